@@ -1,0 +1,49 @@
+#include "engine/ClassRegistry.h"
+
+#include <stdexcept>
+
+namespace engine {
+
+const FieldInfo* ClassInfo::field(std::string_view fieldName) const {
+  for (const auto& f : fields) {
+    if (f.name == fieldName) return &f;
+  }
+  return nullptr;
+}
+
+const OperationInfo* ClassInfo::operation(std::string_view opName) const {
+  auto it = operations.find(opName);
+  return it == operations.end() ? nullptr : &it->second;
+}
+
+void ClassRegistry::insert(std::unique_ptr<ClassInfo> info) {
+  const std::string name = info->name;
+  if (!classes_.emplace(name, std::move(info)).second) {
+    throw std::logic_error("component class registered twice: " + name);
+  }
+}
+
+const ClassInfo* ClassRegistry::find(std::string_view name) const {
+  auto it = classes_.find(name);
+  return it == classes_.end() ? nullptr : it->second.get();
+}
+
+std::unique_ptr<Component> ClassRegistry::create(const ClassInfo& info) const {
+  auto component = info.create();
+  component->classInfo_ = &info;
+  return component;
+}
+
+void ClassRegistry::resetStatics() const {
+  for (const auto& [name, info] : classes_) {
+    if (info->resetStatics) info->resetStatics();
+  }
+}
+
+std::vector<std::string> ClassRegistry::names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, info] : classes_) out.push_back(name);
+  return out;
+}
+
+}  // namespace engine

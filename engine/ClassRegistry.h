@@ -1,0 +1,157 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/FieldCodec.h"
+
+namespace engine {
+
+enum class OpArg { None, Int, Text };
+
+struct OperationInfo {
+  std::string name;
+  OpArg arg = OpArg::None;
+  std::function<void(Component&, int, const std::string&)> call;
+};
+
+struct FieldInfo {
+  std::string name;
+  const char* type = "";
+  bool isStatic = false;
+  std::function<void(Component*, const json&, LoadContext&, const std::string&)> decode;
+  std::function<json(const Component*)> encode;
+  // For reference fields (and arrays of them): the object at `index` (ignored for a single reference).
+  std::function<SceneObject*(const Component*, std::size_t index)> objectAt;
+};
+
+// Everything the engine knows of one component class: how to make it, its fields and its operations.
+struct ClassInfo {
+  std::string name;
+  std::function<std::unique_ptr<Component>()> create;
+  std::vector<FieldInfo> fields;
+  std::map<std::string, OperationInfo, std::less<>> operations;
+  std::function<void()> resetStatics;
+
+  const FieldInfo* field(std::string_view fieldName) const;
+  const OperationInfo* operation(std::string_view opName) const;
+};
+
+namespace detail {
+template <class F>
+std::function<SceneObject*(const Component*, std::size_t)> objectAccessor(std::function<const F&(const Component*)> get) {
+  if constexpr (ObjectReference<F>) {
+    return [get](const Component* c, std::size_t) { return FieldCodec<F>::object(get(c)); };
+  } else if constexpr (requires { typename F::value_type; } && !std::is_same_v<F, std::string>) {
+    using E = typename F::value_type;
+    if constexpr (ObjectReference<E>) {
+      return [get](const Component* c, std::size_t index) -> SceneObject* {
+        const F& values = get(c);
+        return index < values.size() ? FieldCodec<E>::object(values[index]) : nullptr;
+      };
+    } else {
+      return nullptr;
+    }
+  } else {
+    return nullptr;
+  }
+}
+}  // namespace detail
+
+// The one registration of a component class: `T::bind(Binder<T>&)` names its fields and operations.
+template <class T>
+class Binder {
+ public:
+  explicit Binder(ClassInfo& info) : info_(info) {}
+
+  template <class F>
+  Binder& field(const char* name, F T::*member) {
+    FieldInfo f;
+    f.name = name;
+    f.type = FieldCodec<F>::kType;
+    f.decode = [member](Component* c, const json& j, LoadContext& ctx, const std::string& where) {
+      FieldCodec<F>::decode(j, static_cast<T*>(c)->*member, ctx, where);
+    };
+    f.encode = [member](const Component* c) { return FieldCodec<F>::encode(static_cast<const T*>(c)->*member); };
+    f.objectAt = detail::objectAccessor<F>(
+        [member](const Component* c) -> const F& { return static_cast<const T*>(c)->*member; });
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // A class-wide field: scene data may set it, scripts may read it.
+  template <class F>
+  Binder& staticField(const char* name, F* variable) {
+    FieldInfo f;
+    f.name = name;
+    f.type = FieldCodec<F>::kType;
+    f.isStatic = true;
+    f.decode = [variable](Component*, const json& j, LoadContext& ctx, const std::string& where) {
+      FieldCodec<F>::decode(j, *variable, ctx, where);
+    };
+    f.encode = [variable](const Component*) { return FieldCodec<F>::encode(*variable); };
+    f.objectAt = detail::objectAccessor<F>([variable](const Component*) -> const F& { return *variable; });
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  Binder& op(const char* name, void (T::*fn)()) {
+    info_.operations[name] = {name, OpArg::None,
+                              [fn](Component& c, int, const std::string&) { (static_cast<T&>(c).*fn)(); }};
+    return *this;
+  }
+  Binder& op(const char* name, void (T::*fn)(int)) {
+    info_.operations[name] = {name, OpArg::Int,
+                              [fn](Component& c, int i, const std::string&) { (static_cast<T&>(c).*fn)(i); }};
+    return *this;
+  }
+  Binder& op(const char* name, void (T::*fn)(std::string)) {
+    info_.operations[name] = {
+        name, OpArg::Text, [fn](Component& c, int, const std::string& s) { (static_cast<T&>(c).*fn)(s); }};
+    return *this;
+  }
+  Binder& op(const char* name, void (T::*fn)(const std::string&)) {
+    info_.operations[name] = {
+        name, OpArg::Text, [fn](Component& c, int, const std::string& s) { (static_cast<T&>(c).*fn)(s); }};
+    return *this;
+  }
+
+  // Class-wide state goes back to its start value whenever a new engine starts.
+  Binder& resetStatics(std::function<void()> reset) {
+    info_.resetStatics = std::move(reset);
+    return *this;
+  }
+
+ private:
+  ClassInfo& info_;
+};
+
+class ClassRegistry {
+ public:
+  template <class T>
+  void add(std::string name) {
+    auto info = std::make_unique<ClassInfo>();
+    info->name = std::move(name);
+    info->create = [] { return std::make_unique<T>(); };
+    Binder<T> binder(*info);
+    T::bind(binder);
+    insert(std::move(info));
+  }
+
+  const ClassInfo* find(std::string_view name) const;
+  // A new component of the class, tied to its class information, not yet on any object.
+  std::unique_ptr<Component> create(const ClassInfo& info) const;
+  void resetStatics() const;
+  std::vector<std::string> names() const;
+
+ private:
+  void insert(std::unique_ptr<ClassInfo> info);
+  std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> classes_;
+};
+
+}  // namespace engine

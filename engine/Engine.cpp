@@ -1,0 +1,251 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+
+#include "engine/ClassRegistry.h"
+#include "engine/Component.h"
+#include "engine/Log.h"
+#include "engine/ProgressStore.h"
+#include "engine/SceneObject.h"
+
+namespace engine {
+
+Engine::Engine(const ClassRegistry& registry, Log& log, EngineSettings settings)
+    : registry_(registry),
+      log_(log),
+      settings_(std::move(settings)),
+      scheduler_(clock_, log_),
+      store_(std::make_unique<ProgressStore>(settings_.dataDir, log_)),
+      scenes_(*this, settings_.scenes) {
+  // Class-wide state of the game's components belongs to one run of the engine.
+  registry_.resetStatics();
+}
+
+Engine::~Engine() {
+  // Objects go before the services their components may still reach from destructors.
+  std::vector<SceneObject*> none;
+  leaveScene(scenes_.keptRoot(), none);
+  leaveScene(scenes_.sceneRoot(), none);
+}
+
+void Engine::start() {
+  scenes_.loadFirst(0);
+}
+
+void Engine::runFrame(double realDelta) {
+  clock_.advance(firstFrame_ ? 0.0 : realDelta);
+  firstFrame_ = false;
+  mainThread_.drain();
+  startPass();
+  framePass();
+  scheduler_.runDueCalls();
+  scheduler_.stepRoutines();
+  freeDestroyed();
+  scenes_.endOfFrame();
+  input_.endFrame();
+  store_->endFrame();
+}
+
+bool Engine::isLive(const Component& c) { return c.alive(); }
+
+bool Engine::isActive(const Component& c) { return c.object().activeInHierarchy(); }
+
+void Engine::startPass() {
+  // A snapshot: components that appear during the pass start next frame.
+  const std::vector<Component*> snapshot = components_;
+  for (Component* c : snapshot) {
+    if (!c->started_ && c->alive() && c->object().activeInHierarchy()) {
+      c->started_ = true;
+      c->onStart();
+    }
+  }
+}
+
+void Engine::framePass() {
+  const std::vector<Component*> snapshot = components_;
+  for (Component* c : snapshot) {
+    if (c->started_ && c->alive() && c->object().activeInHierarchy()) c->onFrame();
+  }
+}
+
+void Engine::reportAppPause(bool paused) {
+  const std::vector<Component*> snapshot = components_;
+  for (Component* c : snapshot) {
+    if (c->alive() && c->object().activeInHierarchy()) c->onAppPause(paused);
+  }
+}
+
+void Engine::reportTrigger(SceneObject& receiver, TriggerPhase phase, const TriggerContact& contact) {
+  if (!receiver.activeInHierarchy()) return;
+  std::vector<Component*> targets;
+  for (const auto& c : receiver.components()) targets.push_back(c.get());
+  for (Component* c : targets) {
+    if (c->alive()) c->onTrigger(phase, contact);
+  }
+}
+
+void Engine::reportDrag(SceneObject& target, const PointerDrag& drag) {
+  if (!target.activeInHierarchy()) return;
+  std::vector<Component*> targets;
+  for (const auto& c : target.components()) targets.push_back(c.get());
+  for (Component* c : targets) {
+    if (c->alive()) c->onPointerDrag(drag);
+  }
+}
+
+bool Engine::tap(SceneObject& button) {
+  if (!button.activeInHierarchy() || !button.ui || button.ui->kind != UiKind::Button || !button.ui->interactable) {
+    return false;
+  }
+  const std::vector<BoundCall> calls = button.ui->onClick;
+  for (const BoundCall& call : calls) {
+    SceneObject* target = scenes_.findObject(call.objectPath);
+    Component* component = target ? target->getComponent(call.className) : nullptr;
+    if (!component || !component->alive()) {
+      log_.error("button \"" + button.path() + "\": no " + call.className + " on \"" + call.objectPath + "\"");
+      continue;
+    }
+    runOperation(*component, call.operation, call.intArg, call.textArg);
+  }
+  return true;
+}
+
+bool Engine::runOperation(Component& component, std::string_view operation, int intArg, const std::string& textArg) {
+  const OperationInfo* op = component.classInfo().operation(operation);
+  if (!op) {
+    log_.error(component.className() + " has no operation \"" + std::string(operation) + "\"");
+    return false;
+  }
+  op->call(component, intArg, textArg);
+  return true;
+}
+
+void Engine::destroy(SceneObject& object) {
+  if (object.destroyed_) return;
+  if (object.activeInHierarchy_) {
+    object.activeSelf_ = false;
+    object.refreshActiveInHierarchy(false);
+  }
+  std::vector<SceneObject*> stack{&object};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    o->destroyed_ = true;
+    for (auto& child : o->children_) stack.push_back(child.get());
+  }
+  toDestroy_.push_back(&object);
+}
+
+void Engine::keepAcrossScenes(SceneObject& object) { object.survives_ = true; }
+
+std::vector<Component*> Engine::components(std::string_view className) const {
+  std::vector<Component*> out;
+  for (Component* c : components_) {
+    if (c->alive() && c->className() == className) out.push_back(c);
+  }
+  return out;
+}
+
+void Engine::overrideField(const std::string& className, const std::string& field, nlohmann::json value) {
+  overrides_[className][field] = std::move(value);
+}
+
+const nlohmann::json* Engine::fieldOverride(std::string_view className, std::string_view field) const {
+  const auto* fields = fieldOverrides(className);
+  if (!fields) return nullptr;
+  auto it = fields->find(field);
+  return it == fields->end() ? nullptr : &it->second;
+}
+
+const std::map<std::string, nlohmann::json, std::less<>>* Engine::fieldOverrides(std::string_view className) const {
+  auto it = overrides_.find(className);
+  return it == overrides_.end() ? nullptr : &it->second;
+}
+
+std::unique_ptr<Component> Engine::createComponent(const ClassInfo& info) { return registry_.create(info); }
+
+void Engine::objectActivated(SceneObject& object) {
+  // By index: onCreate may add components to the object.
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    Component* c = object.components_[i].get();
+    if (!c->created_) {
+      c->created_ = true;
+      c->onCreate();
+    }
+    if (object.destroyed_ || !object.activeInHierarchy_) return;
+    c->onActivate();
+  }
+}
+
+void Engine::objectDeactivated(SceneObject& object) {
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    Component* c = object.components_[i].get();
+    if (!c->created_) continue;
+    scheduler_.stopRoutines(*c);
+    c->onDeactivate();
+  }
+}
+
+void Engine::enterScene(SceneObject& top) {
+  std::vector<SceneObject*> stack{&top};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    o->inScene_ = true;
+    for (auto& c : o->components_) components_.push_back(c.get());
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+  }
+  top.refreshActiveInHierarchy(top.parent_ ? top.parent_->activeInHierarchy_ : true);
+}
+
+void Engine::leaveScene(SceneObject& root, const std::vector<SceneObject*>& kept) {
+  std::unordered_set<const Component*> gone;
+  std::unordered_set<const SceneObject*> left;
+  std::vector<SceneObject*> stack{&root};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    if (std::find(kept.begin(), kept.end(), o) != kept.end()) continue;
+    if (o->activeInHierarchy_ && !o->destroyed_) {
+      o->activeInHierarchy_ = false;
+      objectDeactivated(*o);
+    }
+    o->destroyed_ = true;
+    left.insert(o);
+    for (auto& c : o->components_) gone.insert(c.get());
+    for (auto& child : o->children_) stack.push_back(child.get());
+  }
+  scheduler_.forget(gone);
+  std::erase_if(components_, [&](Component* c) { return gone.contains(c); });
+  std::erase_if(toDestroy_, [&](SceneObject* o) { return left.contains(o); });
+}
+
+void Engine::collectDestroyed(SceneObject& object, std::unordered_set<const Component*>& out) {
+  for (auto& c : object.components_) out.insert(c.get());
+  for (auto& child : object.children_) collectDestroyed(*child, out);
+}
+
+void Engine::freeDestroyed() {
+  if (toDestroy_.empty()) return;
+  std::vector<SceneObject*> batch;
+  batch.swap(toDestroy_);
+  // An object whose ancestor goes too is freed with that ancestor.
+  std::unordered_set<SceneObject*> inBatch(batch.begin(), batch.end());
+  std::erase_if(batch, [&](SceneObject* o) {
+    for (SceneObject* p = o->parent_; p; p = p->parent_) {
+      if (inBatch.contains(p)) return true;
+    }
+    return false;
+  });
+  std::unordered_set<const Component*> gone;
+  for (SceneObject* o : batch) collectDestroyed(*o, gone);
+  scheduler_.forget(gone);
+  std::erase_if(components_, [&](Component* c) { return gone.contains(c); });
+  for (SceneObject* o : batch) {
+    SceneObject* parent = o->parent_;
+    if (!parent) continue;
+    std::erase_if(parent->children_, [o](const auto& child) { return child.get() == o; });
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/Clock.h"
+#include "engine/Device.h"
+#include "engine/Graphics.h"
+#include "engine/Input.h"
+#include "engine/MainThreadQueue.h"
+#include "engine/Physics.h"
+#include "engine/SceneManager.h"
+#include "engine/Scheduler.h"
+#include "engine/Services.h"
+
+namespace engine {
+
+class ClassRegistry;
+class Component;
+class Log;
+class ProgressStore;
+class SceneObject;
+struct ClassInfo;
+struct PointerDrag;
+
+struct EngineSettings {
+  std::filesystem::path assets;   // holds scenes/ and config/
+  std::filesystem::path dataDir;  // the save and everything kept beside it
+  std::vector<SceneInfo> scenes;
+};
+
+// The runtime: one frame loop that calls the components at fixed moments. Owns the scenes, the
+// clock, the scheduler, the save store and the engine's data of the device, input, audio and graphics.
+class Engine {
+ public:
+  Engine(const ClassRegistry& registry, Log& log, EngineSettings settings);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  const ClassRegistry& registry() const { return registry_; }
+  Log& log() { return log_; }
+  Clock& clock() { return clock_; }
+  Scheduler& scheduler() { return scheduler_; }
+  MainThreadQueue& mainThread() { return mainThread_; }
+  SceneManager& scenes() { return scenes_; }
+  ProgressStore& store() { return *store_; }
+  Device& device() { return device_; }
+  Input& input() { return input_; }
+  Graphics& graphics() { return graphics_; }
+  Services& services() { return services_; }
+  const EngineSettings& settings() const { return settings_; }
+
+  // The master volume of all game audio.
+  float masterVolume = 1.0f;
+
+  // Reads every scene file of the list; throws SceneDataError for the first bad one.
+  void checkScenes() const { scenes_.checkAllScenes(); }
+  // Loads the boot scene (build index 0) at once.
+  void start();
+  // One frame: the clock moves by `realDelta` (not on the very first frame), then queued work,
+  // scene starts, frames, due DelayedCalls, routine steps, and the end of the frame.
+  void runFrame(double realDelta = Clock::kHeadlessFrame);
+  // Set when a scene failed to load during play; the program should stop.
+  bool failed() const { return failed_; }
+
+  // Reports from the platform (window, physics, or a play script).
+  void reportAppPause(bool paused);
+  void reportTrigger(SceneObject& receiver, TriggerPhase phase, const TriggerContact& contact);
+  void reportDrag(SceneObject& target, const PointerDrag& drag);
+  // Presses a button as a player would: only an active, interactable button runs its calls.
+  bool tap(SceneObject& button);
+
+  void destroy(SceneObject& object);
+  // The object (with its children) is kept when the scene changes.
+  void keepAcrossScenes(SceneObject& object);
+
+  // Components of loaded scenes and kept objects, in creation order; destroyed ones left out.
+  std::vector<Component*> components(std::string_view className) const;
+  template <class T>
+  T* findComponent() const {
+    for (Component* c : components_) {
+      if (auto* typed = dynamic_cast<T*>(c); typed && isLive(*c) && isActive(*c)) return typed;
+    }
+    return nullptr;
+  }
+  bool runOperation(Component& component, std::string_view operation, int intArg = 0, const std::string& textArg = {});
+
+  // Field values that replace the scene data's for every component of a class, in every scene.
+  void overrideField(const std::string& className, const std::string& field, nlohmann::json value);
+  const nlohmann::json* fieldOverride(std::string_view className, std::string_view field) const;
+  const std::map<std::string, nlohmann::json, std::less<>>* fieldOverrides(std::string_view className) const;
+
+  // Scene-building hooks (SceneManager, SceneLoader).
+  std::unique_ptr<Component> createComponent(const ClassInfo& info);
+  void objectActivated(SceneObject& object);
+  void objectDeactivated(SceneObject& object);
+  void enterScene(SceneObject& root);
+  void leaveScene(SceneObject& root, const std::vector<SceneObject*>& kept);
+  void markFailed() { failed_ = true; }
+
+ private:
+  static bool isLive(const Component& c);
+  static bool isActive(const Component& c);
+  void startPass();
+  void framePass();
+  void collectDestroyed(SceneObject& object, std::unordered_set<const Component*>& out);
+  void freeDestroyed();
+
+  const ClassRegistry& registry_;
+  Log& log_;
+  EngineSettings settings_;
+  Clock clock_;
+  Scheduler scheduler_;
+  MainThreadQueue mainThread_;
+  Device device_;
+  Input input_;
+  Graphics graphics_;
+  Services services_;
+  std::unique_ptr<ProgressStore> store_;
+  std::map<std::string, std::map<std::string, nlohmann::json, std::less<>>, std::less<>> overrides_;
+  std::vector<Component*> components_;  // every component that exists, in creation order
+  std::vector<SceneObject*> toDestroy_;
+  bool firstFrame_ = true;
+  bool failed_ = false;
+  // Declared last: its objects' components call back into the members above while they go away.
+  SceneManager scenes_;
+};
+
+}  // namespace engine

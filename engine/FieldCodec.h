@@ -1,0 +1,280 @@
+#pragma once
+
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Physics.h"
+#include "engine/SceneDataError.h"
+#include "engine/SceneObject.h"
+#include "engine/SoundSource.h"
+#include "engine/UiElement.h"
+
+namespace engine {
+
+using json = nlohmann::json;
+
+// A sprite or texture, named as in the asset list.
+struct AssetName {
+  std::string name;
+  friend bool operator==(const AssetName&, const AssetName&) = default;
+};
+
+template <class R>
+class RecordBinder;
+
+// A plain data record (not a component) with its own field table, used inside component fields.
+template <class R>
+concept BoundRecord = requires(RecordBinder<R>& binder) { R::bind(binder); };
+
+// How one field type is read from scene data and shown to scripts. Object references are stored as
+// paths in the data and resolved once the whole scene exists.
+template <class F>
+struct FieldCodec;
+
+template <>
+struct FieldCodec<bool> {
+  static constexpr const char* kType = "a boolean";
+  static void decode(const json& j, bool& out, LoadContext& ctx, const std::string& where) {
+    if (!j.is_boolean()) ctx.fail(where, std::string("expected ") + kType + ", found " + j.dump());
+    out = j.get<bool>();
+  }
+  static json encode(const bool& v) { return v; }
+};
+
+template <class I>
+  requires(std::integral<I> && !std::same_as<I, bool>)
+struct FieldCodec<I> {
+  static constexpr const char* kType = "an integer";
+  static void decode(const json& j, I& out, LoadContext& ctx, const std::string& where) {
+    if (!j.is_number_integer()) ctx.fail(where, std::string("expected ") + kType + ", found " + j.dump());
+    if (j.is_number_unsigned() ? j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<I>::max())
+                               : (j.get<std::int64_t>() < static_cast<std::int64_t>(std::numeric_limits<I>::min()) ||
+                                  j.get<std::int64_t>() > static_cast<std::int64_t>(std::numeric_limits<I>::max()))) {
+      ctx.fail(where, "integer " + j.dump() + " is out of range");
+    }
+    out = j.get<I>();
+  }
+  static json encode(const I& v) { return v; }
+};
+
+template <std::floating_point F>
+struct FieldCodec<F> {
+  static constexpr const char* kType = "a number";
+  static void decode(const json& j, F& out, LoadContext& ctx, const std::string& where) {
+    if (!j.is_number()) ctx.fail(where, std::string("expected ") + kType + ", found " + j.dump());
+    const double value = j.get<double>();
+    if (!std::isfinite(value)) ctx.fail(where, "number is not finite");
+    out = static_cast<F>(value);
+  }
+  static json encode(const F& v) { return v; }
+};
+
+template <>
+struct FieldCodec<std::string> {
+  static constexpr const char* kType = "a text";
+  static void decode(const json& j, std::string& out, LoadContext& ctx, const std::string& where) {
+    if (!j.is_string()) ctx.fail(where, std::string("expected ") + kType + ", found " + j.dump());
+    out = j.get<std::string>();
+  }
+  static json encode(const std::string& v) { return v; }
+};
+
+template <>
+struct FieldCodec<AssetName> {
+  static constexpr const char* kType = "an asset name";
+  static void decode(const json& j, AssetName& out, LoadContext& ctx, const std::string& where) {
+    if (j.is_null()) {
+      out.name.clear();
+      return;
+    }
+    if (!j.is_string()) ctx.fail(where, std::string("expected ") + kType + ", found " + j.dump());
+    out.name = j.get<std::string>();
+  }
+  static json encode(const AssetName& v) { return v.name.empty() ? json(nullptr) : json(v.name); }
+};
+
+namespace detail {
+// Reads a reference path (or null) and resolves it later to the object, then to the part `pick` gives.
+template <class P, class Pick>
+void decodeReference(const json& j, P*& out, LoadContext& ctx, const std::string& where, const char* what,
+                     Pick pick) {
+  if (j.is_null()) {
+    out = nullptr;
+    return;
+  }
+  if (!j.is_string()) ctx.fail(where, std::string("expected a path to ") + what + " or null, found " + j.dump());
+  std::string path = j.get<std::string>();
+  ctx.later([&out, &ctx, path, where, what, pick] {
+    SceneObject* object = ctx.resolve(path);
+    if (!object) ctx.fail(where, "no object \"" + path + "\" in the scene");
+    P* part = pick(*object);
+    if (!part) ctx.fail(where, "object \"" + path + "\" has no " + what);
+    out = part;
+  });
+}
+inline json encodeObjectPath(const SceneObject* object) {
+  return object ? json(object->path()) : json(nullptr);
+}
+}  // namespace detail
+
+template <>
+struct FieldCodec<SceneObject*> {
+  static constexpr const char* kType = "a scene object";
+  static void decode(const json& j, SceneObject*& out, LoadContext& ctx, const std::string& where) {
+    detail::decodeReference(j, out, ctx, where, kType, [](SceneObject& o) { return &o; });
+  }
+  static json encode(SceneObject* const& v) { return detail::encodeObjectPath(v); }
+  static SceneObject* object(SceneObject* const& v) { return v; }
+};
+
+// A UI element of a given kind on the referenced object: the scene data names the object.
+template <UiKind K>
+struct UiRef {
+  SceneObject* object = nullptr;
+  UiElement* operator->() const { return &*object->ui; }
+  UiElement& operator*() const { return *object->ui; }
+  explicit operator bool() const { return object != nullptr; }
+};
+using TextRef = UiRef<UiKind::Text>;
+using ImageRef = UiRef<UiKind::Image>;
+using ButtonRef = UiRef<UiKind::Button>;
+
+template <UiKind K>
+struct FieldCodec<UiRef<K>> {
+  static constexpr const char* kType = K == UiKind::Text    ? "a text element"
+                                       : K == UiKind::Image ? "an image element"
+                                       : K == UiKind::Button ? "a button element"
+                                                             : "a panel element";
+  static void decode(const json& j, UiRef<K>& out, LoadContext& ctx, const std::string& where) {
+    detail::decodeReference(j, out.object, ctx, where, kType, [](SceneObject& o) -> SceneObject* {
+      return o.ui && o.ui->kind == K ? &o : nullptr;
+    });
+  }
+  static json encode(const UiRef<K>& v) { return detail::encodeObjectPath(v.object); }
+  static SceneObject* object(const UiRef<K>& v) { return v.object; }
+};
+
+// A part of the referenced object (its sound source or rigid body); the scene data names the object,
+// so scripts can name the part by the field.
+template <class P, std::optional<P> SceneObject::*Member>
+struct PartRef {
+  SceneObject* object = nullptr;
+  P* operator->() const { return &*(object->*Member); }
+  P& operator*() const { return *(object->*Member); }
+  explicit operator bool() const { return object != nullptr; }
+};
+using SoundRef = PartRef<SoundSource, &SceneObject::sound>;
+using BodyRef = PartRef<RigidBody, &SceneObject::body>;
+
+template <class P, std::optional<P> SceneObject::*Member>
+struct FieldCodec<PartRef<P, Member>> {
+  static constexpr const char* kType =
+      std::is_same_v<P, SoundSource> ? "a sound source" : "a rigid body";
+  static void decode(const json& j, PartRef<P, Member>& out, LoadContext& ctx, const std::string& where) {
+    detail::decodeReference(j, out.object, ctx, where, kType, [](SceneObject& o) -> SceneObject* {
+      return (o.*Member).has_value() ? &o : nullptr;
+    });
+  }
+  static json encode(const PartRef<P, Member>& v) { return detail::encodeObjectPath(v.object); }
+  static SceneObject* object(const PartRef<P, Member>& v) { return v.object; }
+};
+
+template <class C>
+  requires std::derived_from<C, Component>
+struct FieldCodec<C*> {
+  static constexpr const char* kType = "a component";
+  static void decode(const json& j, C*& out, LoadContext& ctx, const std::string& where) {
+    detail::decodeReference(j, out, ctx, where, "the component asked for",
+                            [](SceneObject& o) -> C* { return o.getComponent<C>(); });
+  }
+  static json encode(C* const& v) { return v ? detail::encodeObjectPath(&v->object()) : json(nullptr); }
+  static SceneObject* object(C* const& v) { return v ? &v->object() : nullptr; }
+};
+
+template <class E>
+struct FieldCodec<std::vector<E>> {
+  static constexpr const char* kType = "an array";
+  static void decode(const json& j, std::vector<E>& out, LoadContext& ctx, const std::string& where) {
+    if (!j.is_array()) ctx.fail(where, std::string("expected ") + kType + ", found " + j.dump());
+    // Sized once before decoding: references keep the address of their element until resolved.
+    out.assign(j.size(), E{});
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      FieldCodec<E>::decode(j[i], out[i], ctx, where + "/" + std::to_string(i));
+    }
+  }
+  static json encode(const std::vector<E>& v) {
+    json array = json::array();
+    for (const auto& e : v) array.push_back(FieldCodec<E>::encode(e));
+    return array;
+  }
+};
+
+template <class F>
+concept ObjectReference = requires(const F& f) {
+  { FieldCodec<F>::object(f) } -> std::same_as<SceneObject*>;
+};
+
+template <class R>
+class RecordBinder {
+ public:
+  struct Field {
+    std::string name;
+    std::function<void(R&, const json&, LoadContext&, const std::string&)> decode;
+    std::function<json(const R&)> encode;
+  };
+
+  template <class F>
+  RecordBinder& field(const char* name, F R::*member) {
+    fields_.push_back({name,
+                       [member](R& r, const json& j, LoadContext& ctx, const std::string& where) {
+                         FieldCodec<F>::decode(j, r.*member, ctx, where);
+                       },
+                       [member](const R& r) { return FieldCodec<F>::encode(r.*member); }});
+    return *this;
+  }
+  const std::vector<Field>& fields() const { return fields_; }
+
+ private:
+  std::vector<Field> fields_;
+};
+
+template <BoundRecord R>
+struct FieldCodec<R> {
+  static constexpr const char* kType = "a record";
+  static const RecordBinder<R>& binder() {
+    static const RecordBinder<R> instance = [] {
+      RecordBinder<R> b;
+      R::bind(b);
+      return b;
+    }();
+    return instance;
+  }
+  static void decode(const json& j, R& out, LoadContext& ctx, const std::string& where) {
+    if (!j.is_object()) ctx.fail(where, std::string("expected ") + kType + " (an object), found " + j.dump());
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      bool known = false;
+      for (const auto& f : binder().fields()) {
+        if (f.name == it.key()) {
+          f.decode(out, it.value(), ctx, where + "/" + it.key());
+          known = true;
+          break;
+        }
+      }
+      if (!known) ctx.fail(where + "/" + it.key(), "unknown field \"" + it.key() + "\"");
+    }
+  }
+  static json encode(const R& r) {
+    json object = json::object();
+    for (const auto& f : binder().fields()) object[f.name] = f.encode(r);
+    return object;
+  }
+};
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+enum class BodyConstraints { None, FreezeAll };
+
+// Physics data of a scene object; the physics back end reads and drives it.
+struct RigidBody {
+  Vec3 size{1, 1, 1};
+  float mass = 1.0f;
+  BodyConstraints constraints = BodyConstraints::None;
+  bool freezeRotation = false;
+  float drag = 0.0f;
+  float angularDrag = 0.05f;
+  Vec3 velocity;
+};
+
+// A volume that reports enter, stay and exit of other colliders, with their tags.
+struct TriggerVolume {
+  Vec3 size{1, 1, 1};
+};
+
+class SceneObject;
+
+// What a trigger report tells the receiving component about the other collider.
+struct TriggerContact {
+  SceneObject* other = nullptr;  // may be null when only the tag is known (scripted reports)
+  std::string tag;
+};
+
+enum class TriggerPhase { Enter, Stay, Exit };
+
+}  // namespace engine

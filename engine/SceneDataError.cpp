@@ -1,0 +1,25 @@
+#include "engine/SceneDataError.h"
+
+namespace engine {
+
+SceneDataError::SceneDataError(std::string file, std::string where, std::string reason)
+    : std::runtime_error(file + ": at " + (where.empty() ? std::string("/") : where) + ": " + reason),
+      file_(std::move(file)),
+      where_(std::move(where)),
+      reason_(std::move(reason)) {}
+
+LoadContext::LoadContext(std::string file, Resolver resolver)
+    : file_(std::move(file)), resolver_(std::move(resolver)) {}
+
+void LoadContext::fail(const std::string& where, const std::string& reason) const {
+  throw SceneDataError(file_, where, reason);
+}
+
+void LoadContext::runFixups() {
+  // A fixup may not add fixups, so a plain loop over a moved-out list is enough.
+  auto fixups = std::move(fixups_);
+  fixups_.clear();
+  for (auto& fixup : fixups) fixup();
+}
+
+}  // namespace engine

@@ -1,0 +1,271 @@
+#include "engine/SceneLoader.h"
+
+#include <fstream>
+#include <initializer_list>
+#include <set>
+#include <sstream>
+
+#include "engine/ClassRegistry.h"
+#include "engine/Engine.h"
+#include "engine/SceneDataError.h"
+#include "engine/SceneObject.h"
+
+namespace engine {
+
+using json = nlohmann::json;
+
+namespace {
+
+void requireKeys(const json& data, std::initializer_list<const char*> allowed, LoadContext& ctx,
+                 const std::string& where) {
+  if (!data.is_object()) ctx.fail(where, "expected an object, found " + data.dump());
+  for (auto it = data.begin(); it != data.end(); ++it) {
+    bool known = false;
+    for (const char* key : allowed) known = known || it.key() == key;
+    if (!known) ctx.fail(where + "/" + it.key(), "unknown key \"" + it.key() + "\"");
+  }
+}
+
+template <class T>
+T read(const json& data, const char* key, T fallback, LoadContext& ctx, const std::string& where) {
+  auto it = data.find(key);
+  if (it == data.end()) return fallback;
+  T out = fallback;
+  FieldCodec<T>::decode(*it, out, ctx, where + "/" + key);
+  return out;
+}
+
+Vec3 readVec3(const json& data, const char* key, Vec3 fallback, LoadContext& ctx, const std::string& where) {
+  auto values = read<std::vector<float>>(data, key, {fallback.x, fallback.y, fallback.z}, ctx, where);
+  if (values.size() != 3) ctx.fail(where + "/" + key, "expected three numbers [x, y, z]");
+  return {values[0], values[1], values[2]};
+}
+
+Anchor readAnchor(const std::string& name, LoadContext& ctx, const std::string& where) {
+  static const std::pair<const char*, Anchor> names[] = {
+      {"top-left", Anchor::TopLeft},       {"top", Anchor::Top},       {"top-right", Anchor::TopRight},
+      {"left", Anchor::Left},              {"center", Anchor::Center}, {"right", Anchor::Right},
+      {"bottom-left", Anchor::BottomLeft}, {"bottom", Anchor::Bottom}, {"bottom-right", Anchor::BottomRight},
+      {"stretch", Anchor::Stretch}};
+  for (const auto& [text, anchor] : names) {
+    if (name == text) return anchor;
+  }
+  ctx.fail(where, "unknown anchor \"" + name + "\"");
+}
+
+Color readColor(const json& data, LoadContext& ctx, const std::string& where) {
+  if (data.is_string()) {
+    const std::string text = data.get<std::string>();
+    if ((text.size() == 7 || text.size() == 9) && text[0] == '#' &&
+        text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+      auto channel = [&](std::size_t at) { return static_cast<float>(std::stoi(text.substr(at, 2), nullptr, 16)) / 255.f; };
+      return {channel(1), channel(3), channel(5), text.size() == 9 ? channel(7) : 1.f};
+    }
+  }
+  ctx.fail(where, "expected a colour \"#rrggbb\" or \"#rrggbbaa\", found " + data.dump());
+}
+
+}  // namespace
+
+SceneLoader::SceneLoader(Engine& engine) : engine_(engine) {}
+
+void SceneLoader::build(const std::filesystem::path& file, SceneObject& root, bool live) {
+  const std::string fileName = file.string();
+  std::ifstream in(file);
+  if (!in) throw SceneDataError(fileName, "", "cannot open the file");
+  json data;
+  try {
+    data = json::parse(in);
+  } catch (const json::parse_error& e) {
+    throw SceneDataError(fileName, "byte " + std::to_string(e.byte), std::string("not valid JSON: ") + e.what());
+  }
+
+  LoadContext ctx(fileName, [&root](std::string_view path) { return root.find(path); });
+  requireKeys(data, {"name", "objects", "materials"}, ctx, "");
+  auto objects = data.find("objects");
+  if (objects == data.end() || !objects->is_array()) ctx.fail("/objects", "expected an array of objects");
+  for (std::size_t i = 0; i < objects->size(); ++i) {
+    buildObject((*objects)[i], root, ctx, "/objects/" + std::to_string(i));
+  }
+  if (auto materials = data.find("materials"); materials != data.end()) {
+    if (!materials->is_array()) ctx.fail("/materials", "expected an array");
+    for (std::size_t i = 0; i < materials->size(); ++i) {
+      const std::string where = "/materials/" + std::to_string(i);
+      const json& m = (*materials)[i];
+      requireKeys(m, {"name", "mainTexture"}, ctx, where);
+      auto name = read<std::string>(m, "name", "", ctx, where);
+      if (name.empty()) ctx.fail(where + "/name", "a material needs a name");
+      auto texture = read<std::string>(m, "mainTexture", "", ctx, where);
+      if (live) engine_.graphics().material(name).mainTexture = texture;
+    }
+  }
+  ctx.runFixups();
+}
+
+void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext& ctx, const std::string& where) {
+  requireKeys(data,
+              {"name", "tag", "active", "position", "rotation", "ui", "sound", "body", "trigger", "components",
+               "children"},
+              ctx, where);
+  auto name = read<std::string>(data, "name", "", ctx, where);
+  if (name.empty() || name.find('/') != std::string::npos) {
+    ctx.fail(where + "/name", "an object needs a name without '/'");
+  }
+  if (parent.findChild(name)) ctx.fail(where + "/name", "a sibling is already named \"" + name + "\"");
+
+  auto owned = std::make_unique<SceneObject>(engine_, name);
+  SceneObject& object = parent.addChild(std::move(owned));
+  object.tag = read<std::string>(data, "tag", "Untagged", ctx, where);
+  object.setActive(read<bool>(data, "active", true, ctx, where));
+  object.position = readVec3(data, "position", {}, ctx, where);
+  object.rotation = readVec3(data, "rotation", {}, ctx, where);
+
+  if (auto ui = data.find("ui"); ui != data.end()) readUi(*ui, object, ctx, where + "/ui");
+  if (auto sound = data.find("sound"); sound != data.end()) {
+    const std::string at = where + "/sound";
+    requireKeys(*sound, {"clip", "loop", "playOnAwake", "volume"}, ctx, at);
+    SoundSource source;
+    source.clip = read<std::string>(*sound, "clip", "", ctx, at);
+    source.loop = read<bool>(*sound, "loop", false, ctx, at);
+    source.playOnAwake = read<bool>(*sound, "playOnAwake", false, ctx, at);
+    source.volume = read<float>(*sound, "volume", 1.0f, ctx, at);
+    object.sound = source;
+  }
+  if (auto body = data.find("body"); body != data.end()) {
+    const std::string at = where + "/body";
+    requireKeys(*body, {"size", "mass", "constraints", "freezeRotation", "drag", "angularDrag"}, ctx, at);
+    RigidBody rb;
+    rb.size = readVec3(*body, "size", rb.size, ctx, at);
+    rb.mass = read<float>(*body, "mass", rb.mass, ctx, at);
+    auto constraints = read<std::string>(*body, "constraints", "none", ctx, at);
+    if (constraints == "none") {
+      rb.constraints = BodyConstraints::None;
+    } else if (constraints == "freeze-all") {
+      rb.constraints = BodyConstraints::FreezeAll;
+    } else {
+      ctx.fail(at + "/constraints", "expected \"none\" or \"freeze-all\", found \"" + constraints + "\"");
+    }
+    rb.freezeRotation = read<bool>(*body, "freezeRotation", false, ctx, at);
+    rb.drag = read<float>(*body, "drag", rb.drag, ctx, at);
+    rb.angularDrag = read<float>(*body, "angularDrag", rb.angularDrag, ctx, at);
+    object.body = rb;
+  }
+  if (auto trigger = data.find("trigger"); trigger != data.end()) {
+    const std::string at = where + "/trigger";
+    requireKeys(*trigger, {"size"}, ctx, at);
+    object.trigger = TriggerVolume{readVec3(*trigger, "size", {1, 1, 1}, ctx, at)};
+  }
+  if (auto components = data.find("components"); components != data.end()) {
+    if (!components->is_array()) ctx.fail(where + "/components", "expected an array");
+    for (std::size_t i = 0; i < components->size(); ++i) {
+      readComponent((*components)[i], object, ctx, where + "/components/" + std::to_string(i));
+    }
+  }
+  if (auto children = data.find("children"); children != data.end()) {
+    if (!children->is_array()) ctx.fail(where + "/children", "expected an array");
+    for (std::size_t i = 0; i < children->size(); ++i) {
+      buildObject((*children)[i], object, ctx, where + "/children/" + std::to_string(i));
+    }
+  }
+}
+
+void SceneLoader::readUi(const json& data, SceneObject& object, LoadContext& ctx, const std::string& where) {
+  requireKeys(data,
+              {"kind", "rect", "anchor", "color", "text", "fontSize", "sprite", "fill", "interactable", "onClick"},
+              ctx, where);
+  UiElement ui;
+  const auto kind = read<std::string>(data, "kind", "", ctx, where);
+  if (kind == "panel") {
+    ui.kind = UiKind::Panel;
+  } else if (kind == "text") {
+    ui.kind = UiKind::Text;
+  } else if (kind == "image") {
+    ui.kind = UiKind::Image;
+  } else if (kind == "button") {
+    ui.kind = UiKind::Button;
+  } else {
+    ctx.fail(where + "/kind", "expected \"panel\", \"text\", \"image\" or \"button\", found \"" + kind + "\"");
+  }
+  auto rect = read<std::vector<float>>(data, "rect", {0, 0, 100, 100}, ctx, where);
+  if (rect.size() != 4) ctx.fail(where + "/rect", "expected four numbers [x, y, width, height]");
+  ui.rect = {rect[0], rect[1], rect[2], rect[3]};
+  ui.anchor = readAnchor(read<std::string>(data, "anchor", "center", ctx, where), ctx, where + "/anchor");
+  if (auto color = data.find("color"); color != data.end()) ui.color = readColor(*color, ctx, where + "/color");
+  ui.text = read<std::string>(data, "text", "", ctx, where);
+  ui.fontSize = read<int>(data, "fontSize", ui.fontSize, ctx, where);
+  ui.sprite = read<std::string>(data, "sprite", "", ctx, where);
+  ui.setFillAmount(read<float>(data, "fill", 1.0f, ctx, where));
+  ui.interactable = read<bool>(data, "interactable", true, ctx, where);
+
+  if (auto onClick = data.find("onClick"); onClick != data.end()) {
+    if (ui.kind != UiKind::Button) ctx.fail(where + "/onClick", "only a button has an onClick");
+    const json calls = onClick->is_array() ? *onClick : json::array({*onClick});
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      const std::string at = where + "/onClick" + (onClick->is_array() ? "/" + std::to_string(i) : "");
+      const json& c = calls[i];
+      requireKeys(c, {"object", "class", "op", "arg"}, ctx, at);
+      BoundCall call;
+      call.objectPath = read<std::string>(c, "object", "", ctx, at);
+      call.className = read<std::string>(c, "class", "", ctx, at);
+      call.operation = read<std::string>(c, "op", "", ctx, at);
+      if (auto arg = c.find("arg"); arg != c.end()) {
+        if (arg->is_number_integer()) {
+          call.argKind = BoundCall::Arg::Int;
+          call.intArg = read<int>(c, "arg", 0, ctx, at);
+        } else if (arg->is_string()) {
+          call.argKind = BoundCall::Arg::Text;
+          call.textArg = arg->get<std::string>();
+        } else {
+          ctx.fail(at + "/arg", "expected an integer or a text, found " + arg->dump());
+        }
+      }
+      ui.onClick.push_back(call);
+      // Checked once the scene exists: the target object, its component and the operation's argument.
+      ctx.later([&ctx, &registry = engine_.registry(), call, at] {
+        SceneObject* target = ctx.resolve(call.objectPath);
+        if (!target) ctx.fail(at + "/object", "no object \"" + call.objectPath + "\" in the scene");
+        const ClassInfo* info = registry.find(call.className);
+        if (!info) ctx.fail(at + "/class", "unknown component class \"" + call.className + "\"");
+        if (!target->getComponent(call.className)) {
+          ctx.fail(at + "/class", "object \"" + call.objectPath + "\" has no " + call.className);
+        }
+        const OperationInfo* op = info->operation(call.operation);
+        if (!op) ctx.fail(at + "/op", call.className + " has no operation \"" + call.operation + "\"");
+        const OpArg given = call.argKind == BoundCall::Arg::Int    ? OpArg::Int
+                            : call.argKind == BoundCall::Arg::Text ? OpArg::Text
+                                                                   : OpArg::None;
+        if (op->arg != given) {
+          static const char* names[] = {"no argument", "an integer", "a text"};
+          ctx.fail(at, call.className + "." + call.operation + " takes " + names[static_cast<int>(op->arg)] +
+                           ", the binding gives " + names[static_cast<int>(given)]);
+        }
+      });
+    }
+  }
+  object.ui = ui;
+}
+
+void SceneLoader::readComponent(const json& data, SceneObject& object, LoadContext& ctx, const std::string& where) {
+  requireKeys(data, {"class", "fields"}, ctx, where);
+  const auto className = read<std::string>(data, "class", "", ctx, where);
+  const ClassInfo* info = engine_.registry().find(className);
+  if (!info) ctx.fail(where + "/class", "unknown component class \"" + className + "\"");
+  Component& component = object.addComponent(engine_.createComponent(*info));
+  if (auto fields = data.find("fields"); fields != data.end()) {
+    if (!fields->is_object()) ctx.fail(where + "/fields", "expected an object of field values");
+    for (auto it = fields->begin(); it != fields->end(); ++it) {
+      const FieldInfo* field = info->field(it.key());
+      if (!field) ctx.fail(where + "/fields/" + it.key(), className + " has no field \"" + it.key() + "\"");
+      field->decode(&component, it.value(), ctx, where + "/fields/" + it.key());
+    }
+  }
+  if (const auto* overrides = engine_.fieldOverrides(className)) {
+    for (const auto& [fieldName, value] : *overrides) {
+      const FieldInfo* field = info->field(fieldName);
+      if (!field) ctx.fail(where, className + " has no field \"" + fieldName + "\" (set by the play script)");
+      field->decode(&component, value, ctx, where + " (play script: " + className + "." + fieldName + ")");
+    }
+  }
+}
+
+}  // namespace engine
