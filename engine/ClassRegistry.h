@@ -100,9 +100,28 @@ class Binder {
     return *this;
   }
 
+  // A value that scripts may read but scene data may not set: state kept in a form of the class's own.
+  Binder& property(const char* name, std::function<json(const T&)> get) {
+    FieldInfo f;
+    f.name = name;
+    f.type = "a read-only value";
+    f.decode = [fieldName = std::string(name)](Component*, const json&, LoadContext& ctx, const std::string& where) {
+      ctx.fail(where, "\"" + fieldName + "\" is state, not a setting: it cannot be set");
+    };
+    f.encode = [get](const Component* c) { return get(*static_cast<const T*>(c)); };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
   Binder& op(const char* name, void (T::*fn)()) {
     info_.operations[name] = {name, OpArg::None,
                               [fn](Component& c, int, const std::string&) { (static_cast<T&>(c).*fn)(); }};
+    return *this;
+  }
+  // An operation with an answer, bound for buttons and DelayedCalls, which ignore the answer.
+  Binder& op(const char* name, bool (T::*fn)()) {
+    info_.operations[name] = {name, OpArg::None,
+                              [fn](Component& c, int, const std::string&) { (void)(static_cast<T&>(c).*fn)(); }};
     return *this;
   }
   Binder& op(const char* name, void (T::*fn)(int)) {
