@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Log;
+
+struct ProgressStoreOptions {
+  // The journal is folded into a fresh snapshot once it would grow past this size. Small values
+  // only make compaction more frequent; they never change what is kept.
+  std::size_t compactAfterBytes = 64 * 1024;
+};
+
+// The game's saved progress: int32 values under case-sensitive string keys, durable per frame.
+//
+// On disk, in `folder`:
+//   progress.json       snapshot (readable JSON with a checksum and the sequence number it covers)
+//   progress.json.bak   a second copy of the same snapshot, so one damaged copy costs nothing
+//   progress.journal    one checksummed record per frame that changed something since the snapshot
+//
+// Every journal record and every snapshot carries a sequence number; reopening takes the newest
+// snapshot copy that checks out and replays the journal records that are newer than it. A damaged
+// file is reported through the log, kept aside as "<name>.damaged-<UTC time>", and rewritten at the
+// next durable point; the player loses at most the frames whose records were damaged.
+//
+// Nothing is created on disk until the first change is made durable, so a run that stops at start-up
+// leaves the folder as it was (apart from the names under which damaged files are kept aside).
+// Single-threaded: all calls come from the main thread.
+class ProgressStore {
+ public:
+  ProgressStore(std::filesystem::path folder, Log& log, ProgressStoreOptions options = {});
+  // Makes pending changes durable as endFrame would; a kill before that may lose them.
+  ~ProgressStore();
+  ProgressStore(const ProgressStore&) = delete;
+  ProgressStore& operator=(const ProgressStore&) = delete;
+
+  // 0 when absent.
+  std::int32_t read(std::string_view key) const;
+  bool contains(std::string_view key) const;
+  // Throws std::invalid_argument for a key that is not valid UTF-8 or is longer than kMaxKeyBytes:
+  // the snapshot could not hold it, and the game's keys are fixed names.
+  void write(std::string_view key, std::int32_t value);
+  void remove(std::string_view key);
+
+  // Both make every change so far durable (on disk, synced) before they return, and both do nothing
+  // at all when nothing changed since the last time. endFrame is called by the frame loop at the end
+  // of each frame; flush is the game's explicit request.
+  void flush();
+  void endFrame();
+
+  // Writes a fresh snapshot (both copies) of everything now and empties the journal.
+  void compact();
+
+  const std::filesystem::path& folder() const { return folder_; }
+  // Whether the last attempt to reach the disk failed; the changes are then kept and retried.
+  bool failing() const { return failing_; }
+
+  static constexpr std::size_t kMaxKeyBytes = 1024;
+  static constexpr const char* kSnapshotName = "progress.json";
+  static constexpr const char* kBackupName = "progress.json.bak";
+  static constexpr const char* kJournalName = "progress.journal";
+
+ private:
+  using Values = std::map<std::string, std::int32_t, std::less<>>;
+  using Changes = std::map<std::string, std::optional<std::int32_t>, std::less<>>;
+
+  void load();
+  void commit(bool forceSnapshot);
+  bool appendRecord(const std::string& record);
+  bool writeSnapshots();
+  bool ensureFolder();
+  bool openJournal();
+  void closeJournal();
+  void reportFailure(const std::string& what);
+  void recovered();
+  // Gives a damaged file a second name; returns that name, or "" when it could not.
+  std::string keepAside(const std::filesystem::path& file);
+
+  std::filesystem::path folder_;
+  Log& log_;
+  ProgressStoreOptions options_;
+  Values values_;
+  Changes pending_;            // this frame's net changes, already applied to values_
+  std::uint64_t nextSeq_ = 1;  // sequence number of the next record or snapshot
+  std::uint64_t journalSize_ = 0;
+  int journalFd_ = -1;
+  bool needsRepair_ = false;  // a damaged or torn file was read: rewrite everything at the next commit
+  bool onDisk_ = false;       // some file of the store exists, so compact() has something to rewrite
+  bool failing_ = false;
+};
+
+}  // namespace engine
