@@ -136,7 +136,8 @@ const char* signalDescription(int signal) {
 void onFatalSignal(int signal, siginfo_t* info, void*) {
   if (!g_reportStarted.exchange(true)) {
     // The fault address says where, not who; it is no personal data.
-    const bool hasAddress = (signal == SIGSEGV || signal == SIGBUS) && info != nullptr;
+    // Only a fault the kernel raised has one; a signal sent by a process carries its sender instead.
+    const bool hasAddress = (signal == SIGSEGV || signal == SIGBUS) && info != nullptr && info->si_code > 0;
     writeReport(signalDescription(signal), hasAddress ? info->si_addr : nullptr);
   }
   // SA_RESETHAND has put the default action back; the signal, raised again, ends the process the way
