@@ -56,7 +56,7 @@ Task<DependencyStatus> LocalCrashReporter::checkAndFixDependencies() {
 
 const AppInstance& LocalCrashReporter::defaultApp() {
   std::lock_guard lock(mutex_);
-  if (!app_) app_ = AppInstance{"[DEFAULT]"};
+  if (!app_) app_ = AppInstance{"default"};
   return *app_;
 }
 

@@ -46,13 +46,12 @@ std::vector<std::string> reportsIn(const std::filesystem::path& folder) {
 
 // Runs `crash` in a forked child that has switched fatal reporting on; returns the child's wait status.
 template <class Crash>
-int crashInChild(const std::filesystem::path& folder, Crash crash, bool switchOffFirst = false) {
+int crashInChild(const std::filesystem::path& folder, Crash crash) {
   const pid_t child = ::fork();
   if (child == 0) {
     LocalCrashReporter reporter(folder);
     reporter.setReportUncaughtExceptionsAsFatal(true);
     if (!reporter.reportsUncaughtExceptionsAsFatal()) ::_exit(90);
-    if (switchOffFirst) reporter.setReportUncaughtExceptionsAsFatal(false);
     crash();
     ::_exit(91);  // the crash did not end the process
   }
@@ -175,11 +174,22 @@ INSTANTIATE_TEST_SUITE_P(Signals, LocalCrashReporterSignal,
                                            SignalCase{SIGBUS, "SIGBUS"}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-TEST(LocalCrashReporterFork, SwitchedOffAgainWritesNothing) {
+TEST(LocalCrashReporterFork, SwitchedOffAgainPutsBackThePreviousHandling) {
   const auto folder = freshFolder();
-  const int status = crashInChild(
-      folder, [] { ::raise(SIGFPE); }, /*switchOffFirst=*/true);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // A sanitizer may own SIGFPE in the test binary; start from the default action so that what comes
+    // back is known.
+    ::signal(SIGFPE, SIG_DFL);
+    LocalCrashReporter reporter(folder);
+    reporter.setReportUncaughtExceptionsAsFatal(true);
+    reporter.setReportUncaughtExceptionsAsFatal(false);
+    ::raise(SIGFPE);
+    ::_exit(91);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), SIGFPE);
   EXPECT_TRUE(reportsIn(folder).empty());
 }
