@@ -24,7 +24,8 @@ struct ProgressStoreOptions {
 // On disk, in `folder`:
 //   progress.json       snapshot (readable JSON with a checksum and the sequence number it covers)
 //   progress.json.bak   a second copy of the same snapshot, so one damaged copy costs nothing
-//   progress.journal    one checksummed record per frame that changed something since the snapshot
+//   progress.journal    one checksummed record per frame that changed something since the snapshot,
+//                       written into space allocated ahead (zeros past the last record are free room)
 //
 // Every journal record and every snapshot carries a sequence number; reopening takes the newest
 // snapshot copy that checks out and replays the journal records that are newer than it. A damaged
@@ -78,6 +79,7 @@ class ProgressStore {
   bool writeSnapshots();
   bool ensureFolder();
   bool openJournal();
+  bool resetJournal();
   void closeJournal();
   void reportFailure(const std::string& what);
   void recovered();

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -308,10 +309,18 @@ class JournalDamageTest : public ProgressStoreTest {
     for (std::size_t i = 0; i < keys_.size(); ++i) {
       store->write(keys_[i], static_cast<std::int32_t>(i + 1));
       store->endFrame();
-      ends_.push_back(fs::file_size(file(ProgressStore::kJournalName)));
     }
     store.reset();
     good_ = saveFolder();
+    // Each record starts with its magic, its body length (u32, little-endian) and its checksum.
+    const std::string bytes = journal();
+    for (std::size_t at = 0; ends_.size() < keys_.size(); at = ends_.back()) {
+      ASSERT_LE(at + 12, bytes.size());
+      std::size_t length = 0;
+      for (std::size_t i = 0; i < 4; ++i)
+        length |= std::size_t{static_cast<unsigned char>(bytes[at + 4 + i])} << (8 * i);
+      ends_.push_back(at + 12 + length);
+    }
   }
 
   // The values of the frames, less the frame `lost`, plus "d".
@@ -328,19 +337,23 @@ class JournalDamageTest : public ProgressStoreTest {
 
   const std::vector<std::string> keys_ = {"a", "b", "c, a key longer than the record written after it"};
   const std::vector<std::string> known_ = {keys_[0], keys_[1], keys_[2], "d"};
-  std::vector<std::uintmax_t> ends_;
+  std::vector<std::size_t> ends_;
   std::map<std::string, std::string> good_;
 };
 
 TEST_F(JournalDamageTest, TornLastRecordLosesOnlyThatFrame) {
   const fs::path path = file(ProgressStore::kJournalName);
-  // A kill in mid-append leaves a prefix of the record, or (on some file systems) the new length with
-  // zeros where the record should be.
+  // A stop in mid-append leaves a prefix of the record: at the end of the file, or followed by the
+  // zeros of the space the journal allocates ahead.
   std::vector<std::pair<std::string, std::string>> tails;
-  for (std::uintmax_t cut = ends_[1] + 1; cut < ends_[2]; ++cut) {
+  for (std::size_t cut = ends_[1] + 1; cut < ends_[2]; ++cut) {
     tails.emplace_back("cut at " + std::to_string(cut), journal().substr(0, cut));
+    std::string zeroed = journal();
+    std::fill(zeroed.begin() + static_cast<std::ptrdiff_t>(cut),
+              zeroed.begin() + static_cast<std::ptrdiff_t>(ends_[2]), '\0');
+    // Zeros where the record already had them would leave it whole.
+    if (zeroed != journal()) tails.emplace_back("prefix to " + std::to_string(cut) + ", then zeros", zeroed);
   }
-  tails.emplace_back("zeros", journal().substr(0, ends_[1]) + std::string(ends_[2] - ends_[1], '\0'));
 
   for (const auto& [name, bytes] : tails) {
     SCOPED_TRACE(name);
@@ -365,7 +378,8 @@ TEST_F(JournalDamageTest, TornLastRecordLosesOnlyThatFrame) {
 
 TEST_F(JournalDamageTest, ADamagedByteAnywhereCostsAtMostItsOwnFrame) {
   const fs::path path = file(ProgressStore::kJournalName);
-  for (std::size_t at = 0; at < journal().size(); ++at) {
+  // Past the last record lies allocated space: a damaged byte there costs nothing.
+  for (std::size_t at = 0; at < std::min(journal().size(), ends_.back() + 8); ++at) {
     SCOPED_TRACE("byte " + std::to_string(at));
     restoreFolder(good_);
     std::string bytes = journal();
@@ -373,7 +387,7 @@ TEST_F(JournalDamageTest, ADamagedByteAnywhereCostsAtMostItsOwnFrame) {
     writeBytes(path, bytes);
     const std::size_t mark = log_.lineCount();
     std::size_t frame = 0;
-    while (at >= ends_[frame]) ++frame;
+    while (frame < ends_.size() && at >= ends_[frame]) ++frame;
     {
       auto store = open();
       expectValues(*store, expectedWithout(frame, false), known_);
@@ -637,9 +651,9 @@ TEST_F(ProgressStoreTest, FramesWithoutChangesLeaveTheJournalAlone) {
   auto store = open();
   store->write("CurrentPlayer", 0);
   store->endFrame();
-  const auto size = fs::file_size(file(ProgressStore::kJournalName));
+  const std::string before = readBytes(file(ProgressStore::kJournalName));
   for (int frame = 0; frame < 3; ++frame) store->endFrame();
-  EXPECT_EQ(fs::file_size(file(ProgressStore::kJournalName)), size);
+  EXPECT_EQ(readBytes(file(ProgressStore::kJournalName)), before);
 }
 
 TEST_F(ProgressStoreTest, AFailingDiskIsReportedOnceAndRetriedUntilItWorks) {
