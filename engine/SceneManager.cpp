@@ -155,6 +155,7 @@ void SceneManager::switchTo(int index) {
   sceneRoot_ = std::move(next);
   sceneRoot_->inScene_ = false;
   activeIndex_ = index;
+  ++sceneVisit_;
   engine_.enterScene(*sceneRoot_);
 }
 

@@ -1,12 +1,23 @@
 #include "game/GameClasses.h"
 
 #include "engine/ClassRegistry.h"
+#include "game/shell/AutoTypeText.h"
+#include "game/shell/Loading.h"
+#include "game/shell/SoundController.h"
+#include "game/shell/splash.h"
+#include "game/shell/uGUITools.h"
 
 namespace game {
 
 void registerGameClasses(engine::ClassRegistry& registry) {
   // One line per class; keep them grouped by subsystem.
-  (void)registry;
+
+  // Game shell
+  registry.add<splash>("splash");
+  registry.add<Loading>("Loading");
+  registry.add<SoundController>("SoundController");
+  registry.add<AutoTypeText>("AutoTypeText");
+  registry.add<uGUITools>("uGUITools");
 }
 
 }  // namespace game

@@ -1,0 +1,20 @@
+#include "game/shell/splash.h"
+
+#include "game/shell/SceneFlow.h"
+#include "game/shell/SceneList.h"
+
+namespace game {
+
+void splash::bind(engine::Binder<splash>& b) {
+  b.op("dely", &splash::dely);
+}
+
+void splash::onStart() {
+  invoke("dely", kDelay);
+}
+
+void splash::dely() {
+  SceneFlow::leaveBootScene(engine(), kMenuScene, "splash");
+}
+
+}  // namespace game
