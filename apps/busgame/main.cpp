@@ -1,0 +1,151 @@
+// busgame: the program. Until the window exists it runs the game headless: either a play script, or the
+// boot and menu scenes for a while with the log on screen.
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "engine/Engine.h"
+#include "engine/SceneDataError.h"
+#include "runner/ExitStatus.h"
+#include "runner/GameHost.h"
+#include "runner/GameModules.h"
+#include "runner/ScriptRunner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where the save lives unless --data-dir says otherwise: the platform's per-user data folder.
+fs::path defaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute()) {
+    return fs::path(xdg) / "busgame";
+  }
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return fs::path(home) / ".local" / "share" / "busgame";
+  return {};
+}
+
+// The build copies scenes/ and config/ into "assets" beside the program; nothing else is looked at,
+// so a run never picks up a source tree by accident.
+fs::path defaultAssets() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : exe.parent_path() / "assets";
+}
+
+// Boot and menu for `seconds` of game time at 60 frames a second, as fast as the machine allows or
+// paced to the wall clock.
+int runFree(runner::GameHost& host, double seconds, bool paced) {
+  const auto frames = std::llround(seconds * 60.0);
+  const auto begin = std::chrono::steady_clock::now();
+  const auto frameTime = std::chrono::duration<double>(engine::Clock::kHeadlessFrame);
+  for (long long i = 0; i <= frames; ++i) {
+    host.runFrame();
+    if (host.engine().failed()) {
+      std::fprintf(stderr,
+                   "error: the engine failed in frame %lld (a scene could not be loaded; see the log)\n", i);
+      return runner::kExitBadData;
+    }
+    if (host.engine().device().quitRequested()) break;
+    if (paced) {
+      std::this_thread::sleep_until(begin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                frameTime * static_cast<double>(i + 1)));
+    }
+  }
+  return runner::kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"busgame: a bus-route driving game"};
+  bool headless = false;
+  std::string scriptFile, dataDir, assets, logFile;
+  bool verbose = false;
+  double seconds = 15.0;
+  auto* headlessFlag =
+      app.add_flag("--headless", headless, "Run without a window, as fast as the machine allows");
+  app.add_option("--script", scriptFile, "Play this script and exit with its result")
+      ->check(CLI::ExistingFile)
+      ->needs(headlessFlag);
+  app.add_option("--data-dir", dataDir,
+                 "Folder of the save (default: $XDG_DATA_HOME/busgame or ~/.local/share/busgame)");
+  app.add_option("--assets", assets,
+                 "Folder holding scenes/ and config/ (default: assets beside the program)");
+  app.add_option("--log", logFile, "Append the log to this file");
+  app.add_option("--seconds", seconds, "Without a script: how long to run, in seconds of game time")
+      ->check(CLI::NonNegativeNumber);
+  app.add_flag("-v,--verbose", verbose, "Debug lines on the screen too");
+
+  auto modules = runner::gameModules();
+  for (const auto& m : modules) m->addOptions(app);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int rc = app.exit(e);
+    return rc == 0 ? runner::kExitOk : runner::kExitBadScript;
+  }
+
+  runner::GameHostSettings settings = runner::GameHostSettings::forGame();
+  settings.assets = assets.empty() ? defaultAssets() : fs::path(assets);
+  settings.dataDir = dataDir.empty() ? defaultDataDir() : fs::path(dataDir);
+  settings.logFile = logFile;
+  settings.verbose = verbose;
+  if (settings.dataDir.empty()) {
+    std::fprintf(stderr,
+                 "error: no data folder: neither XDG_DATA_HOME nor HOME is set; give one with --data-dir\n");
+    return runner::kExitBadScript;
+  }
+  if (!fs::is_directory(settings.assets)) {
+    std::fprintf(stderr, "error: no assets folder at %s; give one with --assets\n", settings.assets.c_str());
+    return runner::kExitBadData;
+  }
+  std::error_code ec;
+  fs::create_directories(settings.dataDir, ec);
+  if (ec) {
+    std::fprintf(stderr, "error: cannot make the data folder %s: %s\n", settings.dataDir.c_str(),
+                 ec.message().c_str());
+    return runner::kExitBadData;
+  }
+
+  if (!scriptFile.empty()) {
+    std::ifstream in(scriptFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+      std::fprintf(stderr, "error: cannot read the script %s\n", scriptFile.c_str());
+      return runner::kExitBadScript;
+    }
+    // The script's own messages tell what happened; the log goes to --log (and to the screen with -v).
+    settings.logToStderr = verbose;
+    runner::ScriptRunner scriptRunner(std::move(settings), std::move(modules));
+    return scriptRunner.run(text.str(), scriptFile);
+  }
+
+  if (!headless) {
+    std::printf(
+        "busgame: the game window comes later; running the boot and menu headless at real time for %g s, "
+        "with the log below\n",
+        seconds);
+    std::fflush(stdout);
+  }
+  try {
+    runner::GameHost host(std::move(settings), std::move(modules));
+    host.start();
+    return runFree(host, seconds, !headless);
+  } catch (const engine::SceneDataError& e) {
+    std::fprintf(stderr, "error: %s\n", e.what());
+    return runner::kExitBadData;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "error: %s\n", e.what());
+    return runner::kExitBadData;
+  }
+}

@@ -1,0 +1,11 @@
+#include "runner/GameModules.h"
+
+namespace runner {
+
+std::vector<std::unique_ptr<HostModule>> gameModules() {
+  std::vector<std::unique_ptr<HostModule>> modules;
+  // One line per module: modules.push_back(std::make_unique<SomeModule>());
+  return modules;
+}
+
+}  // namespace runner

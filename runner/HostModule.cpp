@@ -1,0 +1,7 @@
+#include "runner/HostModule.h"
+
+namespace runner {
+
+HostModule::~HostModule() = default;
+
+}  // namespace runner
