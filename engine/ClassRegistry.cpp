@@ -40,6 +40,14 @@ void ClassRegistry::resetStatics() const {
   }
 }
 
+void ClassRegistry::clearStaticReferences(const GonePredicate& gone) const {
+  for (const auto& [name, info] : classes_) {
+    for (const auto& f : info->fields) {
+      if (f.isStatic && f.clearIf) f.clearIf(nullptr, gone);
+    }
+  }
+}
+
 std::vector<std::string> ClassRegistry::names() const {
   std::vector<std::string> out;
   for (const auto& [name, info] : classes_) out.push_back(name);

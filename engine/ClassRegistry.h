@@ -28,6 +28,9 @@ struct FieldInfo {
   std::function<json(const Component*)> encode;
   // For reference fields (and arrays of them): the object at `index` (ignored for a single reference).
   std::function<SceneObject*(const Component*, std::size_t index)> objectAt;
+  // For fields holding references: empties those that lead to objects gone, as a reference to a
+  // destroyed object must read as none rather than point at freed memory.
+  std::function<void(Component*, const GonePredicate&)> clearIf;
 };
 
 // Everything the engine knows of one component class: how to make it, its fields and its operations.
@@ -80,6 +83,11 @@ class Binder {
     f.encode = [member](const Component* c) { return FieldCodec<F>::encode(static_cast<const T*>(c)->*member); };
     f.objectAt = detail::objectAccessor<F>(
         [member](const Component* c) -> const F& { return static_cast<const T*>(c)->*member; });
+    if constexpr (HoldsReferences<F>) {
+      f.clearIf = [member](Component* c, const GonePredicate& gone) {
+        FieldCodec<F>::clearIf(static_cast<T*>(c)->*member, gone);
+      };
+    }
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -96,6 +104,9 @@ class Binder {
     };
     f.encode = [variable](const Component*) { return FieldCodec<F>::encode(*variable); };
     f.objectAt = detail::objectAccessor<F>([variable](const Component*) -> const F& { return *variable; });
+    if constexpr (HoldsReferences<F>) {
+      f.clearIf = [variable](Component*, const GonePredicate& gone) { FieldCodec<F>::clearIf(*variable, gone); };
+    }
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -166,6 +177,8 @@ class ClassRegistry {
   // A new component of the class, tied to its class information, not yet on any object.
   std::unique_ptr<Component> create(const ClassInfo& info) const;
   void resetStatics() const;
+  // Empties the references to objects gone in the class-wide fields of every class.
+  void clearStaticReferences(const GonePredicate& gone) const;
   std::vector<std::string> names() const;
 
  private:

@@ -218,11 +218,25 @@ void Engine::leaveScene(SceneObject& root, const std::vector<SceneObject*>& kept
   scheduler_.forget(gone);
   std::erase_if(components_, [&](Component* c) { return gone.contains(c); });
   std::erase_if(toDestroy_, [&](SceneObject* o) { return left.contains(o); });
+  clearReferencesTo(left);
 }
 
-void Engine::collectDestroyed(SceneObject& object, std::unordered_set<const Component*>& out) {
-  for (auto& c : object.components_) out.insert(c.get());
-  for (auto& child : object.children_) collectDestroyed(*child, out);
+void Engine::clearReferencesTo(const std::unordered_set<const SceneObject*>& gone) {
+  if (gone.empty()) return;
+  const GonePredicate isGone = [&gone](const SceneObject* o) { return gone.contains(o); };
+  for (Component* c : components_) {
+    for (const FieldInfo& f : c->classInfo().fields) {
+      if (!f.isStatic && f.clearIf) f.clearIf(c, isGone);
+    }
+  }
+  registry_.clearStaticReferences(isGone);
+}
+
+void Engine::collectDestroyed(SceneObject& object, std::unordered_set<const Component*>& components,
+                              std::unordered_set<const SceneObject*>& objects) {
+  objects.insert(&object);
+  for (auto& c : object.components_) components.insert(c.get());
+  for (auto& child : object.children_) collectDestroyed(*child, components, objects);
 }
 
 void Engine::freeDestroyed() {
@@ -238,9 +252,11 @@ void Engine::freeDestroyed() {
     return false;
   });
   std::unordered_set<const Component*> gone;
-  for (SceneObject* o : batch) collectDestroyed(*o, gone);
+  std::unordered_set<const SceneObject*> goneObjects;
+  for (SceneObject* o : batch) collectDestroyed(*o, gone, goneObjects);
   scheduler_.forget(gone);
   std::erase_if(components_, [&](Component* c) { return gone.contains(c); });
+  clearReferencesTo(goneObjects);
   for (SceneObject* o : batch) {
     SceneObject* parent = o->parent_;
     if (!parent) continue;

@@ -110,7 +110,10 @@ class Engine {
   static bool isActive(const Component& c);
   void startPass();
   void framePass();
-  void collectDestroyed(SceneObject& object, std::unordered_set<const Component*>& out);
+  void collectDestroyed(SceneObject& object, std::unordered_set<const Component*>& components,
+                        std::unordered_set<const SceneObject*>& objects);
+  // References that lead to these objects read as none from now on.
+  void clearReferencesTo(const std::unordered_set<const SceneObject*>& gone);
   void freeDestroyed();
 
   const ClassRegistry& registry_;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <concepts>
+#include <functional>
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -37,6 +38,9 @@ concept BoundRecord = requires(RecordBinder<R>& binder) { R::bind(binder); };
 // paths in the data and resolved once the whole scene exists.
 template <class F>
 struct FieldCodec;
+
+// Objects that went away (their scene was left, or they were destroyed).
+using GonePredicate = std::function<bool(const SceneObject*)>;
 
 template <>
 struct FieldCodec<bool> {
@@ -132,6 +136,9 @@ struct FieldCodec<SceneObject*> {
   }
   static json encode(SceneObject* const& v) { return detail::encodeObjectPath(v); }
   static SceneObject* object(SceneObject* const& v) { return v; }
+  static void clearIf(SceneObject*& v, const GonePredicate& gone) {
+    if (v && gone(v)) v = nullptr;
+  }
 };
 
 // A UI element of a given kind on the referenced object: the scene data names the object.
@@ -159,6 +166,9 @@ struct FieldCodec<UiRef<K>> {
   }
   static json encode(const UiRef<K>& v) { return detail::encodeObjectPath(v.object); }
   static SceneObject* object(const UiRef<K>& v) { return v.object; }
+  static void clearIf(UiRef<K>& v, const GonePredicate& gone) {
+    if (v.object && gone(v.object)) v.object = nullptr;
+  }
 };
 
 // A part of the referenced object (its sound source or rigid body); the scene data names the object,
@@ -184,6 +194,9 @@ struct FieldCodec<PartRef<P, Member>> {
   }
   static json encode(const PartRef<P, Member>& v) { return detail::encodeObjectPath(v.object); }
   static SceneObject* object(const PartRef<P, Member>& v) { return v.object; }
+  static void clearIf(PartRef<P, Member>& v, const GonePredicate& gone) {
+    if (v.object && gone(v.object)) v.object = nullptr;
+  }
 };
 
 template <class C>
@@ -196,6 +209,9 @@ struct FieldCodec<C*> {
   }
   static json encode(C* const& v) { return v ? detail::encodeObjectPath(&v->object()) : json(nullptr); }
   static SceneObject* object(C* const& v) { return v ? &v->object() : nullptr; }
+  static void clearIf(C*& v, const GonePredicate& gone) {
+    if (v && gone(&v->object())) v = nullptr;
+  }
 };
 
 template <class E>
@@ -214,12 +230,21 @@ struct FieldCodec<std::vector<E>> {
     for (const auto& e : v) array.push_back(FieldCodec<E>::encode(e));
     return array;
   }
+  static void clearIf(std::vector<E>& v, const GonePredicate& gone)
+    requires requires(E& e) { FieldCodec<E>::clearIf(e, gone); }
+  {
+    for (auto& e : v) FieldCodec<E>::clearIf(e, gone);
+  }
 };
 
 template <class F>
 concept ObjectReference = requires(const F& f) {
   { FieldCodec<F>::object(f) } -> std::same_as<SceneObject*>;
 };
+
+// Field types that hold references somewhere inside them.
+template <class F>
+concept HoldsReferences = requires(F& f, const GonePredicate& gone) { FieldCodec<F>::clearIf(f, gone); };
 
 template <class R>
 class RecordBinder {
@@ -228,15 +253,21 @@ class RecordBinder {
     std::string name;
     std::function<void(R&, const json&, LoadContext&, const std::string&)> decode;
     std::function<json(const R&)> encode;
+    std::function<void(R&, const GonePredicate&)> clearIf;  // empty when the field holds no reference
   };
 
   template <class F>
   RecordBinder& field(const char* name, F R::*member) {
-    fields_.push_back({name,
-                       [member](R& r, const json& j, LoadContext& ctx, const std::string& where) {
-                         FieldCodec<F>::decode(j, r.*member, ctx, where);
-                       },
-                       [member](const R& r) { return FieldCodec<F>::encode(r.*member); }});
+    Field f{name,
+            [member](R& r, const json& j, LoadContext& ctx, const std::string& where) {
+              FieldCodec<F>::decode(j, r.*member, ctx, where);
+            },
+            [member](const R& r) { return FieldCodec<F>::encode(r.*member); },
+            {}};
+    if constexpr (HoldsReferences<F>) {
+      f.clearIf = [member](R& r, const GonePredicate& gone) { FieldCodec<F>::clearIf(r.*member, gone); };
+    }
+    fields_.push_back(std::move(f));
     return *this;
   }
   const std::vector<Field>& fields() const { return fields_; }
@@ -274,6 +305,11 @@ struct FieldCodec<R> {
     json object = json::object();
     for (const auto& f : binder().fields()) object[f.name] = f.encode(r);
     return object;
+  }
+  static void clearIf(R& r, const GonePredicate& gone) {
+    for (const auto& f : binder().fields()) {
+      if (f.clearIf) f.clearIf(r, gone);
+    }
   }
 };
 
