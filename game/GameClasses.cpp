@@ -1,6 +1,7 @@
 #include "game/GameClasses.h"
 
 #include "engine/ClassRegistry.h"
+#include "game/ads/AdmobAdManager.h"
 #include "game/shell/AutoTypeText.h"
 #include "game/shell/Loading.h"
 #include "game/shell/SoundController.h"
@@ -18,6 +19,9 @@ void registerGameClasses(engine::ClassRegistry& registry) {
   registry.add<SoundController>("SoundController");
   registry.add<AutoTypeText>("AutoTypeText");
   registry.add<uGUITools>("uGUITools");
+
+  // Advertising
+  registry.add<AdmobAdManager>("AdmobAdManager");
 }
 
 }  // namespace game
