@@ -37,13 +37,16 @@ GameHost::~GameHost() {
   modules_.clear();
 }
 
-void GameHost::configure() {
+void GameHost::loadFieldSettings() {
   FieldSettings::load(settings_.assets / kFieldsFile, *registry_, *engine_);
-  for (const auto& m : modules_) m->configure(*this);
 }
 
 void GameHost::checkScenes() {
   engine_->checkScenes();
+}
+
+void GameHost::configureModules() {
+  for (const auto& m : modules_) m->configure(*this);
 }
 
 void GameHost::boot() {
@@ -51,8 +54,9 @@ void GameHost::boot() {
 }
 
 void GameHost::start() {
-  configure();
+  loadFieldSettings();
   checkScenes();
+  configureModules();
   boot();
 }
 

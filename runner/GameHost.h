@@ -32,8 +32,9 @@ struct GameHostSettings {
 };
 
 // The program around the engine: owns the log, the class registry, the engine and the host modules,
-// and runs the start-up in a fixed order so that bad data stops the program before anything is saved:
-// configure (config/fields.json, then every module), checkScenes (every scene file read once), boot.
+// and runs the start-up in a fixed order, so that bad data stops the program before anything is
+// written to the data folder: the field settings (config/fields.json), every scene file read once,
+// then the modules (which may keep files of their own there), then the boot scene.
 class GameHost {
  public:
   // Throws std::runtime_error when the log file cannot be opened.
@@ -56,10 +57,11 @@ class GameHost {
   }
 
   // The start-up steps, each once and in this order; each throws engine::SceneDataError.
-  void configure();
+  void loadFieldSettings();
   void checkScenes();
+  void configureModules();
   void boot();
-  // All three.
+  // All four.
   void start();
 
   // One frame of the engine, then every module's after-frame hook.

@@ -160,19 +160,24 @@ int ScriptRunner::runLife(const PlayScript& script, std::size_t from, int restar
       ::raise(SIGKILL);
     });
 
-    host.configure();
-    // What the earlier lives set up of the device and the fields holds in this one too.
-    for (std::size_t i = 0; i < from && i < lines.size(); ++i) {
-      if (lines[i].spec->carriesAcrossRestart) {
-        line = lines[i].number;
-        source = lines[i].source;
-        lines[i].step(ctx);
+    host.loadFieldSettings();
+    const auto replay = [&](CommandTime time) {
+      // What the earlier lives set up of the device and the fields holds in this one too.
+      for (std::size_t i = 0; i < from && i < lines.size(); ++i) {
+        if (lines[i].spec->carriesAcrossRestart && lines[i].spec->time == time) {
+          line = lines[i].number;
+          source = lines[i].source;
+          lines[i].step(ctx);
+        }
       }
-    }
+    };
+    replay(CommandTime::BeforeStart);
     const auto startGame = [&] {
       host.checkScenes();
+      host.configureModules();
       for (auto& work : ctx.takeBootWork()) work();
       ctx.setBooted();
+      replay(CommandTime::Play);
       host.boot();
       ctx.runFrames(1);
     };

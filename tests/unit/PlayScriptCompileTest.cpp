@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/ClassRegistry.h"
+#include "runner/BuiltinCommands.h"
+#include "runner/CommandTable.h"
+#include "runner/PlayScript.h"
+#include "runner/ScriptError.h"
+#include "tests/unit/PlayScriptTestSupport.h"
+
+namespace runner {
+namespace {
+
+// The built-in commands over the Probe class, plus `probe REF`, which keeps the reference it read.
+class PlayScriptCompile : public ::testing::Test {
+ protected:
+  PlayScriptCompile() : table_(registry_, {{"Boot", "Boot.json"}, {"Menu", "Menu.json"}}) {
+    testing::registerProbe(registry_);
+    addBuiltinCommands(table_);
+    table_.add({.phrase = "probe", .usage = "probe REF", .compile = [this](ArgReader& args) -> Step {
+                  refs_.push_back(args.ref());
+                  return [](ScriptContext&) {};
+                }});
+  }
+
+  std::vector<CompiledLine> compile(const std::string& text) {
+    return table_.compile(PlayScript::parse(text));
+  }
+
+  // The problems of a script, or none.
+  std::vector<ScriptProblem> problems(const std::string& text) {
+    const PlayScript script = PlayScript::parse(text);
+    std::vector<ScriptProblem> out = script.problems();
+    try {
+      table_.compile(script);
+    } catch (const ScriptError& e) {
+      out.insert(out.end(), e.problems().begin(), e.problems().end());
+    }
+    return out;
+  }
+
+  engine::ClassRegistry registry_;
+  CommandTable table_;
+  std::vector<ObjectRef> refs_;
+};
+
+struct Malformed {
+  const char* line;
+  const char* reason;  // a part of the reason given
+};
+
+TEST_F(PlayScriptCompile, RefusesMalformedLinesWithTheirReason) {
+  const std::vector<Malformed> cases = {
+      {"frobnicate", "unknown command \"frobnicate\""},
+      {"expect colour A red", "after \"expect\" comes one of: active"},
+      {"\"frames\" 3", "unknown command"},
+      {"frames", "missing the number of frames"},
+      {"frames ten", "expected the number of frames (a whole number), found ten"},
+      {"frames -1", "must be within 0"},
+      {"frames 2.5", "a whole number"},
+      {"frames 1 2", "unexpected \"2\""},
+      {"wait soon", "(a number)"},
+      {"wait -0.5", "cannot be negative"},
+      {"wait nan", "(a number)"},
+      {"call Nobody.poke", "unknown component class \"Nobody\""},
+      {"call Probe.jump", "Probe has no operation \"jump\""},
+      {"call Probe", "expected CLASS.OPERATION"},
+      {"call Probe.poke 3", "takes no argument"},
+      {"call Probe.add", "missing Probe.add's integer argument"},
+      {"call Probe.add \"3\"", "(a whole number)"},
+      {"call Probe.say hello", "in quotes"},
+      {"tap", "missing an object"},
+      {"tap Probe.count", "holds an integer, not a reference"},
+      {"tap Probe.items", "is an array: name an element"},
+      {"tap Probe.target[0]", "is a single reference"},
+      {"tap Probe.items[x]", "malformed index"},
+      {"tap Probe.nothing", "Probe has no field \"nothing\""},
+      {"tap Nobody.target", "unknown component class \"Nobody\""},
+      {"tap Root.child(x)", "malformed .child(K)"},
+      {"tap .child(1)", "expected an object before .child(K)"},
+      {"tap \"\"", "an empty object path"},
+      {"trigger bump Probe Pick", "expected enter|stay|exit"},
+      {"trigger enter Nobody Pick", "unknown component class"},
+      {"trigger enter Probe", "missing the tag"},
+      {"pointer move 1", "missing DY"},
+      {"pointer sideways", "unknown command \"pointer sideways\""},
+      {"drag move Root/Door 1", "missing DY"},
+      {"app quit", "after \"app\" comes one of: background, return"},
+      {"net wifi", "expected none|carrier|lan"},
+      {"expect key Coins", "missing the expected value"},
+      {"expect key Coins 99999999999", "must be within"},
+      {"expect scene 2", "must be within 0 and 1"},
+      {"expect scene Garage", "no scene named \"Garage\""},
+      {"expect active Root/Door yes", "(true or false)"},
+      {"expect text Root/Panel/Label hello", "in quotes"},
+      {"expect fill Root/Bar half", "(a number)"},
+      {"expect field Probe.speed", "missing the expected value (JSON)"},
+      {"expect field Probe.speed 1 2", "is not one JSON value"},
+      {"expect field Probe.colour 1", "Probe has no field \"colour\""},
+      {"expect url https://example.org", "in quotes"},
+      {"expect log", "missing the text"},
+      {"restart now", "unexpected \"now\""},
+  };
+  for (const Malformed& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto found = problems(c.line);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front().line, 1);
+    EXPECT_NE(found.front().reason.find(c.reason), std::string::npos) << found.front().reason;
+  }
+}
+
+TEST_F(PlayScriptCompile, RefusesSettingsTheFieldCannotTake) {
+  // Checked as a scene load would read them, so a typo fails before the game starts.
+  const std::vector<Malformed> cases = {
+      {"set field Probe.count \"five\"", "expected an integer"},
+      {"set field Probe.count 5000000000", "out of range"},
+      {"set field Probe.speed true", "expected a number"},
+      {"set field Probe.items \"Root/Door\"", "expected an array"},
+      {"set field Probe.frames 3", "is state, not a setting"},
+      {"set field Probe.shared [1]", "expected an integer"},
+      {"set field Probe.colour 1", "Probe has no field \"colour\""},
+      {"set field Nobody.count 1", "unknown component class"},
+      {"set field Probe.count", "missing the value (JSON)"},
+      {"set field Probe.count {", "is not one JSON value"},
+      {"set store \"\" 1", "a key has 1 to"},
+      {"set store Coins 2147483648", "must be within"},
+      {"set ram lots", "(a whole number)"},
+  };
+  for (const Malformed& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto found = problems(c.line);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found.front().reason.find(c.reason), std::string::npos) << found.front().reason;
+  }
+  EXPECT_EQ(testing::Probe::shared, 0) << "checking a class-wide value must not leave it set";
+}
+
+TEST_F(PlayScriptCompile, ReportsEveryBadLineWithItsNumber) {
+  const auto found = problems(
+      "set ram 512\n"
+      "frames 1\n"
+      "\n"
+      "frames x\n"
+      "expect text Root/Panel/Label \"open\n"
+      "set ram 1024\n"
+      "expect key Coins 1\n"
+      "call Probe.jump\n");
+  std::vector<int> lines;
+  for (const auto& p : found) lines.push_back(p.line);
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<int>{4, 5, 6, 8}));
+  bool afterStart = false;
+  for (const auto& p : found)
+    afterStart = afterStart || (p.line == 6 && p.reason.find("started at line 2") != std::string::npos);
+  EXPECT_TRUE(afterStart) << "a set after the game started must say where it started";
+}
+
+TEST_F(PlayScriptCompile, SettingsMayOnlyComeFirst) {
+  EXPECT_TRUE(problems("set ram 512\nset store Coins 3\nset field Probe.count 4\nframes 1\n").empty());
+  EXPECT_EQ(problems("restart\nset ram 512\n").size(), 1u)
+      << "a later life starts at once: no settings after restart";
+}
+
+TEST_F(PlayScriptCompile, LongestPhraseWins) {
+  // "expect nolog" must not be read as "expect" with arguments, nor "pointer move" as "pointer".
+  const auto lines = compile("expect nolog \"x\"\npointer move 1 2\npointer down\n");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].spec->phrase, "expect nolog");
+  EXPECT_EQ(lines[1].spec->phrase, "pointer move");
+  EXPECT_EQ(lines[2].spec->phrase, "pointer down");
+}
+
+TEST_F(PlayScriptCompile, AModuleCannotTakeAPhraseTwice) {
+  EXPECT_THROW(
+      table_.add({.phrase = "frames", .usage = "frames", .compile = [](ArgReader&) -> Step { return {}; }}),
+      std::logic_error);
+}
+
+struct RefCase {
+  const char* written;
+  std::string path;   // for a path
+  const char* field;  // for a component field, else null
+  std::optional<std::size_t> index;
+  std::vector<std::size_t> children;
+};
+
+TEST_F(PlayScriptCompile, ReadsEveryFormOfObjectReference) {
+  const std::vector<RefCase> cases = {
+      {"Root", "Root", nullptr, {}, {}},
+      {"Root/Panel/Label", "Root/Panel/Label", nullptr, {}, {}},
+      {"Root.child(2)", "Root", nullptr, {}, {2}},
+      {"Root/Panel.child(0).child(12)", "Root/Panel", nullptr, {}, {0, 12}},
+      // A dot after a slash belongs to an object's name.
+      {"Root/v1.2", "Root/v1.2", nullptr, {}, {}},
+      {"\"Main Camera\"", "Main Camera", nullptr, {}, {}},
+      {"\"Probe.target\"", "Probe.target", nullptr, {}, {}},
+      {"Probe.target", "", "target", {}, {}},
+      {"Probe.button", "", "button", {}, {}},
+      {"Probe.items[1]", "", "items", 1, {}},
+      {"Probe.items[0].child(3)", "", "items", 0, {3}},
+      {"Probe.target.child(0).child(1)", "", "target", {}, {0, 1}},
+  };
+  for (const RefCase& c : cases) {
+    SCOPED_TRACE(c.written);
+    refs_.clear();
+    ASSERT_NO_THROW(compile(std::string("probe ") + c.written));
+    ASSERT_EQ(refs_.size(), 1u);
+    const ObjectRef& ref = refs_.front();
+    if (c.field) {
+      ASSERT_NE(ref.field, nullptr);
+      EXPECT_EQ(ref.cls->name, "Probe");
+      EXPECT_EQ(ref.field->name, c.field);
+      EXPECT_TRUE(ref.path.empty());
+    } else {
+      EXPECT_EQ(ref.field, nullptr);
+      EXPECT_EQ(ref.path, c.path);
+    }
+    EXPECT_EQ(ref.index, c.index);
+    EXPECT_EQ(ref.children, c.children);
+  }
+}
+
+}  // namespace
+}  // namespace runner

@@ -1,0 +1,352 @@
+// The runner end to end, in this process's children: one life per process, exit statuses, messages,
+// and what a restart keeps. The scenes and the Probe class come from PlayScriptTestSupport.h.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runner/CommandTable.h"
+#include "runner/ExitStatus.h"
+#include "runner/HostModule.h"
+#include "runner/ScriptContext.h"
+#include "runner/ScriptRunner.h"
+#include "tests/unit/PlayScriptTestSupport.h"
+
+namespace runner {
+namespace {
+
+using testing::GameFolder;
+using testing::probeScene;
+
+struct Outcome {
+  int status;
+  std::string messages;  // what the runner wrote to stderr
+};
+
+class PlayScriptRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.writeScene("Boot.json", probeScene("Boot"));
+    folder_.writeScene("Menu.json", probeScene("Menu"));
+  }
+
+  Outcome run(const std::string& script, std::vector<std::unique_ptr<HostModule>> modules = {}) {
+    ScriptRunner runner(folder_.settings(), std::move(modules));
+    ::testing::internal::CaptureStderr();
+    const int status = runner.run(script, "test.play");
+    return {status, ::testing::internal::GetCapturedStderr()};
+  }
+
+  // Runs a script that must pass.
+  void pass(const std::string& script) {
+    const Outcome outcome = run(script);
+    EXPECT_EQ(outcome.status, kExitOk) << outcome.messages;
+  }
+
+  GameFolder folder_;
+};
+
+TEST_F(PlayScriptRun, TheGameStartsAtTheFirstCommandThatIsNotASetting) {
+  // Frame 0 runs at the start, so the first expectation already sees one frame.
+  pass(
+      "set field Probe.count 4\n"
+      "expect field Probe.frames 1\n"
+      "expect field Probe.count 4\n"
+      "expect scene Boot\n"
+      "frames 2\n"
+      "expect field Probe.frames 3\n"
+      "wait 0.5\n"
+      "expect field Probe.frames 33\n"
+      "wait 0.0083\n"  // rounds to no frame at all
+      "expect field Probe.frames 33\n");
+}
+
+TEST_F(PlayScriptRun, ActionsReachTheGameAsAPlayerWould) {
+  pass(
+      "call Probe.add 5\n"
+      "call Probe.add -2\n"
+      "expect field Probe.count 3\n"
+      "call Probe.say \"two words\"\n"
+      "expect field Probe.label \"two words\"\n"
+      "expect log \"Probe says two words\"\n"
+      "tap Root/Door\n"
+      "tap Probe.button\n"
+      "expect field Probe.pokes 2\n"
+      // Neither an inactive nor a non-interactable button reacts, and neither is an error.
+      "tap Root/Locked\n"
+      "expect interactable Root/Locked false\n"
+      "trigger enter Probe Pick\n"
+      "expect field Probe.lastTag \"0:Pick\"\n"
+      "trigger exit Probe \"Drop Zone\"\n"
+      "expect field Probe.lastTag \"2:Drop Zone\"\n"
+      "drag begin Root\n"
+      "drag move Root 3 -4\n"
+      "expect field Probe.lastDrag \"1:3,-4\"\n"
+      "drag end Root\n"
+      "expect field Probe.lastDrag \"2:0,0\"\n"
+      "app background\n"
+      "app return\n"
+      "expect field Probe.pauses 11\n"
+      "pointer down\n"
+      "pointer move 2.5 -1\n"
+      "expect field Probe.pointer [true, 2.5, -1]\n"
+      "frames 1\n"
+      "expect field Probe.pointer [true, 0, 0]\n"
+      "pointer up\n"
+      "frames 1\n"
+      "expect field Probe.pointer [false, 0, 0]\n"
+      "call Probe.openSite\n"
+      "expect url \"https://example.org/two words\"\n"
+      "call Probe.goMenu\n"
+      "expect scene 0\n"
+      "frames 1\n"
+      "expect scene Menu\n");
+}
+
+TEST_F(PlayScriptRun, ExpectationsReadTheSceneThroughEveryFormOfReference) {
+  pass(
+      "expect active Root/Panel false\n"
+      "expect active Probe.target false\n"
+      "expect active Probe.items[0] true\n"
+      "expect text Probe.target.child(0) \"hello\"\n"
+      "expect text Root/Panel/Label \"hello\"\n"
+      "expect active Root/Panel/Label false\n"  // its parent is off
+      "expect text Root.child(0) \"Open\"\n"
+      "expect fill Root/Bar 0.25\n"
+      "expect playing Root/Music false\n"
+      "expect timescale 1\n"
+      "expect volume 1\n"
+      "expect field Probe.speed 1.00001\n"  // numbers agree within 1e-4
+      "expect field Probe.items [\"Root/Door\", \"Root/Panel\"]\n"
+      "expect field Probe.shared 0\n");
+}
+
+struct Failure {
+  const char* script;
+  int line;
+  const char* message;  // a part of the message
+};
+
+TEST_F(PlayScriptRun, AFailedExpectationStopsTheRunWithItsLineAndWhatWasFound) {
+  const std::vector<Failure> cases = {
+      {"frames 1\nexpect field Probe.frames 3\nframes 1\n", 2, "expected Probe.frames = 3, found 2"},
+      {"expect field Probe.speed 1.001\n", 1, "found 1"},
+      {"expect text Root/Panel/Label \"bye\"\n", 1, "to show \"bye\", found \"hello\""},
+      {"expect active Root/Door false\n", 1, "expected Root/Door active false, found true"},
+      {"expect scene Menu\n", 1, "expected scene 1 (Menu), found scene 0 (Boot)"},
+      {"expect key Coins 3\n", 1, "expected \"Coins\" = 3, found 0 (no such key)"},
+      {"expect url \"https://example.org/\"\n", 1, "found none opened"},
+      {"call Probe.say \"a\"\nexpect log \"says a\"\nexpect log \"says a\"\n", 3,
+       "since the last expect log"},
+      {"call Probe.say \"b\"\nexpect nolog \"says b\"\n", 2, "found \"Probe says b\""},
+      // Names that find nothing in the scene are the game's state, not the script's grammar.
+      {"tap Root/Nowhere\n", 1, "no object \"Root/Nowhere\""},
+      {"tap Root/Bar\n", 1, "is not a button"},
+      {"expect text Root.child(9) \"x\"\n", 1, "no child 9"},
+      {"expect playing Root/Door true\n", 1, "has no sound source"},
+      {"expect fill Root/Music 1\n", 1, "has no UI element"},
+      {"call Probe.goMenu\nframes 1\ncall Probe.poke\n", 0, ""},  // one Probe in the menu too: passes
+  };
+  for (const Failure& c : cases) {
+    SCOPED_TRACE(c.script);
+    const Outcome outcome = run(c.script);
+    if (c.line == 0) {
+      EXPECT_EQ(outcome.status, kExitOk) << outcome.messages;
+      continue;
+    }
+    EXPECT_EQ(outcome.status, kExitExpectationFailed);
+    EXPECT_NE(outcome.messages.find("test.play:" + std::to_string(c.line) + ": "), std::string::npos)
+        << outcome.messages;
+    EXPECT_NE(outcome.messages.find(c.message), std::string::npos) << outcome.messages;
+  }
+}
+
+TEST_F(PlayScriptRun, AComponentNamedByClassMustBeTheOnlyLiveOne) {
+  nlohmann::json twice = probeScene("Boot");
+  twice["objects"].push_back({{"name", "Second"}, {"components", {{{"class", "Probe"}}}}});
+  folder_.writeScene("Boot.json", twice);
+  const Outcome outcome = run("call Probe.poke\n");
+  EXPECT_EQ(outcome.status, kExitExpectationFailed);
+  EXPECT_NE(outcome.messages.find("expected one live Probe, found 2"), std::string::npos) << outcome.messages;
+
+  folder_.writeScene("Boot.json", testing::emptyScene("Boot"));
+  const Outcome none = run("expect field Probe.count 0\n");
+  EXPECT_EQ(none.status, kExitExpectationFailed);
+  EXPECT_NE(none.messages.find("expected one live Probe, found none"), std::string::npos) << none.messages;
+  // A class-wide field is read without any component.
+  EXPECT_EQ(run("expect field Probe.shared 0\n").status, kExitOk);
+}
+
+TEST_F(PlayScriptRun, AMalformedScriptRunsNothing) {
+  const Outcome outcome = run("set store Coins 5\nframes 1\nframes x\n");
+  EXPECT_EQ(outcome.status, kExitBadScript);
+  EXPECT_NE(outcome.messages.find("test.play:3: "), std::string::npos) << outcome.messages;
+  // Not one frame ran: no life started, so there is no log and no save.
+  EXPECT_FALSE(std::filesystem::exists(folder_.logFile()));
+  EXPECT_TRUE(folder_.saveIsEmpty());
+}
+
+TEST_F(PlayScriptRun, BadSceneDataStopsTheRunBeforeTheSaveIsTouched) {
+  nlohmann::json bad = probeScene("Menu");
+  bad["objects"][0]["components"][0]["fields"]["count"] = "many";
+  folder_.writeScene("Menu.json", bad);
+  const Outcome outcome = run("set store Coins 5\nframes 10\n");
+  EXPECT_EQ(outcome.status, kExitBadData);
+  EXPECT_NE(outcome.messages.find("Menu.json: at /objects/0/components/0/fields/count: expected an integer"),
+            std::string::npos)
+      << outcome.messages;
+  EXPECT_TRUE(folder_.saveIsEmpty());
+}
+
+TEST_F(PlayScriptRun, FieldSettingsApplyWhereverTheClassIsLoadedAndTheScriptHasTheLastWord) {
+  folder_.writeFields({{"Probe", {{"count", 7}, {"label", "from config"}}}});
+  pass(
+      "set field Probe.label \"from script\"\n"
+      "expect field Probe.count 7\n"
+      "expect field Probe.label \"from script\"\n"
+      "call Probe.goMenu\n"
+      "frames 1\n"
+      "expect scene Menu\n"
+      "expect field Probe.count 7\n");
+}
+
+TEST_F(PlayScriptRun, BadFieldSettingsAreRefusedWithFileAndPlace) {
+  struct Case {
+    nlohmann::json fields;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {{{"Nobody", {{"count", 1}}}}, "fields.json: at /Nobody: unknown component class \"Nobody\""},
+      {{{"Probe", {{"colour", 1}}}}, "fields.json: at /Probe/colour: Probe has no field \"colour\""},
+      {{{"Probe", {{"count", "one"}}}}, "fields.json: at /Probe/count: expected an integer"},
+      {{{"Probe", {{"frames", 1}}}}, "fields.json: at /Probe/frames: \"frames\" is state"},
+      {{{"Probe", 3}}, "fields.json: at /Probe: expected an object of field values"},
+      {nlohmann::json::array(), "fields.json: at /: expected an object of classes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields.dump());
+    folder_.writeFields(c.fields);
+    const Outcome outcome = run("set store Coins 5\nframes 1\n");
+    EXPECT_EQ(outcome.status, kExitBadData);
+    EXPECT_NE(outcome.messages.find(c.message), std::string::npos) << outcome.messages;
+    EXPECT_TRUE(folder_.saveIsEmpty());
+  }
+  std::filesystem::remove(folder_.assets() / "config" / "fields.json");
+  const Outcome missing = run("frames 1\n");
+  EXPECT_EQ(missing.status, kExitBadData);
+  EXPECT_NE(missing.messages.find("fields.json: at /: cannot open the file"), std::string::npos)
+      << missing.messages;
+}
+
+TEST_F(PlayScriptRun, RestartKeepsWhatItsFramesMadeDurableAndNothingElse) {
+  // The next life boots from the boot scene, though the last one had gone on to the menu.
+  pass(
+      "set store Coins 40\n"
+      "call Probe.save 6\n"
+      "frames 1\n"
+      "call Probe.goMenu\n"
+      "call Probe.save 9\n"
+      "frames 1\n"
+      "expect scene Menu\n"
+      "restart\n"
+      "expect scene Boot\n"
+      "expect field Probe.frames 1\n"
+      "expect key Coins 40\n"
+      "expect key Saved 9\n");
+  // A write in the frame that the kill cuts short is lost: only the end of a frame makes it durable.
+  pass(
+      "call Probe.save 6\n"
+      "frames 1\n"
+      "call Probe.save 9\n"
+      "expect key Saved 9\n"
+      "restart\n"
+      "expect key Saved 6\n");
+}
+
+TEST_F(PlayScriptRun, DeviceAndFieldSettingsCarryIntoEveryLife) {
+  pass(
+      "set ram 1024\n"
+      "set field Probe.count 12\n"
+      "net none\n"
+      "expect field Probe.online false\n"
+      "net carrier\n"
+      "restart\n"
+      "expect field Probe.ram 1024\n"
+      "expect field Probe.count 12\n"
+      "expect field Probe.online true\n"
+      "net none\n"
+      "restart\n"
+      "expect field Probe.online false\n"
+      "restart\n"
+      "expect field Probe.online false\n");
+}
+
+TEST_F(PlayScriptRun, EveryLifeAppendsToTheLogFileAndALaterFailureIsTheRunsResult) {
+  const Outcome outcome =
+      run("call Probe.say \"first life\"\n"
+          "restart\n"
+          "call Probe.say \"second life\"\n"
+          "expect log \"first life\"\n");
+  // The in-memory log of a life starts empty: the first life's lines are only in the file.
+  EXPECT_EQ(outcome.status, kExitExpectationFailed);
+  EXPECT_NE(outcome.messages.find("test.play:4: "), std::string::npos) << outcome.messages;
+  const std::string log = GameFolder::read(folder_.logFile());
+  const auto first = log.find("Probe says first life");
+  const auto second = log.find("Probe says second life");
+  ASSERT_NE(first, std::string::npos) << log;
+  ASSERT_NE(second, std::string::npos) << log;
+  EXPECT_LT(first, second);
+}
+
+TEST_F(PlayScriptRun, ARestartAsTheLastLineStillBootsTheNextLife) {
+  pass("call Probe.save 3\nframes 1\nrestart\n");
+  EXPECT_FALSE(folder_.saveIsEmpty());
+}
+
+// A module that counts its hooks and adds a command of its own.
+class CountingModule : public HostModule {
+ public:
+  void configure(GameHost& host) override {
+    configuredBeforeBoot = host.engine().scenes().activeSceneIndex() < 0;
+  }
+  void afterFrame(GameHost& host) override {
+    lastFrameSeen = host.engine().clock().frameCount();
+    ++afterFrames;
+  }
+  void addCommands(CommandTable& table) override {
+    table.add(
+        {.phrase = "expect hooks", .usage = "expect hooks N", .compile = [this](ArgReader& args) -> Step {
+           const auto expected = args.integer("the number of after-frame calls", 0, 1 << 30);
+           return [this, expected](ScriptContext& ctx) {
+             if (!configuredBeforeBoot) ctx.fail("configure before the boot scene", "after it");
+             if (afterFrames != expected) ctx.fail(std::to_string(expected), std::to_string(afterFrames));
+             if (lastFrameSeen != ctx.engine().clock().frameCount())
+               ctx.fail("the hook after the frame", "before");
+           };
+         }});
+  }
+
+  bool configuredBeforeBoot = false;
+  long long lastFrameSeen = -1;
+  int afterFrames = 0;
+};
+
+TEST_F(PlayScriptRun, ModulesConfigureFirstRunAfterEveryFrameAndAddCommands) {
+  std::vector<std::unique_ptr<HostModule>> modules;
+  modules.push_back(std::make_unique<CountingModule>());
+  const Outcome outcome =
+      run("expect hooks 1\nframes 4\nexpect hooks 5\nrestart\nexpect hooks 1\n", std::move(modules));
+  EXPECT_EQ(outcome.status, kExitOk) << outcome.messages;
+
+  // A module's commands are checked with the rest of the script.
+  std::vector<std::unique_ptr<HostModule>> again;
+  again.push_back(std::make_unique<CountingModule>());
+  const Outcome bad = run("frames 1\nexpect hooks many\n", std::move(again));
+  EXPECT_EQ(bad.status, kExitBadScript);
+  EXPECT_NE(bad.messages.find("test.play:2: "), std::string::npos) << bad.messages;
+}
+
+}  // namespace
+}  // namespace runner
