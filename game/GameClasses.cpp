@@ -2,6 +2,12 @@
 
 #include "engine/ClassRegistry.h"
 #include "game/ads/AdmobAdManager.h"
+#include "game/ads/AdsManager.h"
+#include "game/ads/CrashlyticsInit.h"
+#include "game/ads/UmpManager.h"
+#include "game/ads/ZentraConsentController.h"
+#include "game/ads/CallAds.h"
+#include "game/ads/adsloading.h"
 #include "game/shell/AutoTypeText.h"
 #include "game/shell/Loading.h"
 #include "game/shell/SoundController.h"
@@ -22,6 +28,12 @@ void registerGameClasses(engine::ClassRegistry& registry) {
 
   // Advertising
   registry.add<AdmobAdManager>("AdmobAdManager");
+  registry.add<AdsManager>("AdsManager");
+  registry.add<UmpManager>("UmpManager");
+  registry.add<ZentraConsentController>("ZentraConsentController");
+  registry.add<CrashlyticsInit>("CrashlyticsInit");
+  registry.add<CallAds>("CallAds");
+  registry.add<adsloading>("adsloading");
 }
 
 }  // namespace game
