@@ -1,0 +1,577 @@
+#include "game/ads/AdsManager.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "engine/Device.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
+#include "game/shell/SceneFlow.h"
+
+namespace game {
+
+AdsManager* AdsManager::instance = nullptr;
+
+namespace {
+
+constexpr const char* kRequester = "AdsManager";
+
+}  // namespace
+
+AdsManager::~AdsManager() {
+  if (instance == this) instance = nullptr;
+  // The manager owns its ads and banners; an SDK that outlives it must not keep showing them.
+  for (BannerSlot& slot : bannerSlots) {
+    if (slot.view) slot.view->destroy();
+  }
+  for (auto& ad : interstitialAd) {
+    if (ad) ad->destroy();
+  }
+  if (videoAD) videoAD->destroy();
+  if (rewardedInterstitialAD) rewardedInterstitialAD->destroy();
+  if (thisAppOpenAd) thisAppOpenAd->destroy();
+  for (auto& ad : onScreen_) ad->destroy();
+}
+
+sdk::ads::AdsSdk* AdsManager::sdk() const {
+  return engine().services().get<sdk::ads::AdsSdk>();
+}
+
+void AdsManager::onCreate() {
+  if (instance && instance != this && instance->alive()) {
+    engine().destroy(object());
+  } else {
+    instance = this;
+  }
+  minRamSize = kMinRamSizeMB;
+  deviceRam = static_cast<float>(engine().device().systemMemoryMB);
+  engine().keepAcrossScenes(object());
+}
+
+bool AdsManager::lowMemoryGate() const {
+  return StopShowingAdsOnLowEndDevices && deviceRam < static_cast<float>(minRamSize);
+}
+
+void AdsManager::checkForAdIds() {
+  if (!admobBannerIds.empty() && admobBannerIds.front().empty()) admobBannerIds.front() = kTestBannerUnit;
+  for (std::string& id : admobInterstitialIds) {
+    if (id.empty()) id = kTestInterstitialUnit;
+  }
+  if (admobRewardedInterstitialID.empty()) admobRewardedInterstitialID = kTestRewardedInterstitialUnit;
+  if (admobRewardedVideoID.empty()) admobRewardedVideoID = kTestRewardedUnit;
+  if (appOpenAdID.empty()) appOpenAdID = kDefaultAppOpenUnit;
+}
+
+sdk::ads::AdRequest AdsManager::CreateAdRequest() const {
+  return {};
+}
+
+// ---- Banners -------------------------------------------------------------------------------------
+
+void AdsManager::showBanner(std::size_t index) {
+  if (lowMemoryGate()) return;
+  const BannerPlacement& placement = kBannerPlacements.at(index);
+  BannerSlot& slot = bannerSlots[index];
+  if (!slot.loaded) {
+    slot.view = showAdmobBanner(slot.view, adSizeOf(placement.kind), placement.position);
+  } else if (slot.view) {
+    slot.view->show();
+    slot.showing = true;
+  }
+}
+
+void AdsManager::hideBannerGroup(sdk::ads::AdPosition position) {
+  for (std::size_t i = 0; i < kBannerPlacements.size(); ++i) {
+    if (kBannerPlacements[i].position != position) continue;
+    BannerSlot& slot = bannerSlots[i];
+    if (slot.view) slot.view->hide();
+    slot.showing = false;
+  }
+}
+
+void AdsManager::hideAllAdmobBanners() {
+  for (const BannerGroup& group : kBannerGroups) hideBannerGroup(group.position);
+}
+
+void AdsManager::hideAdMobBanner(const std::shared_ptr<sdk::ads::BannerView>& view) {
+  if (view) view->hide();
+}
+
+std::string AdsManager::nextBannerUnit() {
+  if (ShowTestAds) return std::string(kTestBannerUnit);
+  // One cursor for all placements, so the creations of a run take the configured units in turn.
+  const auto count = static_cast<std::int32_t>(admobBannerIds.size());
+  const std::int32_t at = bannerInc;
+  std::string unit = std::string(kTestBannerUnit);
+  if (at < count && !admobBannerIds[static_cast<std::size_t>(at)].empty()) {
+    unit = admobBannerIds[static_cast<std::size_t>(at)];
+  }
+  bannerInc = at + 1 >= count ? 0 : at + 1;
+  return unit;
+}
+
+std::shared_ptr<sdk::ads::BannerView> AdsManager::createBanner(std::shared_ptr<sdk::ads::BannerView> view,
+                                                               sdk::ads::AdSize size,
+                                                               sdk::ads::AdPosition position,
+                                                               const sdk::ads::AdRequest& request) {
+  if (view) view->destroy();
+  sdk::ads::AdsSdk* ads = sdk();
+  const std::string unit = nextBannerUnit();
+  if (!ads) return nullptr;
+  std::shared_ptr<sdk::ads::BannerView> banner = ads->createBanner(unit, size, position);
+  if (!banner) return nullptr;
+  banner->load(request);
+  ListenToAdEvents(banner);
+  return banner;
+}
+
+std::shared_ptr<sdk::ads::BannerView> AdsManager::showAdmobBanner(std::shared_ptr<sdk::ads::BannerView> view,
+                                                                  sdk::ads::AdSize size,
+                                                                  sdk::ads::AdPosition position) {
+  if (lowMemoryGate()) return nullptr;
+  return createBanner(std::move(view), size, position, CreateAdRequest());
+}
+
+std::shared_ptr<sdk::ads::BannerView> AdsManager::ShowAdmobBannerCollapsible(
+    std::shared_ptr<sdk::ads::BannerView> view, sdk::ads::AdSize size, sdk::ads::AdPosition position) {
+  if (lowMemoryGate()) return nullptr;
+  sdk::ads::AdRequest request = CreateAdRequest();
+  if (position == sdk::ads::AdPosition::Top) request.extras["collapsible"] = "top";
+  if (position == sdk::ads::AdPosition::Bottom) request.extras["collapsible"] = "bottom";
+  return createBanner(std::move(view), size, position, request);
+}
+
+void AdsManager::ListenToAdEvents(const std::shared_ptr<sdk::ads::BannerView>& view) {
+  // The slot is found by the banner itself when the event comes: by then the caller has stored it,
+  // and a banner that a later show replaced belongs to no slot any more.
+  const sdk::ads::BannerView* banner = view.get();
+  view->onLoaded = guard_([this, banner] { changeBannerBools(banner, true); });
+  view->onLoadFailed = guard_([this, banner](const sdk::ads::AdError&) { changeBannerBools(banner, false); });
+}
+
+void AdsManager::changeBannerBools(const sdk::ads::BannerView* view, bool state) {
+  for (BannerSlot& slot : bannerSlots) {
+    if (slot.view && slot.view.get() == view) {
+      slot.loaded = state;
+      slot.showing = state;
+      return;
+    }
+  }
+}
+
+void AdsManager::HideBannersForAppOpenAd() {
+  if (lowMemoryGate()) return;
+  // Flags stay as they are: Showing is the record of what to bring back.
+  for (std::size_t index : kAppOpenBannerOrder) {
+    const BannerSlot& slot = bannerSlots[index];
+    if (slot.view && slot.showing) slot.view->hide();
+  }
+}
+
+void AdsManager::ShowBannersForAppOpenAd() {
+  if (lowMemoryGate()) return;
+  for (std::size_t index : kAppOpenBannerOrder) {
+    const BannerSlot& slot = bannerSlots[index];
+    if (slot.view && slot.showing) slot.view->show();
+  }
+}
+
+// ---- Full-screen bookkeeping ----------------------------------------------------------------------
+
+bool AdsManager::onScreen(const sdk::ads::FullScreenAd* ad) const {
+  return std::any_of(onScreen_.begin(), onScreen_.end(),
+                     [ad](const auto& shown) { return shown.get() == ad; });
+}
+
+bool AdsManager::heldInSlot(const sdk::ads::FullScreenAd* ad) const {
+  for (const auto& held : interstitialAd) {
+    if (held.get() == ad) return true;
+  }
+  return videoAD.get() == ad || rewardedInterstitialAD.get() == ad || thisAppOpenAd.get() == ad;
+}
+
+template <class Ad>
+void AdsManager::discard(std::shared_ptr<Ad>& slot) {
+  if (!slot) return;
+  std::shared_ptr<Ad> ad = std::move(slot);
+  slot.reset();
+  if (!onScreen(ad.get())) ad->destroy();
+}
+
+void AdsManager::cameOnScreen(std::shared_ptr<sdk::ads::FullScreenAd> ad) {
+  if (!onScreen(ad.get())) onScreen_.push_back(std::move(ad));
+}
+
+void AdsManager::leftScreen(const sdk::ads::FullScreenAd* ad) {
+  auto it =
+      std::find_if(onScreen_.begin(), onScreen_.end(), [ad](const auto& shown) { return shown.get() == ad; });
+  if (it == onScreen_.end()) return;
+  std::shared_ptr<sdk::ads::FullScreenAd> gone = std::move(*it);
+  onScreen_.erase(it);
+  // An ad its slot still holds is destroyed by the slot's own next load, as any held ad is.
+  if (!heldInSlot(gone.get())) gone->destroy();
+}
+
+// ---- Interstitial pool ----------------------------------------------------------------------------
+
+void AdsManager::loadAdMobInterstital(int slot) {
+  if (lowMemoryGate()) return;
+  const auto n = static_cast<std::size_t>(slot);
+  discard(interstitialAd.at(n));
+  if (ShowTestAds) {
+    loadInterstitialAdCustom(slot, std::string(kTestInterstitialUnit));
+  } else if (admobInterstitialIds.size() > n) {
+    loadInterstitialAdCustom(slot, admobInterstitialIds[n]);
+  }
+}
+
+void AdsManager::loadInterstitialAdCustom(int slot, const std::string& unitId) {
+  sdk::ads::AdsSdk* ads = sdk();
+  if (!ads) return;
+  ads->loadInterstitial(unitId, CreateAdRequest(),
+                        guard_([this, slot](std::shared_ptr<sdk::ads::InterstitialAd> ad,
+                                            std::optional<sdk::ads::AdError> error) {
+                          // A failed load is silent: the next scheduled load tries again.
+                          if (!ad || error) return;
+                          // Two loads in flight both land here; the later answer stays.
+                          discard(interstitialAd.at(static_cast<std::size_t>(slot)));
+                          interstitialAd[static_cast<std::size_t>(slot)] = ad;
+                          RegisterInterEvents(slot, ad);
+                        }));
+}
+
+void AdsManager::RegisterInterEvents(int slot, const std::shared_ptr<sdk::ads::InterstitialAd>& ad) {
+  const sdk::ads::FullScreenAd* self = ad.get();
+  ad->onImpression = guard_([this] { isAdAlreadyShowing = true; });
+  ad->onClosed = guard_([this, slot, self] {
+    leftScreen(self);
+    wentToBackground = false;
+    loadAdMobInterstital(slot);
+    isAdAlreadyShowing = false;
+  });
+  ad->onFailedToOpen = guard_([this, self](const sdk::ads::AdError&) { leftScreen(self); });
+}
+
+bool AdsManager::showAdmobInter(int slot) {
+  const std::shared_ptr<sdk::ads::InterstitialAd> ad = interstitialAd.at(static_cast<std::size_t>(slot));
+  if (!ad || !ad->canShow()) return false;
+  cameOnScreen(ad);
+  ad->show();
+  tryToLoadAllInterstitials();
+  return true;
+}
+
+void AdsManager::tryToLoadAllInterstitials() {
+  invoke("loadAdMobInterstital0", 0.5);
+  invoke("loadAdMobInterstital1", 1.0);
+  invoke("loadAdMobInterstital2", 1.5);
+  invoke("loadAdMobInterstital3", 2.0);
+  invoke("loadAdMobInterstital4", 2.5);
+}
+
+void AdsManager::showAdmobInterstitial() {
+  if (lowMemoryGate()) return;
+  for (int slot = 0; slot < kInterstitialSlots; ++slot) {
+    if (showAdmobInter(slot)) return;
+  }
+  tryToLoadAllInterstitials();
+}
+
+// ---- Rewarded ad and rewarded interstitial --------------------------------------------------------
+
+void AdsManager::LoadVideoAD() {
+  if (lowMemoryGate()) return;
+  discard(videoAD);
+  sdk::ads::AdsSdk* ads = sdk();
+  if (!ads) return;
+  ads->loadRewarded(
+      ShowTestAds ? std::string(kTestRewardedUnit) : admobRewardedVideoID, CreateAdRequest(),
+      guard_([this](std::shared_ptr<sdk::ads::RewardedAd> ad, std::optional<sdk::ads::AdError> error) {
+        if (!ad || error) return;
+        discard(videoAD);
+        videoAD = ad;
+        RegisterRewardedVideoEventHandlers(ad);
+      }));
+}
+
+void AdsManager::RegisterRewardedVideoEventHandlers(const std::shared_ptr<sdk::ads::RewardedAd>& ad) {
+  const sdk::ads::FullScreenAd* self = ad.get();
+  ad->onImpression = guard_([this] { isAdAlreadyShowing = true; });
+  ad->onClosed = guard_([this, self] {
+    leftScreen(self);
+    wentToBackground = false;
+    isAdAlreadyShowing = false;
+    LoadVideoAD();
+  });
+  ad->onFailedToOpen = guard_([this, self](const sdk::ads::AdError&) { leftScreen(self); });
+}
+
+bool AdsManager::CheckIfAdmobRewardedVideoIsReady() {
+  if (lowMemoryGate() || !videoAD) return false;
+  if (videoAD->canShow()) return true;
+  LoadVideoAD();
+  return false;
+}
+
+void AdsManager::ShowAdmobRewardedVideoAd() {
+  if (lowMemoryGate()) return;
+  if (!videoAD || !videoAD->canShow()) {
+    LoadVideoAD();
+    return;
+  }
+  cameOnScreen(videoAD);
+  // This manager's rewarded ads grant nothing: the screens that offer a benefit grant it themselves.
+  videoAD->show([](const sdk::ads::Reward&) {});
+}
+
+void AdsManager::loadAdmobRewardedInterstitial() {
+  if (lowMemoryGate()) return;
+  discard(rewardedInterstitialAD);
+  sdk::ads::AdsSdk* ads = sdk();
+  if (!ads) return;
+  ads->loadRewardedInterstitial(
+      ShowTestAds ? std::string(kTestRewardedInterstitialUnit) : admobRewardedInterstitialID,
+      CreateAdRequest(),
+      guard_([this](std::shared_ptr<sdk::ads::RewardedInterstitialAd> ad,
+                    std::optional<sdk::ads::AdError> error) {
+        if (!ad || error) return;
+        discard(rewardedInterstitialAD);
+        rewardedInterstitialAD = ad;
+        RegisterRewardedInterEventHandlers(ad);
+      }));
+}
+
+void AdsManager::RegisterRewardedInterEventHandlers(
+    const std::shared_ptr<sdk::ads::RewardedInterstitialAd>& ad) {
+  const sdk::ads::FullScreenAd* self = ad.get();
+  ad->onImpression = guard_([this] { isAdAlreadyShowing = true; });
+  ad->onClosed = guard_([this, self] {
+    leftScreen(self);
+    wentToBackground = false;
+    isAdAlreadyShowing = false;
+    loadAdmobRewardedInterstitial();
+  });
+  ad->onFailedToOpen = guard_([this, self](const sdk::ads::AdError&) { leftScreen(self); });
+}
+
+bool AdsManager::checkIfAdmobRewardedInterstitialIsLoaded() {
+  if (lowMemoryGate()) return false;
+  return rewardedInterstitialAD && rewardedInterstitialAD->canShow();
+}
+
+void AdsManager::ShowAdmobRewardedInterstitial() {
+  if (lowMemoryGate()) return;
+  if (!rewardedInterstitialAD || !rewardedInterstitialAD->canShow()) {
+    loadAdmobRewardedInterstitial();
+    return;
+  }
+  cameOnScreen(rewardedInterstitialAD);
+  rewardedInterstitialAD->show([](const sdk::ads::Reward&) {});
+}
+
+bool AdsManager::CheckIfAdmobRewardVideoRewardInterIsLoaded() {
+  if (lowMemoryGate()) return false;
+  if (videoAD && videoAD->canShow()) return true;
+  return checkIfAdmobRewardedInterstitialIsLoaded();
+}
+
+void AdsManager::ShowAdmobRewardVideoRewardInter() {
+  if (lowMemoryGate()) return;
+  if (videoAD && videoAD->canShow()) {
+    ShowAdmobRewardedVideoAd();
+  } else if (checkIfAdmobRewardedInterstitialIsLoaded()) {
+    ShowAdmobRewardedInterstitial();
+    LoadVideoAD();
+  } else {
+    LoadVideoAD();
+    invoke("loadAdmobRewardedInterstitial", 1.0);
+  }
+}
+
+// ---- App-open ad ----------------------------------------------------------------------------------
+
+void AdsManager::LoadAppOpenAd() {
+  if (lowMemoryGate()) return;
+  discard(thisAppOpenAd);
+  sdk::ads::AdsSdk* ads = sdk();
+  if (!ads) return;
+  ads->loadAppOpen(
+      ShowTestAds ? std::string(kTestAppOpenUnit) : appOpenAdID, CreateAdRequest(),
+      guard_([this](std::shared_ptr<sdk::ads::AppOpenAd> ad, std::optional<sdk::ads::AdError> error) {
+        if (!ad || error) {
+          // The one message of the manager: the SDK's own words.
+          engine().log().error(error ? error->toString() : std::string("no ad and no error"));
+          return;
+        }
+        discard(thisAppOpenAd);
+        thisAppOpenAd = ad;
+        RegisterAppOpenEventHandlers(ad);
+      }));
+}
+
+void AdsManager::RegisterAppOpenEventHandlers(const std::shared_ptr<sdk::ads::AppOpenAd>& ad) {
+  const sdk::ads::FullScreenAd* self = ad.get();
+  ad->onImpression = guard_([this] { isShowingAppOpenAd = true; });
+  ad->onClosed = guard_([this, self] {
+    leftScreen(self);
+    wentToBackground = false;
+    discard(thisAppOpenAd);
+    isShowingAppOpenAd = false;
+    LoadAppOpenAd();
+    ShowBannersForAppOpenAd();
+  });
+  // No new request here: the next return from the background asks for one.
+  ad->onFailedToOpen = guard_([this, self](const sdk::ads::AdError&) {
+    leftScreen(self);
+    discard(thisAppOpenAd);
+    isShowingAppOpenAd = false;
+    ShowBannersForAppOpenAd();
+  });
+}
+
+bool AdsManager::IsAdAvailable() const {
+  return thisAppOpenAd && thisAppOpenAd->canShow();
+}
+
+void AdsManager::ShowAdmobAppOpenAd() {
+  if (lowMemoryGate()) return;
+  if (!IsAdAvailable()) LoadAppOpenAd();
+  // Right after a request the slot is empty: a return without a ready ad only asks for one.
+  if (IsAdAvailable() && !isShowingAppOpenAd) {
+    cameOnScreen(thisAppOpenAd);
+    thisAppOpenAd->show();
+    HideBannersForAppOpenAd();
+  }
+}
+
+void AdsManager::onAppPause(bool paused) {
+  if (paused) {
+    wentToBackground = true;
+    return;
+  }
+  // Several quick returns give one check, after the last of them.
+  cancelInvoke("DelayInAppOpen");
+  invoke("DelayInAppOpen", kAppOpenCheckDelay);
+}
+
+void AdsManager::DelayInAppOpen() {
+  if (wentToBackground && showAppOpenAd && !isAdAlreadyShowing) ShowAdmobAppOpenAd();
+}
+
+// ---- Boot -----------------------------------------------------------------------------------------
+
+void AdsManager::InitializeAdmob() {
+  if (lowMemoryGate()) {
+    // No SDK in this run; the boot still hands over to the next scene.
+    SceneFlow::leaveBootSceneToNext(engine(), kRequester);
+    return;
+  }
+  checkForAdIds();
+  sdk::ads::AdsSdk* ads = sdk();
+  if (!ads) {
+    engine().log().error("AdsManager: no ads SDK is available; the game goes on without ads");
+    OnInitializationComp();
+    return;
+  }
+  ads->initialize(guard_([this](const sdk::ads::InitializationStatus&) { OnInitializationComp(); }));
+}
+
+void AdsManager::OnInitializationComp() {
+  invoke("LoadVideoAD", 5.0);
+  tryToLoadAllInterstitials();
+  invoke("loadAdmobRewardedInterstitial", 6.0);
+  if (showAppOpenAd) LoadAppOpenAd();
+  // Once the player has left the boot scene (the splash timer may have been first), this loads nothing.
+  SceneFlow::leaveBootSceneToNext(engine(), kRequester);
+}
+
+// ---- Registration ---------------------------------------------------------------------------------
+
+template <std::size_t... I>
+void AdsManager::bindPlacements(engine::Binder<AdsManager>& binder, std::index_sequence<I...>) {
+  (binder.op(std::string(kBannerPlacements[I].showOperation).c_str(), &AdsManager::showPlacementOp<I>), ...);
+}
+
+template <std::size_t... G>
+void AdsManager::bindGroups(engine::Binder<AdsManager>& binder, std::index_sequence<G...>) {
+  (binder.op(std::string(kBannerGroups[G].hideOperation).c_str(), &AdsManager::hideGroupOp<G>), ...);
+}
+
+template <int... N>
+void AdsManager::bindInterstitialSlots(engine::Binder<AdsManager>& binder, std::integer_sequence<int, N...>) {
+  using M = AdsManager;
+  (binder.op(("loadAdMobInterstital" + std::to_string(N)).c_str(), &M::loadInterstitialOp<N>), ...);
+  (binder.op(("loadInterstitialAdCustom" + std::to_string(N)).c_str(), &M::loadInterstitialCustomOp<N>), ...);
+  (binder.op(("showAdmobInter" + std::to_string(N)).c_str(), &M::showInterstitialOp<N>), ...);
+}
+
+void AdsManager::bind(engine::Binder<AdsManager>& binder) {
+  using M = AdsManager;
+  using nlohmann::json;
+  binder.field("admobBannerIds", &M::admobBannerIds)
+      .field("admobInterstitialIds", &M::admobInterstitialIds)
+      .field("admobRewardedInterstitialID", &M::admobRewardedInterstitialID)
+      .field("admobRewardedVideoID", &M::admobRewardedVideoID)
+      .field("appOpenAdID", &M::appOpenAdID)
+      .field("ShowTestAds", &M::ShowTestAds)
+      .field("StopShowingAdsOnLowEndDevices", &M::StopShowingAdsOnLowEndDevices)
+      .field("showAppOpenAd", &M::showAppOpenAd)
+      // An editor value of the threshold is overwritten at creation.
+      .field("minRamSize", &M::minRamSize)
+      .staticField("instance", &M::instance)
+      .property("deviceRam", [](const M& m) { return json(m.deviceRam); })
+      .property("bannerInc", [](const M& m) { return json(m.bannerInc); })
+      .property("isAdAlreadyShowing", [](const M& m) { return json(m.isAdAlreadyShowing); })
+      .property("wentToBackground", [](const M& m) { return json(m.wentToBackground); })
+      .property("isShowingAppOpenAd", [](const M& m) { return json(m.isShowingAppOpenAd); })
+      .property("IsAdAvailable", [](const M& m) { return json(m.IsAdAvailable()); })
+      .resetStatics([] { instance = nullptr; });
+
+  // A banner slot reads as its banner's unit (null when it has none); an ad slot as null or whether
+  // its ad can be shown.
+  for (std::size_t i = 0; i < kBannerPlacementCount; ++i) {
+    const std::string slot(kBannerPlacements[i].slot);
+    binder.property(slot.c_str(), [i](const M& m) {
+      const auto& view = m.bannerSlots[i].view;
+      return view ? json(view->unitId()) : json(nullptr);
+    });
+    binder.property((slot + "Loaded").c_str(), [i](const M& m) { return json(m.bannerSlots[i].loaded); });
+    binder.property((slot + "Showing").c_str(), [i](const M& m) { return json(m.bannerSlots[i].showing); });
+  }
+  const auto adState = [](const auto& ad) { return ad ? json{{"canShow", ad->canShow()}} : json(nullptr); };
+  for (int n = 0; n < kInterstitialSlots; ++n) {
+    binder.property(("interstitialAd" + std::to_string(n)).c_str(), [n, adState](const M& m) {
+      return adState(m.interstitialAd[static_cast<std::size_t>(n)]);
+    });
+  }
+  binder.property("videoAD", [adState](const M& m) { return adState(m.videoAD); })
+      .property("rewardedInterstitialAD", [adState](const M& m) { return adState(m.rewardedInterstitialAD); })
+      .property("thisAppOpenAd", [adState](const M& m) { return adState(m.thisAppOpenAd); });
+
+  bindPlacements(binder, std::make_index_sequence<kBannerPlacementCount>{});
+  bindGroups(binder, std::make_index_sequence<kBannerGroups.size()>{});
+  bindInterstitialSlots(binder, std::make_integer_sequence<int, kInterstitialSlots>{});
+  binder.op("hideAllAdmobBanners", &M::hideAllAdmobBanners)
+      .op("HideBannersForAppOpenAd", &M::HideBannersForAppOpenAd)
+      .op("ShowBannersForAppOpenAd", &M::ShowBannersForAppOpenAd)
+      .op("checkForAdIds", &M::checkForAdIds)
+      .op("tryToLoadAllInterstitials", &M::tryToLoadAllInterstitials)
+      .op("showAdmobInterstitial", &M::showAdmobInterstitial)
+      .op("LoadVideoAD", &M::LoadVideoAD)
+      .op("CheckIfAdmobRewardedVideoIsReady", &M::CheckIfAdmobRewardedVideoIsReady)
+      .op("ShowAdmobRewardedVideoAd", &M::ShowAdmobRewardedVideoAd)
+      .op("loadAdmobRewardedInterstitial", &M::loadAdmobRewardedInterstitial)
+      .op("checkIfAdmobRewardedInterstitialIsLoaded", &M::checkIfAdmobRewardedInterstitialIsLoaded)
+      .op("ShowAdmobRewardedInterstitial", &M::ShowAdmobRewardedInterstitial)
+      .op("CheckIfAdmobRewardVideoRewardInterIsLoaded", &M::CheckIfAdmobRewardVideoRewardInterIsLoaded)
+      .op("ShowAdmobRewardVideoRewardInter", &M::ShowAdmobRewardVideoRewardInter)
+      .op("LoadAppOpenAd", &M::LoadAppOpenAd)
+      .op("ShowAdmobAppOpenAd", &M::ShowAdmobAppOpenAd)
+      .op("DelayInAppOpen", &M::DelayInAppOpen)
+      .op("InitializeAdmob", &M::InitializeAdmob)
+      .op("OnInitializationComp", &M::OnInitializationComp);
+}
+
+}  // namespace game

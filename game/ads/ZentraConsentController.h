@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+
+#include "engine/ClassRegistry.h"
+#include "engine/Component.h"
+#include "game/ads/CallbackGuard.h"
+#include "sdk/consent/ConsentModule.h"
+
+namespace game {
+
+// Gathers the player's consent as soon as its scene starts, and nothing more: it starts no ads and
+// loads no scene, whatever the answer (UmpManager is the one that moves the boot on).
+class ZentraConsentController : public engine::Component {
+ public:
+  static constexpr const char* kFormStepEnded = "Consent form Required";
+
+  void onStart() override;
+
+  void FuncStart();
+  void OnConsentInfoUpdated(std::optional<sdk::consent::FormError> error);
+
+  static void bind(engine::Binder<ZentraConsentController>& binder);
+
+ private:
+  void onFormDismissed(std::optional<sdk::consent::FormError> error);
+  sdk::consent::ConsentModule* consent() const;
+
+  CallbackGuard guard_{*this};
+};
+
+}  // namespace game
