@@ -348,5 +348,33 @@ TEST_F(PlayScriptRun, ModulesConfigureFirstRunAfterEveryFrameAndAddCommands) {
   EXPECT_NE(bad.messages.find("test.play:2: "), std::string::npos) << bad.messages;
 }
 
+// Spoils a scene file while the game runs, after the start-up found every scene good.
+class SceneSpoiler : public HostModule {
+ public:
+  explicit SceneSpoiler(std::filesystem::path scenes) : scenes_(std::move(scenes)) {}
+  void addCommands(CommandTable& table) override {
+    table.add({.phrase = "spoil", .usage = "spoil FILE", .compile = [this](ArgReader& args) -> Step {
+                 const std::string file = args.name("the scene file");
+                 return
+                     [this, file](ScriptContext&) { GameFolder::write(scenes_ / file, "{\"objects\": 3}"); };
+               }});
+  }
+
+ private:
+  std::filesystem::path scenes_;
+};
+
+TEST_F(PlayScriptRun, ASceneThatFailsToLoadDuringPlayStopsTheRunAsBadData) {
+  std::vector<std::unique_ptr<HostModule>> modules;
+  modules.push_back(std::make_unique<SceneSpoiler>(folder_.assets() / "scenes"));
+  const Outcome outcome =
+      run("spoil Menu.json\ncall Probe.goMenu\nframes 1\nexpect scene Menu\n", std::move(modules));
+  EXPECT_EQ(outcome.status, kExitBadData);
+  EXPECT_NE(outcome.messages.find("test.play:3: frames 1: the engine failed"), std::string::npos)
+      << outcome.messages;
+  EXPECT_NE(GameFolder::read(folder_.logFile()).find("Menu.json"), std::string::npos)
+      << "the log says which scene was refused";
+}
+
 }  // namespace
 }  // namespace runner
