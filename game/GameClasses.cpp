@@ -1,6 +1,7 @@
 #include "game/GameClasses.h"
 
 #include "engine/ClassRegistry.h"
+#include "game/ads/AdPanelClose.h"
 #include "game/ads/AdmobAdManager.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/CrashlyticsInit.h"
@@ -34,6 +35,7 @@ void registerGameClasses(engine::ClassRegistry& registry) {
   registry.add<CrashlyticsInit>("CrashlyticsInit");
   registry.add<CallAds>("CallAds");
   registry.add<adsloading>("adsloading");
+  registry.add<AdPanelClose>("AdPanelClose");
 }
 
 }  // namespace game
