@@ -282,6 +282,9 @@ void AdsModule::configure(GameHost& host) {
   }
   crash_ = std::make_unique<sdk::crash::LocalCrashReporter>(host.settings().dataDir / "crashes", status);
 
+  for (const auto& change : pending_) change(*this);
+  pending_.clear();
+
   engine::Services& services = engine.services();
   services.provide<sdk::ads::AdsSdk>(network_.get());
   services.provide<sdk::consent::ConsentModule>(consent_.get());
@@ -316,8 +319,9 @@ void AdsModule::setCrashDependencies(sdk::crash::DependencyStatus status) {
 void AdsModule::addCommands(CommandTable& table) {
   AdsModule* self = this;
 
-  // Settings of the simulated SDKs. Each has a `set` twin for before the first frame (the boot scene's
-  // components ask at once); all of them carry into the next life after a `restart`, like the device.
+  // Settings of the simulated SDKs. Each has a `set` twin for before the game starts (the boot scene's
+  // components ask at once, so a setting made after the first frame would come too late for them); all
+  // of them carry into the next life after a `restart`, like the device settings.
   const auto setting = [&table](const std::string& phrase, const std::string& arguments,
                                 std::function<std::function<void(AdsModule&)>(ArgReader&)> read,
                                 AdsModule* module) {
@@ -329,9 +333,13 @@ void AdsModule::addCommands(CommandTable& table) {
                  .carriesAcrossRestart = true,
                  .compile = [read, module](ArgReader& args) -> Step {
                    auto apply = read(args);
-                   return [apply, module](ScriptContext& ctx) {
-                     (void)networkOf(ctx, *module);
-                     apply(*module);
+                   return [apply, module](ScriptContext&) {
+                     // Before the game starts the SDK objects do not exist yet: configure applies it.
+                     if (module->network_) {
+                       apply(*module);
+                     } else {
+                       module->pending_.push_back(apply);
+                     }
                    };
                  }});
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,8 @@ class AdsModule final : public HostModule {
   std::unique_ptr<sdk::ads::SimulatedAdNetwork> network_;
   std::unique_ptr<sdk::consent::LocalConsentModule> consent_;
   std::unique_ptr<sdk::crash::LocalCrashReporter> crash_;
+  // Script settings made before the SDK objects exist, in script order.
+  std::vector<std::function<void(AdsModule&)>> pending_;
 };
 
 }  // namespace runner
