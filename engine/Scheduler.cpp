@@ -22,40 +22,51 @@ void Scheduler::schedule(Component& owner, std::string_view operation, double de
     log_.error(owner.className() + ": no operation \"" + std::string(operation) + "\" without argument to call later");
     return;
   }
-  calls_.push_back(std::make_unique<Call>(Call{clock_.gameTime() + std::max(0.0, delay), nextOrder_++, &owner,
-                                               std::string(operation)}));
+  auto call = std::make_unique<Call>(
+      Call{clock_.gameTime() + std::max(0.0, delay), nextOrder_++, &owner, std::string(operation)});
+  if (dispatching_) {
+    arrivals_.push_back(std::move(call));
+    return;
+  }
+  calls_.push_back(std::move(call));
   std::push_heap(calls_.begin(), calls_.end(), Later{});
 }
 
+template <class F>
+void Scheduler::forEachCall(F&& f) {
+  for (const auto& call : calls_) f(*call);
+  for (const auto& call : arrivals_) f(*call);
+}
+
 void Scheduler::cancel(const Component& owner, std::string_view operation) {
-  for (auto& call : calls_) {
-    if (!call->cancelled && call->owner == &owner && call->operation == operation) {
-      call->cancelled = true;
+  forEachCall([&](Call& call) {
+    if (!call.cancelled && call.owner == &owner && call.operation == operation) {
+      call.cancelled = true;
       ++cancelled_;
     }
-  }
+  });
 }
 
 void Scheduler::cancelAll(const Component& owner) {
-  for (auto& call : calls_) {
-    if (!call->cancelled && call->owner == &owner) {
-      call->cancelled = true;
+  forEachCall([&](Call& call) {
+    if (!call.cancelled && call.owner == &owner) {
+      call.cancelled = true;
       ++cancelled_;
     }
-  }
+  });
 }
 
 bool Scheduler::pending(const Component& owner, std::string_view operation) const {
-  return std::any_of(calls_.begin(), calls_.end(), [&](const auto& call) {
+  const auto matches = [&](const auto& call) {
     return !call->cancelled && call->owner == &owner && call->operation == operation;
-  });
+  };
+  return std::any_of(calls_.begin(), calls_.end(), matches) ||
+         std::any_of(arrivals_.begin(), arrivals_.end(), matches);
 }
 
 void Scheduler::runDueCalls() {
   const double now = clock_.gameTime() + kTimeEpsilon;
-  // Calls made while this pass runs are due next frame at the earliest, even with no delay.
-  const std::uint64_t madeBefore = nextOrder_;
-  std::vector<std::unique_ptr<Call>> deferred;
+  dispatching_ = true;
   while (!calls_.empty() && calls_.front()->due <= now) {
     std::pop_heap(calls_.begin(), calls_.end(), Later{});
     std::unique_ptr<Call> call = std::move(calls_.back());
@@ -64,17 +75,15 @@ void Scheduler::runDueCalls() {
       --cancelled_;
       continue;
     }
-    if (call->order >= madeBefore) {
-      deferred.push_back(std::move(call));
-      continue;
-    }
     if (!call->owner->alive()) continue;
     call->owner->runOperation(call->operation);
   }
-  for (auto& call : deferred) {
+  dispatching_ = false;
+  for (auto& call : arrivals_) {
     calls_.push_back(std::move(call));
     std::push_heap(calls_.begin(), calls_.end(), Later{});
   }
+  arrivals_.clear();
 }
 
 void Scheduler::start(Component& owner, StepRoutine routine) {
@@ -126,13 +135,15 @@ void Scheduler::stepRoutines() {
 
 void Scheduler::forget(const std::unordered_set<const Component*>& owners) {
   if (owners.empty()) return;
-  const auto before = calls_.size();
-  std::erase_if(calls_, [&](const auto& call) {
+  const auto owned = [&](const auto& call) {
     if (!owners.contains(call->owner)) return false;
     if (call->cancelled) --cancelled_;
     return true;
-  });
+  };
+  const auto before = calls_.size();
+  std::erase_if(calls_, owned);
   if (calls_.size() != before) std::make_heap(calls_.begin(), calls_.end(), Later{});
+  std::erase_if(arrivals_, owned);
   std::erase_if(routines_, [&](const auto& r) { return owners.contains(r->owner); });
 }
 

@@ -26,7 +26,7 @@ class Scheduler {
   void cancel(const Component& owner, std::string_view operation);
   void cancelAll(const Component& owner);
   bool pending(const Component& owner, std::string_view operation) const;
-  std::size_t pendingCount() const { return calls_.size() - cancelled_; }
+  std::size_t pendingCount() const { return calls_.size() + arrivals_.size() - cancelled_; }
 
   void start(Component& owner, StepRoutine routine);
   void stopRoutines(const Component& owner);
@@ -58,10 +58,16 @@ class Scheduler {
     bool stopRequested = false;  // stopped from inside its own step: ended once that step returns
   };
   void resume(Routine& r, bool first);
+  template <class F>
+  void forEachCall(F&& f);
 
   const Clock& clock_;
   Log& log_;
   std::vector<std::unique_ptr<Call>> calls_;  // a binary heap, soonest first
+  // Calls made while the due calls run: pending (they can be asked for and cancelled) but out of the
+  // heap, so they are due next frame at the earliest, even with no delay.
+  std::vector<std::unique_ptr<Call>> arrivals_;
+  bool dispatching_ = false;
   std::size_t cancelled_ = 0;
   std::uint64_t nextOrder_ = 0;
   std::vector<std::unique_ptr<Routine>> routines_;

@@ -26,12 +26,14 @@ std::suspend_always StepRoutine::promise_type::await_transform(NextFrame) {
 
 std::suspend_always StepRoutine::promise_type::await_transform(WaitGameSeconds w) {
   wait = Wait::GameTime;
+  frame = clock->frameCount();
   until = clock->gameTime() + w.seconds;
   return {};
 }
 
 std::suspend_always StepRoutine::promise_type::await_transform(WaitRealSeconds w) {
   wait = Wait::RealTime;
+  frame = clock->frameCount();
   until = clock->realTime() + w.seconds;
   return {};
 }
@@ -57,9 +59,11 @@ void StepRoutine::start(const Clock& clock) {
 bool StepRoutine::ready(const Clock& clock) const {
   if (done()) return false;
   const auto& p = handle_.promise();
+  // One step per frame at most: a wait that is over at once still ends in the next frame.
+  if (p.wait != promise_type::Wait::None && clock.frameCount() <= p.frame) return false;
   switch (p.wait) {
-    case promise_type::Wait::None: return true;
-    case promise_type::Wait::Frame: return clock.frameCount() > p.frame;
+    case promise_type::Wait::None:
+    case promise_type::Wait::Frame: return true;
     case promise_type::Wait::GameTime: return clock.gameTime() + kTimeEpsilon >= p.until;
     case promise_type::Wait::RealTime: return clock.realTime() + kTimeEpsilon >= p.until;
   }

@@ -26,7 +26,7 @@ class StepRoutine {
     const Clock* clock = nullptr;
     Wait wait = Wait::None;
     double until = 0;
-    long long frame = 0;
+    long long frame = 0;  // the frame in which the routine began its wait
 
     StepRoutine get_return_object() { return StepRoutine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

@@ -1,0 +1,232 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/ClassRegistry.h"
+#include "engine/Component.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
+
+namespace engine::testing {
+
+// What the test components saw, in the order they saw it, with the frame it happened in.
+class Journal {
+ public:
+  struct Entry {
+    std::string who;
+    std::string what;
+    std::int64_t frame;
+  };
+
+  void add(std::string who, std::string what, std::int64_t frame) {
+    entries_.push_back({std::move(who), std::move(what), frame});
+  }
+  // "who.what" for every entry, or only those whose `what` is among `kinds` when it is given.
+  std::vector<std::string> lines(const std::vector<std::string>& kinds = {}) const {
+    std::vector<std::string> out;
+    for (const auto& e : entries_) {
+      if (kinds.empty() || std::find(kinds.begin(), kinds.end(), e.what) != kinds.end()) {
+        out.push_back(e.who + "." + e.what);
+      }
+    }
+    return out;
+  }
+  std::vector<std::string> of(const std::string& who) const {
+    std::vector<std::string> out;
+    for (const auto& e : entries_) {
+      if (e.who == who) out.push_back(e.what);
+    }
+    return out;
+  }
+  std::vector<std::int64_t> framesOf(const std::string& who, const std::string& what) const {
+    std::vector<std::int64_t> out;
+    for (const auto& e : entries_) {
+      if (e.who == who && e.what == what) out.push_back(e.frame);
+    }
+    return out;
+  }
+  void clear() { entries_.clear(); }
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+// A component that writes every lifecycle moment and operation into the world's journal under its
+// label, and runs what the test hangs on an operation or on its frames.
+class Probe : public Component {
+ public:
+  std::string label;
+  bool keep = false;
+  SceneObject* target = nullptr;
+  // Set by the test: runs inside the named operation ("Ping", "Pong", "Beep", "Take", "Say") or frame.
+  std::map<std::string, std::function<void(Probe&)>> on;
+  std::function<void(Probe&)> eachFrame;
+  bool recordFrames = true;
+
+  static void bind(Binder<Probe>& b) {
+    b.field("label", &Probe::label)
+        .field("keep", &Probe::keep)
+        .field("target", &Probe::target)
+        .op("Ping", &Probe::Ping)
+        .op("Pong", &Probe::Pong)
+        .op("Beep", &Probe::Beep)
+        .op("Take", &Probe::Take)
+        .op("Say", &Probe::Say);
+  }
+
+  void onCreate() override {
+    note("create");
+    if (keep) engine().keepAcrossScenes(object());
+  }
+  void onActivate() override { note("activate"); }
+  void onStart() override { note("start"); }
+  void onFrame() override {
+    if (recordFrames) note("frame");
+    if (eachFrame) eachFrame(*this);
+  }
+  void onDeactivate() override { note("deactivate"); }
+  void onTrigger(TriggerPhase phase, const TriggerContact& contact) override {
+    static const char* names[] = {"enter", "stay", "exit"};
+    note(std::string("trigger-") + names[static_cast<int>(phase)] + ":" + contact.tag);
+  }
+  void onAppPause(bool paused) override { note(paused ? "background" : "return"); }
+
+  void Ping() { fire("Ping"); }
+  void Pong() { fire("Pong"); }
+  void Beep() { fire("Beep"); }
+  void Take(int value) { fire("Take:" + std::to_string(value), "Take"); }
+  void Say(const std::string& text) { fire("Say:" + text, "Say"); }
+
+  void note(const std::string& what) {
+    engine().services().get<Journal>()->add(label, what, engine().clock().frameCount());
+  }
+
+ private:
+  void fire(const std::string& what, const std::string& hook = {}) {
+    note(what);
+    auto it = on.find(hook.empty() ? what : hook);
+    if (it != on.end()) it->second(*this);
+  }
+};
+
+// A second class, so searches by class have something to tell apart.
+class Other : public Component {
+ public:
+  static void bind(Binder<Other>&) {}
+};
+
+struct SceneFile {
+  std::string name;
+  std::string json;
+};
+
+// An engine on a temporary assets folder whose scene files the test writes (the scene list in the
+// given order, file "<name>.json"), a temporary data folder, and the test classes registered.
+class EngineWorld {
+ public:
+  explicit EngineWorld(const std::vector<SceneFile>& scenes) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    folder_ = std::filesystem::path(::testing::TempDir()) / "engine" / name;
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_ / "assets" / "scenes");
+    std::vector<SceneInfo> list;
+    for (const auto& scene : scenes) {
+      list.push_back({scene.name, scene.name + ".json"});
+      writeScene(scene.name, scene.json);
+    }
+    registry_.add<Probe>("Probe");
+    registry_.add<Other>("Other");
+    log_.setStderr(false);
+    engine_ =
+        std::make_unique<Engine>(registry_, log_, EngineSettings{folder_ / "assets", folder_ / "data", list});
+    engine_->services().provide(&journal_);
+  }
+  ~EngineWorld() {
+    engine_.reset();
+    std::filesystem::remove_all(folder_);
+  }
+  EngineWorld(const EngineWorld&) = delete;
+  EngineWorld& operator=(const EngineWorld&) = delete;
+
+  Engine& engine() { return *engine_; }
+  Journal& journal() { return journal_; }
+  Log& log() { return log_; }
+  const ClassRegistry& registry() const { return registry_; }
+  const std::filesystem::path& folder() const { return folder_; }
+
+  void writeScene(const std::string& name, const std::string& json) {
+    std::ofstream(folder_ / "assets" / "scenes" / (name + ".json")) << json;
+  }
+  std::filesystem::path sceneFile(const std::string& name) const {
+    return folder_ / "assets" / "scenes" / (name + ".json");
+  }
+
+  // Boots the first scene and runs its first frame.
+  void boot() {
+    engine_->start();
+    frames(1);
+  }
+  void frames(int count) {
+    for (int i = 0; i < count; ++i) engine_->runFrame();
+  }
+  std::int64_t frame() const { return engine_->clock().frameCount(); }
+
+  SceneObject& object(const std::string& path) {
+    SceneObject* found = engine_->scenes().findObject(path);
+    if (!found) throw std::runtime_error("no object \"" + path + "\" in the scene");
+    return *found;
+  }
+  Probe& probe(const std::string& path) {
+    Probe* found = object(path).getComponent<Probe>();
+    if (!found) throw std::runtime_error("no Probe on \"" + path + "\"");
+    return *found;
+  }
+
+  std::vector<std::string> errors() const {
+    std::vector<std::string> out;
+    for (const auto& line : log_.linesSince(0)) {
+      if (line.level == LogLevel::Error) out.push_back(line.text);
+    }
+    return out;
+  }
+
+ private:
+  std::filesystem::path folder_;
+  ClassRegistry registry_;
+  Log log_;
+  Journal journal_;
+  std::unique_ptr<Engine> engine_;
+};
+
+// One object named `name` with a Probe labelled the same, as scene data; `fields` and `keys` add
+// Probe fields and object keys ("\"keep\": true", "\"active\": false").
+inline std::string probeObject(const std::string& name, const std::string& keys = "",
+                               const std::string& fields = "") {
+  return R"({"name": ")" + name + R"(", "components": [{"class": "Probe", "fields": {"label": ")" + name +
+         "\"" + (fields.empty() ? "" : ", " + fields) + "}}]" + (keys.empty() ? "" : ", " + keys) + "}";
+}
+
+// A scene file holding these objects.
+inline std::string sceneOf(const std::vector<std::string>& objects) {
+  std::string out = R"({"objects": [)";
+  for (std::size_t i = 0; i < objects.size(); ++i) out += (i ? ", " : "") + objects[i];
+  return out + "]}";
+}
+
+}  // namespace engine::testing
