@@ -4,6 +4,7 @@
 #include "game/ads/AdPanelClose.h"
 #include "game/ads/AdmobAdManager.h"
 #include "game/ads/AdsManager.h"
+#include "game/ads/Adsloadingadaptive.h"
 #include "game/ads/CrashlyticsInit.h"
 #include "game/ads/UmpManager.h"
 #include "game/ads/ZentraConsentController.h"
@@ -35,6 +36,7 @@ void registerGameClasses(engine::ClassRegistry& registry) {
   registry.add<CrashlyticsInit>("CrashlyticsInit");
   registry.add<CallAds>("CallAds");
   registry.add<adsloading>("adsloading");
+  registry.add<Adsloadingadaptive>("Adsloadingadaptive");
   registry.add<AdPanelClose>("AdPanelClose");
 }
 

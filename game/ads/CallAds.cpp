@@ -1,8 +1,11 @@
 #include "game/ads/CallAds.h"
 
+#include <string>
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "game/ads/AdmobAdManager.h"
+#include "game/ads/AdsManager.h"
 
 namespace game {
 
@@ -16,18 +19,32 @@ void CallAds::onCreate() {
   instance = this;
 }
 
-void CallAds::showBottomLeftBanner() {}
+namespace {
+// The managers come with the boot scene and never go; a missing one is a broken scene set-up, worth a
+// line rather than a crash.
+template <class Manager>
+Manager* target(engine::Engine& engine, Manager* instance, const char* operation, const char* manager) {
+  if (!instance) engine.log().error(std::string("CallAds.") + operation + ": there is no " + manager);
+  return instance;
+}
+}  // namespace
 
-void CallAds::hideBottomLeftBanner() {}
+void CallAds::showBottomLeftBanner() {
+  if (auto* ads = target(engine(), AdsManager::instance, "showBottomLeftBanner", "AdsManager")) {
+    ads->showAdMobRectangleBannerBottomLeft();
+  }
+}
+
+void CallAds::hideBottomLeftBanner() {
+  if (auto* ads = target(engine(), AdsManager::instance, "hideBottomLeftBanner", "AdsManager")) {
+    ads->hideAdmobBottomLeftBanner();
+  }
+}
 
 void CallAds::showIntersitial() {
-  // The managers come with the boot scene and never go; a missing one is a broken scene set-up,
-  // worth a line rather than a crash.
-  if (!AdmobAdManager::instance) {
-    engine().log().error("CallAds.showIntersitial: there is no AdmobAdManager");
-    return;
+  if (auto* ads = target(engine(), AdmobAdManager::instance, "showIntersitial", "AdmobAdManager")) {
+    ads->ShowAdmobInterstitialAd();
   }
-  AdmobAdManager::instance->ShowAdmobInterstitialAd();
 }
 
 void CallAds::bind(engine::Binder<CallAds>& binder) {

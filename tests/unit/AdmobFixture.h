@@ -15,6 +15,8 @@
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "game/ads/AdmobAdManager.h"
+#include "game/ads/AdsManager.h"
+#include "game/ads/Adsloadingadaptive.h"
 #include "game/ads/CallAds.h"
 #include "game/ads/adsloading.h"
 #include "sdk/ads/SimulatedAdNetwork.h"
@@ -24,8 +26,8 @@ namespace admobtest {
 using nlohmann::json;
 using sdk::ads::AdFormat;
 
-// A boot scene holding the second ad manager with its four panels, a menu scene with a facade and an
-// ad-loading overlay, and a third scene, played against the simulated ad network: after every frame
+// A boot scene holding both ad managers (the second with its four panels), a menu scene with a facade
+// and the two ad-loading overlays, and a third scene, played against the simulated ad network: after every frame
 // the network moves to the frame's real time, and its reports run at the start of the next frame,
 // as in the game.
 class AdmobFixture : public ::testing::Test {
@@ -48,14 +50,18 @@ class AdmobFixture : public ::testing::Test {
          {"name": "blackScreen", "active": false},
          {"name": "loadingAdPanel", "active": false},
          {"name": "rewardGarentedPanel", "active": false},
-         {"name": "failToLoadAdPanel", "active": false}]}]})");
+         {"name": "failToLoadAdPanel", "active": false}]},
+      {"name": "AdsManager", "components": [{"class": "AdsManager"}]}]})");
     write("Menu.json", R"({"name": "Menu", "objects": [
       {"name": "Facade", "components": [{"class": "CallAds"}]},
-      {"name": "Overlay", "active": false, "components": [{"class": "adsloading"}]}]})");
+      {"name": "Overlay", "active": false, "components": [{"class": "adsloading"}]},
+      {"name": "TopOverlay", "active": false, "components": [{"class": "Adsloadingadaptive"}]}]})");
     write("Other.json", R"({"name": "Other", "objects": [{"name": "Nothing"}]})");
     registry_.add<game::AdmobAdManager>("AdmobAdManager");
     registry_.add<game::CallAds>("CallAds");
     registry_.add<game::adsloading>("adsloading");
+    registry_.add<game::Adsloadingadaptive>("Adsloadingadaptive");
+    registry_.add<game::AdsManager>("AdsManager");
     log.setStderr(false);
     engine = std::make_unique<engine::Engine>(
         registry_, log,
