@@ -173,6 +173,8 @@ int ScriptRunner::runLife(const PlayScript& script, std::size_t from, int restar
     };
     replay(CommandTime::BeforeStart);
     const auto startGame = [&] {
+      line = 0;
+      source.clear();
       host.checkScenes();
       host.configureModules();
       for (auto& work : ctx.takeBootWork()) work();
@@ -183,13 +185,12 @@ int ScriptRunner::runLife(const PlayScript& script, std::size_t from, int restar
     };
     for (current = from; current < lines.size(); ++current) {
       const CompiledLine& compiled = lines[current];
+      // The first command that is not a setting starts the game; a failure of the start names no line.
+      if (!ctx.booted() && compiled.spec->time == CommandTime::Play) startGame();
       line = compiled.number;
       source = compiled.source;
-      if (!ctx.booted() && compiled.spec->time == CommandTime::Play) startGame();
       compiled.step(ctx);
     }
-    line = 0;
-    source.clear();
     if (!ctx.booted()) startGame();
     return kExitOk;
   } catch (const ScriptStop& e) {
