@@ -155,7 +155,6 @@ void SceneManager::switchTo(int index) {
   sceneRoot_ = std::move(next);
   sceneRoot_->inScene_ = false;
   activeIndex_ = index;
-  ++sceneVisit_;
   engine_.enterScene(*sceneRoot_);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -47,9 +46,6 @@ class SceneManager {
   std::optional<int> indexOf(std::string_view name) const;
   int activeSceneIndex() const { return activeIndex_; }
   const std::string& activeSceneName() const;
-  // Counts the scenes built so far. A component kept across scene changes compares it with the
-  // value of its own scene to know whether references into that scene still lead anywhere.
-  std::uint64_t sceneVisit() const { return sceneVisit_; }
 
   // Immediate loads. An unknown index or name writes an error line and loads nothing.
   bool load(int index);
@@ -81,7 +77,6 @@ class SceneManager {
   std::unique_ptr<SceneObject> sceneRoot_;
   std::unique_ptr<SceneObject> keptRoot_;
   int activeIndex_ = -1;
-  std::uint64_t sceneVisit_ = 0;
   std::optional<int> pendingImmediate_;
   std::vector<std::shared_ptr<AsyncSceneLoad>> asyncLoads_;
   int assetReleases_ = 0;

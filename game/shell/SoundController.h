@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 #include "engine/ClassRegistry.h"
 #include "engine/Component.h"
 #include "engine/FieldCodec.h"
@@ -10,7 +8,8 @@ namespace game {
 
 // The menu's background music, its click sound and the music and sound switches with their
 // indicators. It outlives its scene; the controller of the next visit to the menu replaces it and
-// turns both switches on again.
+// turns both switches on again. Away from the menu its indicators are gone (the engine empties
+// references to objects that went away); the sources it carries as children stay with it.
 class SoundController : public engine::Component {
  public:
   static bool isMusic;
@@ -27,26 +26,11 @@ class SoundController : public engine::Component {
   static void bind(engine::Binder<SoundController>& b);
   ~SoundController() override;
 
-  void onCreate() override;
   void onStart() override;
 
   void Music();
   void Sound();
   void PlayClick();
-
- private:
-  // Objects of the scene this controller came with are freed when that scene goes; only those it
-  // carries along as its own children are still there after a scene change.
-  bool reachable(const engine::SceneObject* target, bool carried) const;
-  static void show(engine::SceneObject* target, bool reachable, bool visible);
-
-  std::uint64_t homeVisit_ = 0;
-  bool clickCarried_ = false;
-  bool musicCarried_ = false;
-  bool musicOffCarried_ = false;
-  bool musicOnCarried_ = false;
-  bool soundOffCarried_ = false;
-  bool soundOnCarried_ = false;
 };
 
 }  // namespace game
