@@ -188,15 +188,26 @@ TEST_F(PlayScriptRun, AMalformedScriptRunsNothing) {
   EXPECT_TRUE(folder_.saveIsEmpty());
 }
 
-TEST_F(PlayScriptRun, BadSceneDataStopsTheRunBeforeTheSaveIsTouched) {
+// A module that keeps a file of its own in the data folder, as the SDK layers do.
+class FileKeepingModule : public HostModule {
+ public:
+  void configure(GameHost& host) override {
+    GameFolder::write(host.settings().dataDir / "module.json", "{}");
+  }
+};
+
+TEST_F(PlayScriptRun, BadSceneDataStopsTheRunBeforeTheDataFolderIsTouched) {
   nlohmann::json bad = probeScene("Menu");
   bad["objects"][0]["components"][0]["fields"]["count"] = "many";
   folder_.writeScene("Menu.json", bad);
-  const Outcome outcome = run("set store Coins 5\nframes 10\n");
+  std::vector<std::unique_ptr<HostModule>> modules;
+  modules.push_back(std::make_unique<FileKeepingModule>());
+  const Outcome outcome = run("set store Coins 5\nframes 10\n", std::move(modules));
   EXPECT_EQ(outcome.status, kExitBadData);
   EXPECT_NE(outcome.messages.find("Menu.json: at /objects/0/components/0/fields/count: expected an integer"),
             std::string::npos)
       << outcome.messages;
+  // Neither the save nor a module's own files: modules are configured only once the scenes are good.
   EXPECT_TRUE(folder_.saveIsEmpty());
 }
 
