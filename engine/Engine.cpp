@@ -164,9 +164,19 @@ const std::map<std::string, nlohmann::json, std::less<>>* Engine::fieldOverrides
 
 std::unique_ptr<Component> Engine::createComponent(const ClassInfo& info) { return registry_.create(info); }
 
+void Engine::componentAdded(Component& component) {
+  components_.push_back(&component);
+  SceneObject& object = component.object();
+  if (object.destroyed_ || !object.activeInHierarchy_) return;
+  component.created_ = true;
+  component.onCreate();
+  if (!object.destroyed_ && object.activeInHierarchy_) component.onActivate();
+}
+
 void Engine::objectActivated(SceneObject& object) {
-  // By index: onCreate may add components to the object.
-  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+  // By index, up to the components there now: those that onCreate adds are created by componentAdded.
+  const std::size_t count = object.components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
     Component* c = object.components_[i].get();
     if (!c->created_) {
       c->created_ = true;

@@ -99,6 +99,7 @@ class Engine {
 
   // Scene-building hooks (SceneManager, SceneLoader).
   std::unique_ptr<Component> createComponent(const ClassInfo& info);
+  void componentAdded(Component& component);
   void objectActivated(SceneObject& object);
   void objectDeactivated(SceneObject& object);
   void enterScene(SceneObject& root);

@@ -67,7 +67,10 @@ SceneObject& SceneObject::addChild(std::unique_ptr<SceneObject> child) {
 Component& SceneObject::addComponent(std::unique_ptr<Component> component) {
   component->object_ = this;
   components_.push_back(std::move(component));
-  return *components_.back();
+  Component& added = *components_.back();
+  // On an object of a live scene the component joins at once, as if the scene data had made it.
+  if (inScene_) engine_.componentAdded(added);
+  return added;
 }
 
 Component* SceneObject::getComponent(std::string_view className) const {

@@ -45,6 +45,14 @@ class Journal {
     }
     return out;
   }
+  // "who.what" for the entries of these components only.
+  std::vector<std::string> linesOf(const std::vector<std::string>& whos) const {
+    std::vector<std::string> out;
+    for (const auto& e : entries_) {
+      if (std::find(whos.begin(), whos.end(), e.who) != whos.end()) out.push_back(e.who + "." + e.what);
+    }
+    return out;
+  }
   std::vector<std::string> of(const std::string& who) const {
     std::vector<std::string> out;
     for (const auto& e : entries_) {
