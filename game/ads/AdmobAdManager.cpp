@@ -155,8 +155,8 @@ void AdmobAdManager::ListenToAdEvents(const std::shared_ptr<sdk::ads::BannerView
   view->onLoadFailed = guarded([this, at, index](const sdk::ads::AdError& error) {
     if (!engine().device().online()) return;
     banner[at].bannerLoaded = false;
-    retryBannerLater(index);
     engine().log().error(fmt::format("fail to load banner: {0}", index) + error.toString());
+    retryBannerLater(index);
   });
   view->onPaid = guarded([this, index](const sdk::ads::AdValue& value) {
     engine().log().info(fmt::format("admob Banner {0} paid {1}.", index, value.valueMicros));
