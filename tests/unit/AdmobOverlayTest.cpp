@@ -33,7 +33,8 @@ TEST_F(AdmobOverlay, ShowingAdsloadingAsksForTheInterstitialAndTheRectangleAndHi
   object("Overlay").setActive(false);
   EXPECT_EQ(at(AdPosition::BottomLeft, SizeKind::Rectangle), BannerState::Hidden);
   seconds(1);
-  EXPECT_EQ(network->showing(), AdFormat::Interstitial) << "hiding the overlay does not take the request back";
+  EXPECT_EQ(network->showing(), AdFormat::Interstitial)
+      << "hiding the overlay does not take the request back";
   closeAd();
   EXPECT_EQ(timeScale(), 1.0f);
 }
