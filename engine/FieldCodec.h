@@ -293,12 +293,12 @@ struct FieldCodec<R> {
       bool known = false;
       for (const auto& f : binder().fields()) {
         if (f.name == it.key()) {
-          f.decode(out, it.value(), ctx, where + "/" + it.key());
+          f.decode(out, it.value(), ctx, memberPointer(where, it.key()));
           known = true;
           break;
         }
       }
-      if (!known) ctx.fail(where + "/" + it.key(), "unknown field \"" + it.key() + "\"");
+      if (!known) ctx.fail(memberPointer(where, it.key()), "unknown field \"" + it.key() + "\"");
     }
   }
   static json encode(const R& r) {

@@ -8,6 +8,20 @@ SceneDataError::SceneDataError(std::string file, std::string where, std::string 
       where_(std::move(where)),
       reason_(std::move(reason)) {}
 
+std::string memberPointer(const std::string& where, std::string_view key) {
+  std::string out = where + "/";
+  for (char c : key) {
+    if (c == '~') {
+      out += "~0";
+    } else if (c == '/') {
+      out += "~1";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 LoadContext::LoadContext(std::string file, Resolver resolver)
     : file_(std::move(file)), resolver_(std::move(resolver)) {}
 

@@ -22,6 +22,10 @@ class SceneDataError : public std::runtime_error {
   std::string file_, where_, reason_;
 };
 
+// The JSON pointer of member `key` of the value at pointer `where`: '~' and '/' in the key are
+// escaped as "~0" and "~1", so the pointer leads back to the one member.
+std::string memberPointer(const std::string& where, std::string_view key);
+
 // What field decoding needs while a scene file is read: where it is, and a way to resolve object
 // references once every object of the scene exists.
 class LoadContext {

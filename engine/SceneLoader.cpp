@@ -22,7 +22,7 @@ void requireKeys(const json& data, std::initializer_list<const char*> allowed, L
   for (auto it = data.begin(); it != data.end(); ++it) {
     bool known = false;
     for (const char* key : allowed) known = known || it.key() == key;
-    if (!known) ctx.fail(where + "/" + it.key(), "unknown key \"" + it.key() + "\"");
+    if (!known) ctx.fail(memberPointer(where, it.key()), "unknown key \"" + it.key() + "\"");
   }
 }
 
@@ -82,6 +82,8 @@ void SceneLoader::build(const std::filesystem::path& file, SceneObject& root, bo
 
   LoadContext ctx(fileName, [&root](std::string_view path) { return root.find(path); });
   requireKeys(data, {"name", "objects", "materials"}, ctx, "");
+  // The scene's own name is for the people who edit the file; it is still checked like any value.
+  read<std::string>(data, "name", "", ctx, "");
   auto objects = data.find("objects");
   if (objects == data.end() || !objects->is_array()) ctx.fail("/objects", "expected an array of objects");
   for (std::size_t i = 0; i < objects->size(); ++i) {
@@ -255,8 +257,9 @@ void SceneLoader::readComponent(const json& data, SceneObject& object, LoadConte
     if (!fields->is_object()) ctx.fail(where + "/fields", "expected an object of field values");
     for (auto it = fields->begin(); it != fields->end(); ++it) {
       const FieldInfo* field = info->field(it.key());
-      if (!field) ctx.fail(where + "/fields/" + it.key(), className + " has no field \"" + it.key() + "\"");
-      field->decode(&component, it.value(), ctx, where + "/fields/" + it.key());
+      const std::string at = memberPointer(where + "/fields", it.key());
+      if (!field) ctx.fail(at, className + " has no field \"" + it.key() + "\"");
+      field->decode(&component, it.value(), ctx, at);
     }
   }
   if (const auto* overrides = engine_.fieldOverrides(className)) {
