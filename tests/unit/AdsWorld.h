@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/ClassRegistry.h"
@@ -145,6 +147,11 @@ class AdsWorld {
     frames(2);
   }
 
+  std::atomic<int> reportsPosted{0};
+  std::atomic<int> reportsPostedOffMainThread{0};
+  std::atomic<int> reportsRun{0};
+  std::atomic<int> reportsRunOffMainThread{0};
+
   engine::Log log;
   std::unique_ptr<engine::Engine> engine;
   std::unique_ptr<sdk::ads::SimulatedAdNetwork> network;
@@ -152,8 +159,18 @@ class AdsWorld {
   std::unique_ptr<sdk::crash::LocalCrashReporter> crash;
 
  private:
+  // Every report is counted where it is posted and where it runs, so a test can show that reports
+  // posted on a worker thread reach the game on the main thread only.
   sdk::PostToMain post() {
-    return [e = engine.get()](std::function<void()> work) { e->mainThread().post(std::move(work)); };
+    return [this](std::function<void()> work) {
+      ++reportsPosted;
+      if (std::this_thread::get_id() != mainThread_) ++reportsPostedOffMainThread;
+      engine->mainThread().post([this, work = std::move(work)] {
+        ++reportsRun;
+        if (std::this_thread::get_id() != mainThread_) ++reportsRunOffMainThread;
+        work();
+      });
+    };
   }
   static std::filesystem::path scratchDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -163,6 +180,7 @@ class AdsWorld {
            ("busgame-ads-" + std::to_string(::getpid()) + "-" + name);
   }
 
+  const std::thread::id mainThread_ = std::this_thread::get_id();
   std::filesystem::path dir_ = scratchDir();
   engine::ClassRegistry registry_;
 };
