@@ -203,7 +203,9 @@ void SceneLoader::readUi(const json& data, SceneObject& object, LoadContext& ctx
     if (ui.kind != UiKind::Button) ctx.fail(where + "/onClick", "only a button has an onClick");
     const json calls = onClick->is_array() ? *onClick : json::array({*onClick});
     for (std::size_t i = 0; i < calls.size(); ++i) {
-      const std::string at = where + "/onClick" + (onClick->is_array() ? "/" + std::to_string(i) : "");
+      // Built piece by piece: a conditional "/" + index here trips a false -Wrestrict of GCC 12 at -O3.
+      std::string at = where + "/onClick";
+      if (onClick->is_array()) at += '/' + std::to_string(i);
       const json& c = calls[i];
       requireKeys(c, {"object", "class", "op", "arg"}, ctx, at);
       BoundCall call;
