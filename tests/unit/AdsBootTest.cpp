@@ -261,7 +261,10 @@ INSTANTIATE_TEST_SUITE_P(Statuses, AdsCrashReportStart,
 TEST(AdsBootThreaded, EveryReportOfTheBootReachesTheGameOnTheMainThread) {
   sdk::ads::SimulatedAdSettings threaded;
   threaded.threaded = true;
-  AdsWorld world({{"Boot", bootWithConsent()}}, threaded);
+  AdsWorld world(
+      {{"Boot", AdsWorld::bootScene(managerFields(), {AdsWorld::object("UmpManager", "UmpManager"),
+                                                      AdsWorld::object("Crash", "CrashlyticsInit")})}},
+      threaded);
   world.start();
   world.seconds(8);
   world.run("showAdMobBannerTopLeft");
@@ -282,6 +285,12 @@ TEST(AdsBootThreaded, EveryReportOfTheBootReachesTheGameOnTheMainThread) {
   EXPECT_GT(world.reportsPostedOffMainThread.load(), 0);
   EXPECT_EQ(world.reportsRun.load(), world.reportsPosted.load());
   EXPECT_EQ(world.reportsRunOffMainThread.load(), 0);
+  // The crash-report start-up ends on the reporter's own worker, beside all of this.
+  std::promise<void> later;
+  world.crash->checkAndFixDependencies().continueWith(
+      [&later](const DependencyStatus&) { later.set_value(); });
+  later.get_future().wait();
+  EXPECT_TRUE(world.crash->reportsUncaughtExceptionsAsFatal());
 }
 
 }  // namespace
