@@ -100,7 +100,8 @@ class Binder {
     f.type = FieldCodec<F>::kType;
     f.isStatic = true;
     f.decode = [variable](Component*, const json& j, LoadContext& ctx, const std::string& where) {
-      FieldCodec<F>::decode(j, *variable, ctx, where);
+      // A scene that is only checked must not set what belongs to the whole class.
+      FieldCodec<F>::decode(j, ctx.live() ? *variable : ctx.scratch<F>(), ctx, where);
     };
     f.encode = [variable](const Component*) { return FieldCodec<F>::encode(*variable); };
     f.objectAt = detail::objectAccessor<F>([variable](const Component*) -> const F& { return *variable; });

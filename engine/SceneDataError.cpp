@@ -22,8 +22,8 @@ std::string memberPointer(const std::string& where, std::string_view key) {
   return out;
 }
 
-LoadContext::LoadContext(std::string file, Resolver resolver)
-    : file_(std::move(file)), resolver_(std::move(resolver)) {}
+LoadContext::LoadContext(std::string file, Resolver resolver, bool live)
+    : file_(std::move(file)), resolver_(std::move(resolver)), live_(live) {}
 
 void LoadContext::fail(const std::string& where, const std::string& reason) const {
   throw SceneDataError(file_, where, reason);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,7 +33,8 @@ class LoadContext {
  public:
   using Resolver = std::function<SceneObject*(std::string_view path)>;
 
-  LoadContext(std::string file, Resolver resolver);
+  // `live` is false when the file is only checked: nothing outside the objects it builds may change.
+  LoadContext(std::string file, Resolver resolver, bool live = true);
 
   [[noreturn]] void fail(const std::string& where, const std::string& reason) const;
   // References are resolved after the whole object tree is built, so they may point forward.
@@ -40,11 +42,22 @@ class LoadContext {
   void runFixups();
   SceneObject* resolve(std::string_view path) const { return resolver_(path); }
   const std::string& file() const { return file_; }
+  bool live() const { return live_; }
+  // A value that lives as long as this context: what a check decodes class-wide fields into, so that
+  // their reference fixups still have somewhere to write.
+  template <class T>
+  T& scratch() {
+    auto value = std::make_shared<T>();
+    scratch_.push_back(value);
+    return *value;
+  }
 
  private:
   std::string file_;
   Resolver resolver_;
+  bool live_;
   std::vector<std::function<void()>> fixups_;
+  std::vector<std::shared_ptr<void>> scratch_;
 };
 
 }  // namespace engine

@@ -80,7 +80,7 @@ void SceneLoader::build(const std::filesystem::path& file, SceneObject& root, bo
     throw SceneDataError(fileName, "byte " + std::to_string(e.byte), std::string("not valid JSON: ") + e.what());
   }
 
-  LoadContext ctx(fileName, [&root](std::string_view path) { return root.find(path); });
+  LoadContext ctx(fileName, [&root](std::string_view path) { return root.find(path); }, live);
   requireKeys(data, {"name", "objects", "materials"}, ctx, "");
   // The scene's own name is for the people who edit the file; it is still checked like any value.
   read<std::string>(data, "name", "", ctx, "");

@@ -150,6 +150,23 @@ TEST_F(SceneTest, SceneRefusedDuringPlayLeavesTheCurrentSceneWithOneErrorNamingT
   EXPECT_NE(world.engine().scenes().findObject("A"), nullptr);
 }
 
+// Checking every scene file at boot reads them all; only loading a scene may set what its data says.
+TEST(SceneCheckTest, CheckingTheScenesSetsNoClassWideField) {
+  EngineWorld world{
+      {{"One", sceneOf({probeObject("A")})}, {"Two", R"({"objects": [{"name": "X", "components": [
+                                  {"class": "Probe", "fields": {"shared": 5, "anchor": "X"}}]}]})"}}};
+  world.engine().checkScenes();
+  EXPECT_EQ(Probe::shared, 0);
+  EXPECT_EQ(Probe::anchor, nullptr);
+  world.boot();
+  EXPECT_EQ(Probe::shared, 0);
+  EXPECT_EQ(Probe::anchor, nullptr);
+  world.engine().scenes().load("Two");
+  world.frames(1);
+  EXPECT_EQ(Probe::shared, 5);
+  EXPECT_EQ(Probe::anchor, &world.object("X"));
+}
+
 TEST_F(SceneTest, KeptObjectsSurviveEverySceneChangeAndAreFoundByPath) {
   SceneObject* kept = &world.object("K");
   SceneObject* ads = &world.object("Managers/Ads");

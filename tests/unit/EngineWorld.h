@@ -84,11 +84,20 @@ class Probe : public Component {
   std::map<std::string, std::function<void(Probe&)>> on;
   std::function<void(Probe&)> eachFrame;
   bool recordFrames = true;
+  // Class-wide fields that scene data may set.
+  static inline int shared = 0;
+  static inline SceneObject* anchor = nullptr;
 
   static void bind(Binder<Probe>& b) {
     b.field("label", &Probe::label)
         .field("keep", &Probe::keep)
         .field("target", &Probe::target)
+        .staticField("shared", &Probe::shared)
+        .staticField("anchor", &Probe::anchor)
+        .resetStatics([] {
+          shared = 0;
+          anchor = nullptr;
+        })
         .op("Ping", &Probe::Ping)
         .op("Pong", &Probe::Pong)
         .op("Beep", &Probe::Beep)
