@@ -75,6 +75,7 @@ struct FieldCodec<F> {
     if (!j.is_number()) ctx.fail(where, std::string("expected ") + kType + ", found " + j.dump());
     const double value = j.get<double>();
     if (!std::isfinite(value)) ctx.fail(where, "number is not finite");
+    if (!std::isfinite(static_cast<F>(value))) ctx.fail(where, "number " + j.dump() + " is out of range");
     out = static_cast<F>(value);
   }
   static json encode(const F& v) { return v; }

@@ -102,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "/objects/0/active", "expected a boolean"},
         RefusalCase{"ArrayElementOfTheWrongType", R"({"objects": [{"name": "A", "position": [0, "up", 0]}]})",
                     "/objects/0/position/1", "expected a number"},
+        RefusalCase{"NumberTooLargeForItsField", R"({"objects": [{"name": "A", "position": [1e39, 0, 0]}]})",
+                    "/objects/0/position/0", "out of range"},
         RefusalCase{"WholeNumberExpected",
                     R"({"objects": [{"name": "A", "ui": {"kind": "text", "fontSize": 12.5}}]})",
                     "/objects/0/ui/fontSize", "expected an integer"},
