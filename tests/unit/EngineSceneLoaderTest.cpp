@@ -39,7 +39,8 @@ TEST_P(SceneLoaderRefusalTest, RefusesWithFilePlaceAndReason) {
     EXPECT_EQ(e.where(), c.where);
     EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.reason();
     const std::string message = e.what();
-    for (const std::string& part : {file, std::string(c.where), e.reason()}) {
+    const std::string place = *c.where ? c.where : "/";  // the top of the file shows as "/"
+    for (const std::string& part : {file, ": at " + place + ": ", e.reason()}) {
       EXPECT_NE(message.find(part), std::string::npos) << message;
     }
   }
