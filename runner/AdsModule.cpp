@@ -221,7 +221,18 @@ void AdsModule::addOptions(CLI::App& app) {
          "--ads-fill", options_->fill,
          "Simulated ad network: FORMAT=on|off (banner, interstitial, rewarded, rewarded_interstitial, "
          "app_open, all); may be repeated")
-      ->type_name("FORMAT=on|off");
+      ->type_name("FORMAT=on|off")
+      ->check(CLI::Validator(
+          [](std::string& value) -> std::string {
+            sdk::ads::SimulatedAdSettings scratch;
+            try {
+              applyFillOption(scratch, value);
+            } catch (const std::invalid_argument& e) {
+              return e.what();
+            }
+            return {};
+          },
+          "FORMAT=on|off"));
   app.add_option("--ads-latency", options_->latency,
                  "Simulated ad network: seconds from a request to its answer")
       ->check(CLI::NonNegativeNumber);

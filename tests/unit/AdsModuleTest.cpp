@@ -117,9 +117,12 @@ TEST_F(AdsModuleTest, BadSettingsNameTheFileAndThePlace) {
   }
 }
 
-TEST_F(AdsModuleTest, AnOptionThatNamesNoFormatStopsTheStart) {
-  auto h = host({"--ads-fill", "banner=maybe"});
-  EXPECT_THROW(h->start(), engine::SceneDataError);
+TEST_F(AdsModuleTest, AFillOptionThatIsNotFormatOnOrOffIsABadCommandLine) {
+  for (const char* option : {"banner=maybe", "video=on", "banner"}) {
+    SCOPED_TRACE(option);
+    EXPECT_THROW(host({"--ads-fill", option}), CLI::ParseError);
+  }
+  EXPECT_NO_THROW(host({"--ads-fill", "all=off"}));
 }
 
 // Without a form the configured answer is already on record, so a first run shows none; with one,
