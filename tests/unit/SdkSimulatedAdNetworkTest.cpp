@@ -633,7 +633,9 @@ std::vector<std::string> scriptedSession(SimulatedAdNetwork& net, testing::FakeM
     banner->onLoaded = [&] { note("banner loaded"); };
     banner->load(AdRequest{});
   });
-  net.loadInterstitial("", {}, [&](auto, std::optional<AdError> e) { note("failed " + e->message); });
+  net.loadInterstitial("", {}, [&](auto, const std::optional<AdError>& e) {
+    note("failed " + (e ? e->message : std::string("without an error")));
+  });
   for (frame = 1; frame <= 120; ++frame) {
     queue.drain();
     if (frame == 70) net.watchShowing();
