@@ -47,7 +47,8 @@ struct ClassInfo {
 
 namespace detail {
 template <class F>
-std::function<SceneObject*(const Component*, std::size_t)> objectAccessor(std::function<const F&(const Component*)> get) {
+std::function<SceneObject*(const Component*, std::size_t)> objectAccessor(
+    std::function<const F&(const Component*)> get) {
   if constexpr (ObjectReference<F>) {
     return [get](const Component* c, std::size_t) { return FieldCodec<F>::object(get(c)); };
   } else if constexpr (requires { typename F::value_type; } && !std::is_same_v<F, std::string>) {
@@ -80,7 +81,9 @@ class Binder {
     f.decode = [member](Component* c, const json& j, LoadContext& ctx, const std::string& where) {
       FieldCodec<F>::decode(j, static_cast<T*>(c)->*member, ctx, where);
     };
-    f.encode = [member](const Component* c) { return FieldCodec<F>::encode(static_cast<const T*>(c)->*member); };
+    f.encode = [member](const Component* c) {
+      return FieldCodec<F>::encode(static_cast<const T*>(c)->*member);
+    };
     f.objectAt = detail::objectAccessor<F>(
         [member](const Component* c) -> const F& { return static_cast<const T*>(c)->*member; });
     if constexpr (HoldsReferences<F>) {
@@ -106,7 +109,9 @@ class Binder {
     f.encode = [variable](const Component*) { return FieldCodec<F>::encode(*variable); };
     f.objectAt = detail::objectAccessor<F>([variable](const Component*) -> const F& { return *variable; });
     if constexpr (HoldsReferences<F>) {
-      f.clearIf = [variable](Component*, const GonePredicate& gone) { FieldCodec<F>::clearIf(*variable, gone); };
+      f.clearIf = [variable](Component*, const GonePredicate& gone) {
+        FieldCodec<F>::clearIf(*variable, gone);
+      };
     }
     info_.fields.push_back(std::move(f));
     return *this;
@@ -117,7 +122,8 @@ class Binder {
     FieldInfo f;
     f.name = name;
     f.type = "a read-only value";
-    f.decode = [fieldName = std::string(name)](Component*, const json&, LoadContext& ctx, const std::string& where) {
+    f.decode = [fieldName = std::string(name)](Component*, const json&, LoadContext& ctx,
+                                               const std::string& where) {
       ctx.fail(where, "\"" + fieldName + "\" is state, not a setting: it cannot be set");
     };
     f.encode = [get](const Component* c) { return get(*static_cast<const T*>(c)); };
@@ -132,8 +138,8 @@ class Binder {
   }
   // An operation with an answer, bound for buttons and DelayedCalls, which ignore the answer.
   Binder& op(const char* name, bool (T::*fn)()) {
-    info_.operations[name] = {name, OpArg::None,
-                              [fn](Component& c, int, const std::string&) { (void)(static_cast<T&>(c).*fn)(); }};
+    info_.operations[name] = {
+        name, OpArg::None, [fn](Component& c, int, const std::string&) { (void)(static_cast<T&>(c).*fn)(); }};
     return *this;
   }
   Binder& op(const char* name, void (T::*fn)(int)) {
@@ -142,13 +148,13 @@ class Binder {
     return *this;
   }
   Binder& op(const char* name, void (T::*fn)(std::string)) {
-    info_.operations[name] = {
-        name, OpArg::Text, [fn](Component& c, int, const std::string& s) { (static_cast<T&>(c).*fn)(s); }};
+    info_.operations[name] = {name, OpArg::Text,
+                              [fn](Component& c, int, const std::string& s) { (static_cast<T&>(c).*fn)(s); }};
     return *this;
   }
   Binder& op(const char* name, void (T::*fn)(const std::string&)) {
-    info_.operations[name] = {
-        name, OpArg::Text, [fn](Component& c, int, const std::string& s) { (static_cast<T&>(c).*fn)(s); }};
+    info_.operations[name] = {name, OpArg::Text,
+                              [fn](Component& c, int, const std::string& s) { (static_cast<T&>(c).*fn)(s); }};
     return *this;
   }
 

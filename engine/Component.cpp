@@ -8,24 +8,44 @@ namespace engine {
 
 Component::~Component() = default;
 
-Engine& Component::engine() const { return object_->engine(); }
+Engine& Component::engine() const {
+  return object_->engine();
+}
 
-const std::string& Component::className() const { return classInfo_->name; }
+const std::string& Component::className() const {
+  return classInfo_->name;
+}
 
-bool Component::alive() const { return object_ && !object_->destroyed(); }
+bool Component::alive() const {
+  return object_ && !object_->destroyed();
+}
 
-void Component::invoke(std::string_view name, double delay) { engine().scheduler().schedule(*this, name, delay); }
+void Component::invoke(std::string_view name, double delay) {
+  engine().scheduler().schedule(*this, name, delay);
+}
 
-void Component::cancelInvoke(std::string_view name) { engine().scheduler().cancel(*this, name); }
+void Component::cancelInvoke(std::string_view name) {
+  engine().scheduler().cancel(*this, name);
+}
 
-void Component::cancelAllInvokes() { engine().scheduler().cancelAll(*this); }
+void Component::cancelAllInvokes() {
+  engine().scheduler().cancelAll(*this);
+}
 
-bool Component::isInvoking(std::string_view name) const { return engine().scheduler().pending(*this, name); }
+bool Component::isInvoking(std::string_view name) const {
+  return engine().scheduler().pending(*this, name);
+}
 
-void Component::startRoutine(StepRoutine routine) { engine().scheduler().start(*this, std::move(routine)); }
+void Component::startRoutine(StepRoutine routine) {
+  engine().scheduler().start(*this, std::move(routine));
+}
 
-void Component::stopAllRoutines() { engine().scheduler().stopRoutines(*this); }
+void Component::stopAllRoutines() {
+  engine().scheduler().stopRoutines(*this);
+}
 
-bool Component::runOperation(std::string_view name) { return engine().runOperation(*this, name); }
+bool Component::runOperation(std::string_view name) {
+  return engine().runOperation(*this, name);
+}
 
 }  // namespace engine

@@ -46,9 +46,13 @@ void Engine::runFrame(double realDelta) {
   store_->endFrame();
 }
 
-bool Engine::isLive(const Component& c) { return c.alive(); }
+bool Engine::isLive(const Component& c) {
+  return c.alive();
+}
 
-bool Engine::isActive(const Component& c) { return c.object().activeInHierarchy(); }
+bool Engine::isActive(const Component& c) {
+  return c.object().activeInHierarchy();
+}
 
 void Engine::startPass() {
   // A snapshot: components that appear during the pass start next frame.
@@ -94,7 +98,8 @@ void Engine::reportDrag(SceneObject& target, const PointerDrag& drag) {
 }
 
 bool Engine::tap(SceneObject& button) {
-  if (!button.activeInHierarchy() || !button.ui || button.ui->kind != UiKind::Button || !button.ui->interactable) {
+  if (!button.activeInHierarchy() || !button.ui || button.ui->kind != UiKind::Button ||
+      !button.ui->interactable) {
     return false;
   }
   const std::vector<BoundCall> calls = button.ui->onClick;
@@ -102,7 +107,8 @@ bool Engine::tap(SceneObject& button) {
     SceneObject* target = scenes_.findObject(call.objectPath);
     Component* component = target ? target->getComponent(call.className) : nullptr;
     if (!component || !component->alive()) {
-      log_.error("button \"" + button.path() + "\": no " + call.className + " on \"" + call.objectPath + "\"");
+      log_.error("button \"" + button.path() + "\": no " + call.className + " on \"" + call.objectPath +
+                 "\"");
       continue;
     }
     runOperation(*component, call.operation, call.intArg, call.textArg);
@@ -110,7 +116,8 @@ bool Engine::tap(SceneObject& button) {
   return true;
 }
 
-bool Engine::runOperation(Component& component, std::string_view operation, int intArg, const std::string& textArg) {
+bool Engine::runOperation(Component& component, std::string_view operation, int intArg,
+                          const std::string& textArg) {
   const OperationInfo* op = component.classInfo().operation(operation);
   if (!op) {
     log_.error(component.className() + " has no operation \"" + std::string(operation) + "\"");
@@ -136,7 +143,9 @@ void Engine::destroy(SceneObject& object) {
   toDestroy_.push_back(&object);
 }
 
-void Engine::keepAcrossScenes(SceneObject& object) { object.survives_ = true; }
+void Engine::keepAcrossScenes(SceneObject& object) {
+  object.survives_ = true;
+}
 
 std::vector<Component*> Engine::components(std::string_view className) const {
   std::vector<Component*> out;
@@ -157,12 +166,15 @@ const nlohmann::json* Engine::fieldOverride(std::string_view className, std::str
   return it == fields->end() ? nullptr : &it->second;
 }
 
-const std::map<std::string, nlohmann::json, std::less<>>* Engine::fieldOverrides(std::string_view className) const {
+const std::map<std::string, nlohmann::json, std::less<>>* Engine::fieldOverrides(
+    std::string_view className) const {
   auto it = overrides_.find(className);
   return it == overrides_.end() ? nullptr : &it->second;
 }
 
-std::unique_ptr<Component> Engine::createComponent(const ClassInfo& info) { return registry_.create(info); }
+std::unique_ptr<Component> Engine::createComponent(const ClassInfo& info) {
+  return registry_.create(info);
+}
 
 void Engine::componentAdded(Component& component) {
   components_.push_back(&component);

@@ -90,7 +90,8 @@ class Engine {
     }
     return nullptr;
   }
-  bool runOperation(Component& component, std::string_view operation, int intArg = 0, const std::string& textArg = {});
+  bool runOperation(Component& component, std::string_view operation, int intArg = 0,
+                    const std::string& textArg = {});
 
   // Field values that replace the scene data's for every component of a class, in every scene.
   void overrideField(const std::string& className, const std::string& field, nlohmann::json value);

@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <concepts>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -32,7 +32,9 @@ class RecordBinder;
 
 // A plain data record (not a component) with its own field table, used inside component fields.
 template <class R>
-concept BoundRecord = requires(RecordBinder<R>& binder) { R::bind(binder); };
+concept BoundRecord = requires(RecordBinder<R>& binder) {
+  R::bind(binder);
+};
 
 // How one field type is read from scene data and shown to scripts. Object references are stored as
 // paths in the data and resolved once the whole scene exists.
@@ -53,14 +55,14 @@ struct FieldCodec<bool> {
 };
 
 template <class I>
-  requires(std::integral<I> && !std::same_as<I, bool>)
-struct FieldCodec<I> {
+requires(std::integral<I> && !std::same_as<I, bool>) struct FieldCodec<I> {
   static constexpr const char* kType = "an integer";
   static void decode(const json& j, I& out, LoadContext& ctx, const std::string& where) {
     if (!j.is_number_integer()) ctx.fail(where, std::string("expected ") + kType + ", found " + j.dump());
-    if (j.is_number_unsigned() ? j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<I>::max())
-                               : (j.get<std::int64_t>() < static_cast<std::int64_t>(std::numeric_limits<I>::min()) ||
-                                  j.get<std::int64_t>() > static_cast<std::int64_t>(std::numeric_limits<I>::max()))) {
+    if (j.is_number_unsigned()
+            ? j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<I>::max())
+            : (j.get<std::int64_t>() < static_cast<std::int64_t>(std::numeric_limits<I>::min()) ||
+               j.get<std::int64_t>() > static_cast<std::int64_t>(std::numeric_limits<I>::max()))) {
       ctx.fail(where, "integer " + j.dump() + " is out of range");
     }
     out = j.get<I>();
@@ -114,7 +116,8 @@ void decodeReference(const json& j, P*& out, LoadContext& ctx, const std::string
     out = nullptr;
     return;
   }
-  if (!j.is_string()) ctx.fail(where, std::string("expected a path to ") + what + " or null, found " + j.dump());
+  if (!j.is_string())
+    ctx.fail(where, std::string("expected a path to ") + what + " or null, found " + j.dump());
   std::string path = j.get<std::string>();
   ctx.later([&out, &ctx, path, where, what, pick] {
     SceneObject* object = ctx.resolve(path);
@@ -156,8 +159,8 @@ using ButtonRef = UiRef<UiKind::Button>;
 
 template <UiKind K>
 struct FieldCodec<UiRef<K>> {
-  static constexpr const char* kType = K == UiKind::Text    ? "a text element"
-                                       : K == UiKind::Image ? "an image element"
+  static constexpr const char* kType = K == UiKind::Text     ? "a text element"
+                                       : K == UiKind::Image  ? "an image element"
                                        : K == UiKind::Button ? "a button element"
                                                              : "a panel element";
   static void decode(const json& j, UiRef<K>& out, LoadContext& ctx, const std::string& where) {
@@ -186,8 +189,7 @@ using BodyRef = PartRef<RigidBody, &SceneObject::body>;
 
 template <class P, std::optional<P> SceneObject::*Member>
 struct FieldCodec<PartRef<P, Member>> {
-  static constexpr const char* kType =
-      std::is_same_v<P, SoundSource> ? "a sound source" : "a rigid body";
+  static constexpr const char* kType = std::is_same_v<P, SoundSource> ? "a sound source" : "a rigid body";
   static void decode(const json& j, PartRef<P, Member>& out, LoadContext& ctx, const std::string& where) {
     detail::decodeReference(j, out.object, ctx, where, kType, [](SceneObject& o) -> SceneObject* {
       return (o.*Member).has_value() ? &o : nullptr;
@@ -201,7 +203,7 @@ struct FieldCodec<PartRef<P, Member>> {
 };
 
 template <class C>
-  requires std::derived_from<C, Component>
+requires std::derived_from<C, Component>
 struct FieldCodec<C*> {
   static constexpr const char* kType = "a component";
   static void decode(const json& j, C*& out, LoadContext& ctx, const std::string& where) {
@@ -231,8 +233,9 @@ struct FieldCodec<std::vector<E>> {
     for (const auto& e : v) array.push_back(FieldCodec<E>::encode(e));
     return array;
   }
-  static void clearIf(std::vector<E>& v, const GonePredicate& gone)
-    requires requires(E& e) { FieldCodec<E>::clearIf(e, gone); }
+  static void clearIf(std::vector<E>& v, const GonePredicate& gone) requires requires(E& e) {
+    FieldCodec<E>::clearIf(e, gone);
+  }
   {
     for (auto& e : v) FieldCodec<E>::clearIf(e, gone);
   }
@@ -245,7 +248,9 @@ concept ObjectReference = requires(const F& f) {
 
 // Field types that hold references somewhere inside them.
 template <class F>
-concept HoldsReferences = requires(F& f, const GonePredicate& gone) { FieldCodec<F>::clearIf(f, gone); };
+concept HoldsReferences = requires(F& f, const GonePredicate& gone) {
+  FieldCodec<F>::clearIf(f, gone);
+};
 
 template <class R>
 class RecordBinder {

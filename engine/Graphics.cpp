@@ -4,11 +4,14 @@
 
 namespace engine {
 
-void Graphics::setQualityLevel(int level) { qualityLevel = std::clamp(level, 0, kQualityLevels - 1); }
+void Graphics::setQualityLevel(int level) {
+  qualityLevel = std::clamp(level, 0, kQualityLevels - 1);
+}
 
 Material& Graphics::material(std::string_view name) {
   auto it = materials_.find(name);
-  if (it == materials_.end()) it = materials_.emplace(std::string(name), Material{std::string(name), {}}).first;
+  if (it == materials_.end())
+    it = materials_.emplace(std::string(name), Material{std::string(name), {}}).first;
   return it->second;
 }
 

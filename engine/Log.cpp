@@ -7,9 +7,12 @@ namespace engine {
 namespace {
 const char* prefix(LogLevel level) {
   switch (level) {
-    case LogLevel::Debug: return "[debug] ";
-    case LogLevel::Info: return "";
-    case LogLevel::Error: return "[error] ";
+    case LogLevel::Debug:
+      return "[debug] ";
+    case LogLevel::Info:
+      return "";
+    case LogLevel::Error:
+      return "[error] ";
   }
   return "";
 }

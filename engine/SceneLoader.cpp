@@ -42,11 +42,16 @@ Vec3 readVec3(const json& data, const char* key, Vec3 fallback, LoadContext& ctx
 }
 
 Anchor readAnchor(const std::string& name, LoadContext& ctx, const std::string& where) {
-  static const std::pair<const char*, Anchor> names[] = {
-      {"top-left", Anchor::TopLeft},       {"top", Anchor::Top},       {"top-right", Anchor::TopRight},
-      {"left", Anchor::Left},              {"center", Anchor::Center}, {"right", Anchor::Right},
-      {"bottom-left", Anchor::BottomLeft}, {"bottom", Anchor::Bottom}, {"bottom-right", Anchor::BottomRight},
-      {"stretch", Anchor::Stretch}};
+  static const std::pair<const char*, Anchor> names[] = {{"top-left", Anchor::TopLeft},
+                                                         {"top", Anchor::Top},
+                                                         {"top-right", Anchor::TopRight},
+                                                         {"left", Anchor::Left},
+                                                         {"center", Anchor::Center},
+                                                         {"right", Anchor::Right},
+                                                         {"bottom-left", Anchor::BottomLeft},
+                                                         {"bottom", Anchor::Bottom},
+                                                         {"bottom-right", Anchor::BottomRight},
+                                                         {"stretch", Anchor::Stretch}};
   for (const auto& [text, anchor] : names) {
     if (name == text) return anchor;
   }
@@ -58,7 +63,9 @@ Color readColor(const json& data, LoadContext& ctx, const std::string& where) {
     const std::string text = data.get<std::string>();
     if ((text.size() == 7 || text.size() == 9) && text[0] == '#' &&
         text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
-      auto channel = [&](std::size_t at) { return static_cast<float>(std::stoi(text.substr(at, 2), nullptr, 16)) / 255.f; };
+      auto channel = [&](std::size_t at) {
+        return static_cast<float>(std::stoi(text.substr(at, 2), nullptr, 16)) / 255.f;
+      };
       return {channel(1), channel(3), channel(5), text.size() == 9 ? channel(7) : 1.f};
     }
   }
@@ -77,10 +84,12 @@ void SceneLoader::build(const std::filesystem::path& file, SceneObject& root, bo
   try {
     data = json::parse(in);
   } catch (const json::parse_error& e) {
-    throw SceneDataError(fileName, "byte " + std::to_string(e.byte), std::string("not valid JSON: ") + e.what());
+    throw SceneDataError(fileName, "byte " + std::to_string(e.byte),
+                         std::string("not valid JSON: ") + e.what());
   }
 
-  LoadContext ctx(fileName, [&root](std::string_view path) { return root.find(path); }, live);
+  LoadContext ctx(
+      fileName, [&root](std::string_view path) { return root.find(path); }, live);
   requireKeys(data, {"name", "objects", "materials"}, ctx, "");
   // The scene's own name is for the people who edit the file; it is still checked like any value.
   read<std::string>(data, "name", "", ctx, "");
@@ -104,10 +113,11 @@ void SceneLoader::build(const std::filesystem::path& file, SceneObject& root, bo
   ctx.runFixups();
 }
 
-void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext& ctx, const std::string& where) {
+void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext& ctx,
+                              const std::string& where) {
   requireKeys(data,
-              {"name", "tag", "active", "position", "rotation", "ui", "sound", "body", "trigger", "components",
-               "children"},
+              {"name", "tag", "active", "position", "rotation", "ui", "sound", "body", "trigger",
+               "components", "children"},
               ctx, where);
   auto name = read<std::string>(data, "name", "", ctx, where);
   if (name.empty() || name.find('/') != std::string::npos) {
@@ -172,9 +182,10 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext
 }
 
 void SceneLoader::readUi(const json& data, SceneObject& object, LoadContext& ctx, const std::string& where) {
-  requireKeys(data,
-              {"kind", "rect", "anchor", "color", "text", "fontSize", "sprite", "fill", "interactable", "onClick"},
-              ctx, where);
+  requireKeys(
+      data,
+      {"kind", "rect", "anchor", "color", "text", "fontSize", "sprite", "fill", "interactable", "onClick"},
+      ctx, where);
   UiElement ui;
   const auto kind = read<std::string>(data, "kind", "", ctx, where);
   if (kind == "panel") {
@@ -186,13 +197,15 @@ void SceneLoader::readUi(const json& data, SceneObject& object, LoadContext& ctx
   } else if (kind == "button") {
     ui.kind = UiKind::Button;
   } else {
-    ctx.fail(where + "/kind", "expected \"panel\", \"text\", \"image\" or \"button\", found \"" + kind + "\"");
+    ctx.fail(where + "/kind",
+             "expected \"panel\", \"text\", \"image\" or \"button\", found \"" + kind + "\"");
   }
   auto rect = read<std::vector<float>>(data, "rect", {0, 0, 100, 100}, ctx, where);
   if (rect.size() != 4) ctx.fail(where + "/rect", "expected four numbers [x, y, width, height]");
   ui.rect = {rect[0], rect[1], rect[2], rect[3]};
   ui.anchor = readAnchor(read<std::string>(data, "anchor", "center", ctx, where), ctx, where + "/anchor");
-  if (auto color = data.find("color"); color != data.end()) ui.color = readColor(*color, ctx, where + "/color");
+  if (auto color = data.find("color"); color != data.end())
+    ui.color = readColor(*color, ctx, where + "/color");
   ui.text = read<std::string>(data, "text", "", ctx, where);
   ui.fontSize = read<int>(data, "fontSize", ui.fontSize, ctx, where);
   ui.sprite = read<std::string>(data, "sprite", "", ctx, where);
@@ -249,7 +262,8 @@ void SceneLoader::readUi(const json& data, SceneObject& object, LoadContext& ctx
   object.ui = ui;
 }
 
-void SceneLoader::readComponent(const json& data, SceneObject& object, LoadContext& ctx, const std::string& where) {
+void SceneLoader::readComponent(const json& data, SceneObject& object, LoadContext& ctx,
+                                const std::string& where) {
   requireKeys(data, {"class", "fields"}, ctx, where);
   const auto className = read<std::string>(data, "class", "", ctx, where);
   const ClassInfo* info = engine_.registry().find(className);

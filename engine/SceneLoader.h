@@ -20,9 +20,11 @@ class SceneLoader {
   void build(const std::filesystem::path& file, SceneObject& root, bool live);
 
  private:
-  void buildObject(const nlohmann::json& data, SceneObject& parent, LoadContext& ctx, const std::string& where);
+  void buildObject(const nlohmann::json& data, SceneObject& parent, LoadContext& ctx,
+                   const std::string& where);
   void readUi(const nlohmann::json& data, SceneObject& object, LoadContext& ctx, const std::string& where);
-  void readComponent(const nlohmann::json& data, SceneObject& object, LoadContext& ctx, const std::string& where);
+  void readComponent(const nlohmann::json& data, SceneObject& object, LoadContext& ctx,
+                     const std::string& where);
 
   Engine& engine_;
 };

@@ -88,7 +88,9 @@ std::shared_ptr<AsyncSceneLoad> SceneManager::loadAsync(std::string_view name) {
   return loadAsync(*index);
 }
 
-bool SceneManager::changePending() const { return pendingImmediate_.has_value() || !asyncLoads_.empty(); }
+bool SceneManager::changePending() const {
+  return pendingImmediate_.has_value() || !asyncLoads_.empty();
+}
 
 SceneObject* SceneManager::findObject(std::string_view path) {
   if (SceneObject* found = sceneRoot_->find(path)) return found;
@@ -102,7 +104,9 @@ void SceneManager::checkAllScenes() const {
   }
 }
 
-void SceneManager::loadFirst(int index) { switchTo(index); }
+void SceneManager::loadFirst(int index) {
+  switchTo(index);
+}
 
 void SceneManager::endOfFrame() {
   std::optional<int> target;

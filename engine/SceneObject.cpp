@@ -25,7 +25,8 @@ void SceneObject::refreshActiveInHierarchy(bool parentActive) {
     engine_.objectDeactivated(*this);
   }
   // By index: a lifecycle moment may add children while we walk.
-  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActiveInHierarchy(activeInHierarchy_);
+  for (std::size_t i = 0; i < children_.size(); ++i)
+    children_[i]->refreshActiveInHierarchy(activeInHierarchy_);
 }
 
 SceneObject* SceneObject::child(std::size_t index) const {

@@ -19,7 +19,8 @@ Scheduler::~Scheduler() = default;
 void Scheduler::schedule(Component& owner, std::string_view operation, double delay) {
   const OperationInfo* op = owner.classInfo().operation(operation);
   if (!op || op->arg != OpArg::None) {
-    log_.error(owner.className() + ": no operation \"" + std::string(operation) + "\" without argument to call later");
+    log_.error(owner.className() + ": no operation \"" + std::string(operation) +
+               "\" without argument to call later");
     return;
   }
   auto call = std::make_unique<Call>(

@@ -8,9 +8,13 @@ void SoundSource::play() {
   ++playCount_;
 }
 
-void SoundSource::pause() { playing_ = false; }
+void SoundSource::pause() {
+  playing_ = false;
+}
 
-void SoundSource::stop() { playing_ = false; }
+void SoundSource::stop() {
+  playing_ = false;
+}
 
 void SoundSource::setEnabled(bool enabled) {
   enabled_ = enabled;

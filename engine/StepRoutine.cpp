@@ -63,9 +63,12 @@ bool StepRoutine::ready(const Clock& clock) const {
   if (p.wait != promise_type::Wait::None && clock.frameCount() <= p.frame) return false;
   switch (p.wait) {
     case promise_type::Wait::None:
-    case promise_type::Wait::Frame: return true;
-    case promise_type::Wait::GameTime: return clock.gameTime() + kTimeEpsilon >= p.until;
-    case promise_type::Wait::RealTime: return clock.realTime() + kTimeEpsilon >= p.until;
+    case promise_type::Wait::Frame:
+      return true;
+    case promise_type::Wait::GameTime:
+      return clock.gameTime() + kTimeEpsilon >= p.until;
+    case promise_type::Wait::RealTime:
+      return clock.realTime() + kTimeEpsilon >= p.until;
   }
   return false;
 }

@@ -28,7 +28,9 @@ class StepRoutine {
     double until = 0;
     long long frame = 0;  // the frame in which the routine began its wait
 
-    StepRoutine get_return_object() { return StepRoutine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    StepRoutine get_return_object() {
+      return StepRoutine(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}

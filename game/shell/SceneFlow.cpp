@@ -25,7 +25,8 @@ bool SceneFlow::leaveBootScene(engine::Engine& engine, int buildIndex, std::stri
   return engine.scenes().load(buildIndex);
 }
 
-bool SceneFlow::leaveBootScene(engine::Engine& engine, std::string_view sceneName, std::string_view requester) {
+bool SceneFlow::leaveBootScene(engine::Engine& engine, std::string_view sceneName,
+                               std::string_view requester) {
   if (refuseLateRequest(engine, requester)) return false;
   return engine.scenes().load(sceneName);
 }

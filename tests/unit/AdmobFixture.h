@@ -27,9 +27,9 @@ using nlohmann::json;
 using sdk::ads::AdFormat;
 
 // A boot scene holding both ad managers (the second with its four panels), a menu scene with a facade
-// and the two ad-loading overlays, and a third scene, played against the simulated ad network: after every frame
-// the network moves to the frame's real time, and its reports run at the start of the next frame,
-// as in the game.
+// and the two ad-loading overlays, and a third scene, played against the simulated ad network: after every
+// frame the network moves to the frame's real time, and its reports run at the start of the next frame, as in
+// the game.
 class AdmobFixture : public ::testing::Test {
  protected:
   AdmobFixture() {

@@ -59,7 +59,8 @@ struct Fixture {
     registry.add<Plain>("Plain");
     log.setStderr(false);
     engine = std::make_unique<engine::Engine>(
-        registry, log, engine::EngineSettings{dir / "assets", dir / "data", {{"A", "A.json"}, {"B", "B.json"}}});
+        registry, log,
+        engine::EngineSettings{dir / "assets", dir / "data", {{"A", "A.json"}, {"B", "B.json"}}});
   }
   ~Fixture() {
     engine.reset();
