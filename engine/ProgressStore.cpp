@@ -490,9 +490,18 @@ bool ProgressStore::writeSnapshots() {
   onDisk_ = true;
   // Only now is the journal's content redundant; its old records would be skipped anyway, as they
   // are not newer than the snapshot, but an empty journal keeps reopening fast and the next record at 0.
+  // A new file rather than the old one emptied in place: a damaged journal kept aside is a second
+  // name for the old file's bytes, and emptying that file would wipe the copy kept as evidence.
+  const fs::path journalPath = folder_ / kJournalName;
   std::error_code ec;
-  if (journalFd_ >= 0 || fs::exists(folder_ / kJournalName, ec)) {
-    if (!openJournal() || !resetJournal()) {
+  if (journalFd_ >= 0 || fs::exists(journalPath, ec)) {
+    closeJournal();
+    if (::unlink(journalPath.c_str()) != 0 && errno != ENOENT) {
+      reportFailure(fmt::format("cannot remove {}: {}", journalPath.string(), errnoText(errno)));
+      needsRepair_ = true;
+      return false;
+    }
+    if (!openJournal()) {
       needsRepair_ = true;
       return false;
     }

@@ -400,6 +400,13 @@ TEST_F(JournalDamageTest, ADamagedByteAnywhereCostsAtMostItsOwnFrame) {
       store->write("d", 4);
       store->endFrame();
     }
+    // The repair that came with the next frame wrote a new journal; the copy kept aside still holds
+    // the damaged bytes.
+    if (frame + 1 < ends_.size()) {
+      ASSERT_EQ(keptAside(ProgressStore::kJournalName).size(), 1u);
+      EXPECT_TRUE(readBytes(keptAside(ProgressStore::kJournalName)[0]) == bytes)
+          << "the copy kept aside was changed by the repair";
+    }
     const std::size_t again = log_.lineCount();
     auto store = open();
     expectValues(*store, expectedWithout(frame, true), known_);
