@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <cmath>
+#include <memory>
 
 #include "engine/Clock.h"
 #include "engine/Engine.h"
@@ -38,18 +39,17 @@ std::string Loading::percentText(float fill) {
 
 engine::StepRoutine Loading::LoadScene(std::string leveName) {
   co_await engine::NextFrame{};
-  sceneName_ = std::move(leveName);
-  load_ = engine().scenes().loadAsync(sceneName_);
-  if (!load_) co_return;  // the scene list was checked in Scene(); the engine has logged why
-  load_->allowSceneActivation = false;
+  const std::shared_ptr<engine::AsyncSceneLoad> load = engine().scenes().loadAsync(leveName);
+  if (!load) co_return;  // the scene list was checked in Scene(); the engine has logged why
+  load->allowSceneActivation = false;
   for (;;) {
-    if (load_->isDone()) co_return;
+    if (load->isDone()) co_return;
     if (loadingSlider) {
       const float frameTime = engine().clock().deltaTime();
       loadingSlider->setFillAmount(loadingSlider->fillAmount() + (frameTime * kFillRate) * kFillBoost);
       if (loadingText) loadingText->text = percentText(loadingSlider->fillAmount());
-      if (load_->progress() >= kReadyProgress && loadingSlider->fillAmount() == 1.0f) {
-        load_->allowSceneActivation = true;
+      if (load->progress() >= kReadyProgress && loadingSlider->fillAmount() == 1.0f) {
+        load->allowSceneActivation = true;
       }
     }
     co_await engine::NextFrame{};

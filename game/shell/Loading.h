@@ -1,16 +1,11 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "engine/ClassRegistry.h"
 #include "engine/Component.h"
 #include "engine/FieldCodec.h"
 #include "engine/StepRoutine.h"
-
-namespace engine {
-class AsyncSceneLoad;
-}
 
 namespace game {
 
@@ -38,10 +33,9 @@ class Loading : public engine::Component {
   static std::string percentText(float fill);
 
  private:
+  // The name and the handle of its load are the routine's own: a second press starts a second
+  // routine, and each lets in the load it started.
   engine::StepRoutine LoadScene(std::string leveName);
-
-  std::string sceneName_;
-  std::shared_ptr<engine::AsyncSceneLoad> load_;
 };
 
 }  // namespace game

@@ -88,6 +88,16 @@ TEST_F(LoadingTest, StandsStillWhileTimeIsStopped) {
   EXPECT_EQ(world.scene(), kHolderBusScene);
 }
 
+// A second press while the screen is up starts a second routine with a load of its own; each
+// routine lets its own load in, so none is left held behind once the new scene is there.
+TEST_F(LoadingTest, SecondPressLeavesNoLoadHeldBehind) {
+  loading.Scene("HolderBus");
+  loading.Scene("HolderBus");
+  for (int i = 0; i < 400 && world.scene() == kBootScene; ++i) world.frames(1);
+  ASSERT_EQ(world.scene(), kHolderBusScene);
+  EXPECT_FALSE(world.engine().scenes().changePending()) << "a load was left waiting for its switch";
+}
+
 TEST_F(LoadingTest, UnknownSceneNameIsRefusedAndNothingHappens) {
   const int releasesBefore = world.engine().scenes().assetReleases();
   loading.Scene("NoSuchRoute");
