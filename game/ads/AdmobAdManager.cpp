@@ -33,6 +33,13 @@ void replaceHeld(std::shared_ptr<Ad>& held, std::shared_ptr<Ad> loaded) {
   held = std::move(loaded);
 }
 
+// A handle that was shown can never be shown again, so until its closed or failed-to-open event the
+// held one that was shown last is the ad on screen (or about to be), not one that merely expired.
+template <class Ad>
+bool shownAndHeld(const std::shared_ptr<Ad>& held, const std::weak_ptr<Ad>& shown) {
+  return held && shown.lock() == held;
+}
+
 template <class Ad>
 engine::json heldAd(const std::shared_ptr<Ad>& ad) {
   return ad ? engine::json(ad->responseInfo()) : engine::json(nullptr);
@@ -342,8 +349,10 @@ void AdmobAdManager::LoadInterstitialAd() {
   if (stopShowingAds) return;
   if (isLoadingIntersitialAd) {
     // The flag also covers a loaded ad that has not opened yet. One that expired meanwhile will never
-    // open, and the flag would block every later load for the rest of the run: drop it instead.
-    if (!_interstitialAd || _interstitialAd->canShow()) return;
+    // open, and the flag would block every later load for the rest of the run: drop it instead. One
+    // shown a moment ago is on screen until its opened event clears the flag; it stays.
+    if (!_interstitialAd || _interstitialAd->canShow() || shownAndHeld(_interstitialAd, shownInterstitial_))
+      return;
     engine().log().info("the held interstitial ad can no longer be shown; it is dropped");
     destroyAndDrop(_interstitialAd);
     isLoadingIntersitialAd = false;
@@ -399,6 +408,7 @@ engine::StepRoutine AdmobAdManager::showInstersitialAd() {
   if (beginLeadIn()) co_await engine::WaitRealSeconds{kLeadInRealSeconds};
   if (_interstitialAd && _interstitialAd->canShow()) {
     // The clock and the loading panel stay as the lead-in left them until the ad's end runs adClosed.
+    shownInterstitial_ = _interstitialAd;
     _interstitialAd->show();
     co_return;
   }
@@ -484,6 +494,7 @@ void AdmobAdManager::ShowRewardedVideoAd() {
 engine::StepRoutine AdmobAdManager::showVideoAd() {
   if (beginLeadIn()) co_await engine::WaitRealSeconds{kLeadInRealSeconds};
   if (_rewardedAd && _rewardedAd->canShow()) {
+    shownRewarded_ = _rewardedAd;
     _rewardedAd->show(guarded([this](const sdk::ads::Reward& reward) {
       engine().log().info(
           fmt::format("Rewarded ad rewarded the user. Type: {0}, amount: {1}.", reward.type, reward.amount));
@@ -492,8 +503,9 @@ engine::StepRoutine AdmobAdManager::showVideoAd() {
   }
   adClosed();
   failToLoadAd();
-  // The player asked for a video and found none: get one for the next request (unless one is coming).
-  if (!rewardedLoadUnderWay_) LoadRewardedAd();
+  // The player asked for a video and found none: get one for the next request (unless one is coming,
+  // or the one found is on screen: a load now would destroy it, and its close loads anyway).
+  if (!rewardedLoadUnderWay_ && !shownAndHeld(_rewardedAd, shownRewarded_)) LoadRewardedAd();
 }
 
 // ---------------------------------------------------------------------------------------------------

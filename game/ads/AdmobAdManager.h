@@ -151,6 +151,9 @@ class AdmobAdManager : public engine::Component {
   bool rewardedLoadUnderWay_ = false;
   // A lead-in set the clock to 0 and no end step has put it back since.
   bool leadInFroze_ = false;
+  // The interstitial and rewarded video handed to the SDK to show last.
+  std::weak_ptr<sdk::ads::InterstitialAd> shownInterstitial_;
+  std::weak_ptr<sdk::ads::RewardedAd> shownRewarded_;
 };
 
 }  // namespace game

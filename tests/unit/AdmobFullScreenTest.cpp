@@ -85,6 +85,24 @@ TEST_P(AdmobEachKind, RequestDuringAnotherLeadInKeepsTheScaleOfTheRequestThatFro
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AdmobEachKind, ::testing::ValuesIn(kKinds), kindName);
 
+// Two requests in one step (a screen's own call and an overlay on the panel it opens): the first
+// shows its ad, the second finds it no longer showable. The reloads that follow a request finding
+// no ad must not take that ad off the screen.
+using AdmobReloadingKind = AdmobEachKind;
+
+TEST_P(AdmobReloadingKind, SecondRequestInTheSameStepLeavesTheFirstOnesAdOnScreen) {
+  bootReady();
+  request();
+  request();
+  frames(2);
+  EXPECT_EQ(network->showing(), GetParam().format);
+  closeAd();
+  EXPECT_EQ(timeScale(), 1.0f);
+  EXPECT_EQ(requests(GetParam().format), 2) << "the closed ad is replaced once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AdmobReloadingKind, ::testing::Values(kKinds[0], kKinds[1]), kindName);
+
 TEST_F(AdmobFixture, RequestDuringAnotherLeadInWithNoAdAnywhereStillEndsUnfrozen) {
   set("showLoadingAdsPanel", true);
   sdk::ads::SimulatedAdSettings noFill;
