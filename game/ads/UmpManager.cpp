@@ -11,8 +11,8 @@ namespace {
 constexpr const char* kRequester = "UmpManager";
 }  // namespace
 
-sdk::consent::ConsentModule* UmpManager::consent() const {
-  return engine().services().get<sdk::consent::ConsentModule>();
+sdk::consent::ConsentModule* UmpManager::consent(engine::Engine& engine) {
+  return engine.services().get<sdk::consent::ConsentModule>();
 }
 
 void UmpManager::onStart() {
@@ -20,36 +20,41 @@ void UmpManager::onStart() {
 }
 
 void UmpManager::FuncStart() {
-  sdk::consent::ConsentModule* module = consent();
+  sdk::consent::ConsentModule* module = consent(engine());
   if (!module) {
     engine().log().error("UmpManager: no consent module is available");
     return;
   }
   // No test or debug settings: the request carries the under-age tag alone, always false.
-  module->update(
-      sdk::consent::RequestParameters{.tagForUnderAgeOfConsent = false},
-      guard_([this](std::optional<sdk::consent::FormError> error) { OnConsentInfoUpdated(error); }));
+  module->update(sdk::consent::RequestParameters{.tagForUnderAgeOfConsent = false},
+                 [&engine = engine()](std::optional<sdk::consent::FormError> error) {
+                   consentInfoUpdated(engine, error);
+                 });
 }
 
 void UmpManager::OnConsentInfoUpdated(std::optional<sdk::consent::FormError> error) {
-  if (error) {
-    SceneFlow::leaveBootSceneToNext(engine(), kRequester);
-    engine().log().error(error->toString());
-    return;
-  }
-  sdk::consent::ConsentModule* module = consent();
-  if (!module) return;
-  module->loadAndShowConsentFormIfRequired(
-      guard_([this](std::optional<sdk::consent::FormError> formError) { onFormDismissed(formError); }));
+  consentInfoUpdated(engine(), error);
 }
 
-void UmpManager::onFormDismissed(std::optional<sdk::consent::FormError> error) {
+void UmpManager::consentInfoUpdated(engine::Engine& engine, std::optional<sdk::consent::FormError> error) {
   if (error) {
-    engine().log().error(error->toString());
-    SceneFlow::leaveBootSceneToNext(engine(), kRequester);
+    SceneFlow::leaveBootSceneToNext(engine, kRequester);
+    engine.log().error(error->toString());
     return;
   }
-  sdk::consent::ConsentModule* module = consent();
+  sdk::consent::ConsentModule* module = consent(engine);
+  if (!module) return;
+  module->loadAndShowConsentFormIfRequired(
+      [&engine](std::optional<sdk::consent::FormError> formError) { formDismissed(engine, formError); });
+}
+
+void UmpManager::formDismissed(engine::Engine& engine, std::optional<sdk::consent::FormError> error) {
+  if (error) {
+    engine.log().error(error->toString());
+    SceneFlow::leaveBootSceneToNext(engine, kRequester);
+    return;
+  }
+  sdk::consent::ConsentModule* module = consent(engine);
   if (module && module->canRequestAds() && AdsManager::instance && AdsManager::instance->alive()) {
     AdsManager::instance->InitializeAdmob();
   }

@@ -4,7 +4,6 @@
 
 #include "engine/ClassRegistry.h"
 #include "engine/Component.h"
-#include "game/ads/CallbackGuard.h"
 #include "sdk/consent/ConsentModule.h"
 
 namespace game {
@@ -24,10 +23,12 @@ class UmpManager : public engine::Component {
   static void bind(engine::Binder<UmpManager>& binder);
 
  private:
-  void onFormDismissed(std::optional<sdk::consent::FormError> error);
-  sdk::consent::ConsentModule* consent() const;
-
-  CallbackGuard guard_{*this};
+  // The consent answers may come after the boot scene, and this component with it, is gone (a first
+  // run's form kept open past the splash); they act through the engine alone, so a late answer still
+  // starts the ad boot.
+  static void consentInfoUpdated(engine::Engine& engine, std::optional<sdk::consent::FormError> error);
+  static void formDismissed(engine::Engine& engine, std::optional<sdk::consent::FormError> error);
+  static sdk::consent::ConsentModule* consent(engine::Engine& engine);
 };
 
 }  // namespace game

@@ -4,7 +4,6 @@
 
 #include "engine/ClassRegistry.h"
 #include "engine/Component.h"
-#include "game/ads/CallbackGuard.h"
 #include "sdk/consent/ConsentModule.h"
 
 namespace game {
@@ -23,10 +22,11 @@ class ZentraConsentController : public engine::Component {
   static void bind(engine::Binder<ZentraConsentController>& binder);
 
  private:
-  void onFormDismissed(std::optional<sdk::consent::FormError> error);
-  sdk::consent::ConsentModule* consent() const;
-
-  CallbackGuard guard_{*this};
+  // The consent answers may come after this component's scene is gone (a form kept open past the
+  // splash); they act through the engine alone, so the end of the form step is still written.
+  static void consentInfoUpdated(engine::Engine& engine, std::optional<sdk::consent::FormError> error);
+  static void formDismissed(engine::Engine& engine, std::optional<sdk::consent::FormError> error);
+  static sdk::consent::ConsentModule* consent(engine::Engine& engine);
 };
 
 }  // namespace game

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "AdsWorld.h"
 #include "game/ads/ZentraConsentController.h"
@@ -118,6 +120,28 @@ TEST(AdsBoot, ALateEndOfTheChainLoadsNoSceneButStillSchedulesItsLoads) {
   EXPECT_EQ(world.scene(), game::kMenuScene);
   EXPECT_TRUE(world.logged(engine::LogLevel::Info, "AdsManager: the boot scene has already been left"));
   EXPECT_EQ(world.requests(AdFormat::Interstitial), 5);
+}
+
+// A first run's consent forms held open past the splash: the boot scene, and both consent components
+// with it, are gone when the player answers, yet the answers still end the form step as they should.
+TEST(AdsBoot, ConsentFormsAnsweredAfterTheSplashStillEndTheirStep) {
+  AdsWorld world(
+      {{"Boot", AdsWorld::bootScene(managerFields(), {AdsWorld::object("UmpManager", "UmpManager"),
+                                                      AdsWorld::object("Zentra", "ZentraConsentController"),
+                                                      AdsWorld::object("Splash", "splash")})}});
+  std::vector<std::function<void(bool)>> answers;
+  world.consent->setFormPresenter(
+      [&](std::function<void(bool)> answer) { answers.push_back(std::move(answer)); });
+  world.start();
+  world.seconds(5.1);
+  ASSERT_EQ(world.scene(), game::kMenuScene);
+  ASSERT_EQ(answers.size(), 2u);
+  for (auto& answer : answers) answer(true);
+  world.seconds(3);
+  EXPECT_TRUE(world.network->initialized());
+  EXPECT_EQ(world.requests(AdFormat::Interstitial), 5);
+  EXPECT_EQ(world.scene(), game::kMenuScene);
+  EXPECT_TRUE(world.logged(engine::LogLevel::Info, game::ZentraConsentController::kFormStepEnded));
 }
 
 TEST(AdsBoot, TheGatedBootLeavesTheBootSceneAtOnceAndLateItLoadsNothing) {
