@@ -1,12 +1,12 @@
-#include "runner/GameHost.h"
+#include "host/GameHost.h"
 
 #include <stdexcept>
 
 #include "game/GameClasses.h"
 #include "game/shell/SceneList.h"
-#include "runner/FieldSettings.h"
+#include "host/FieldSettings.h"
 
-namespace runner {
+namespace host {
 
 GameHostSettings GameHostSettings::forGame() {
   GameHostSettings settings;
@@ -65,8 +65,4 @@ void GameHost::runFrame(double realDelta) {
   for (const auto& m : modules_) m->afterFrame(*this);
 }
 
-void GameHost::addCommands(CommandTable& table) {
-  for (const auto& m : modules_) m->addCommands(table);
-}
-
-}  // namespace runner
+}  // namespace host

@@ -11,11 +11,9 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
-#include "runner/HostModule.h"
+#include "host/HostModule.h"
 
-namespace runner {
-
-class CommandTable;
+namespace host {
 
 struct GameHostSettings {
   std::filesystem::path assets;   // holds scenes/ and config/
@@ -67,8 +65,6 @@ class GameHost {
   // One frame of the engine, then every module's after-frame hook.
   void runFrame(double realDelta = engine::Clock::kHeadlessFrame);
 
-  void addCommands(CommandTable& table);
-
   static constexpr const char* kFieldsFile = "config/fields.json";
 
  private:
@@ -81,4 +77,4 @@ class GameHost {
   std::unique_ptr<engine::Engine> engine_;
 };
 
-}  // namespace runner
+}  // namespace host

@@ -1,14 +1,18 @@
-#include "runner/GameModules.h"
+#include "host/GameModules.h"
 
-#include "runner/AdsModule.h"
+#include "host/AdNetworkModule.h"
+#include "host/ConsentHostModule.h"
+#include "host/CrashReportModule.h"
 
-namespace runner {
+namespace host {
 
 std::vector<std::unique_ptr<HostModule>> gameModules() {
   std::vector<std::unique_ptr<HostModule>> modules;
   // One line per module: modules.push_back(std::make_unique<SomeModule>());
-  modules.push_back(std::make_unique<AdsModule>());
+  modules.push_back(std::make_unique<AdNetworkModule>());
+  modules.push_back(std::make_unique<ConsentHostModule>());
+  modules.push_back(std::make_unique<CrashReportModule>());
   return modules;
 }
 
-}  // namespace runner
+}  // namespace host

@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "runner/HostModule.h"
+#include "host/HostModule.h"
 
-namespace runner {
+namespace host {
 
 // Every host module of the game, in the order they configure themselves and run after a frame.
 std::vector<std::unique_ptr<HostModule>> gameModules();
 
-}  // namespace runner
+}  // namespace host

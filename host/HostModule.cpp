@@ -1,7 +1,7 @@
-#include "runner/HostModule.h"
+#include "host/HostModule.h"
 
-namespace runner {
+namespace host {
 
 HostModule::~HostModule() = default;
 
-}  // namespace runner
+}  // namespace host

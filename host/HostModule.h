@@ -4,16 +4,16 @@ namespace CLI {
 class App;
 }
 
-namespace runner {
+namespace host {
 
-class CommandTable;
 class GameHost;
 
 // A piece of the program that plugs into the host: an SDK layer that must be built before the first
-// scene, advanced after every frame, and driven by play scripts. gameModules() lists them.
+// scene and advanced after every frame. gameModules() lists them. What play scripts can do with a
+// module is the play-script language's business (script/), which finds it through GameHost::module<M>().
 //
 // A module is created before the command line is read and before any play-script life begins; the
-// runner forks one process per life, so the constructor must not start threads (do that in
+// play-script runner forks one process per life, so the constructor must not start threads (do that in
 // configure). Each life gets its own copy of the module as it was after the command line was read.
 class HostModule {
  public:
@@ -26,8 +26,6 @@ class HostModule {
   virtual void configure(GameHost&) {}
   // After every frame, with the engine's clock already moved on.
   virtual void afterFrame(GameHost&) {}
-  // Play-script commands of this module. Their steps find the module through the pointer they keep.
-  virtual void addCommands(CommandTable&) {}
 };
 
-}  // namespace runner
+}  // namespace host

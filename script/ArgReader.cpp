@@ -1,13 +1,14 @@
-#include "runner/ArgReader.h"
+#include "script/ArgReader.h"
 
 #include <charconv>
 #include <cmath>
 
+#include "base/BoundedJson.h"
 #include "engine/ClassRegistry.h"
-#include "runner/CommandTable.h"
-#include "runner/ScriptError.h"
+#include "script/CommandTable.h"
+#include "script/ScriptError.h"
 
-namespace runner {
+namespace script {
 
 namespace {
 
@@ -54,7 +55,8 @@ const Token& ArgReader::next(std::string_view what) {
 
 std::string ArgReader::word(std::string_view what) {
   const Token& t = next(what);
-  if (t.quoted) fail("expected " + std::string(what) + ", found the text \"" + t.text + "\"");
+  if (t.quoted)
+    fail("expected " + std::string(what) + ", found the text \"" + base::excerptOfText(t.text) + "\"");
   return t.text;
 }
 
@@ -67,7 +69,7 @@ std::string ArgReader::choice(std::initializer_list<std::string_view> options) {
       if (t.text == o) return t.text;
     }
   }
-  fail("expected " + list + ", found \"" + t.text + "\"");
+  fail("expected " + list + ", found \"" + base::excerptOfText(t.text) + "\"");
 }
 
 std::string ArgReader::name(std::string_view what) {
@@ -76,7 +78,7 @@ std::string ArgReader::name(std::string_view what) {
 
 std::string ArgReader::text(std::string_view what) {
   const Token& t = next(what);
-  if (!t.quoted) fail("expected " + std::string(what) + " in quotes, found " + t.text);
+  if (!t.quoted) fail("expected " + std::string(what) + " in quotes, found " + base::excerptOfText(t.text));
   return t.text;
 }
 
@@ -88,11 +90,11 @@ std::int64_t ArgReader::integer(std::string_view what, std::int64_t min, std::in
   const auto [stop, ec] = std::from_chars(begin, end, value);
   if (t.quoted || t.text.empty() || ec != std::errc() || stop != end) {
     fail("expected " + std::string(what) + " (a whole number), found " +
-         (t.quoted ? "\"" + t.text + "\"" : t.text));
+         (t.quoted ? "\"" + base::excerptOfText(t.text) + "\"" : base::excerptOfText(t.text)));
   }
   if (value < min || value > max) {
     fail(std::string(what) + " must be within " + std::to_string(min) + " and " + std::to_string(max) +
-         ", found " + t.text);
+         ", found " + base::excerptOfText(t.text));
   }
   return value;
 }
@@ -105,7 +107,7 @@ double ArgReader::number(std::string_view what) {
   const auto [stop, ec] = std::from_chars(begin, end, value);
   if (t.quoted || t.text.empty() || ec != std::errc() || stop != end || !std::isfinite(value)) {
     fail("expected " + std::string(what) + " (a number), found " +
-         (t.quoted ? "\"" + t.text + "\"" : t.text));
+         (t.quoted ? "\"" + base::excerptOfText(t.text) + "\"" : base::excerptOfText(t.text)));
   }
   return value;
 }
@@ -114,7 +116,7 @@ bool ArgReader::boolean(std::string_view what) {
   const Token& t = next(what);
   if (!t.quoted && t.text == "true") return true;
   if (!t.quoted && t.text == "false") return false;
-  fail("expected " + std::string(what) + " (true or false), found " + t.text);
+  fail("expected " + std::string(what) + " (true or false), found " + base::excerptOfText(t.text));
 }
 
 nlohmann::json ArgReader::jsonValue(std::string_view what) {
@@ -122,9 +124,10 @@ nlohmann::json ArgReader::jsonValue(std::string_view what) {
   const std::string raw = line_.source.substr(line_.tokens[at_].begin);
   at_ = line_.tokens.size();
   try {
-    return nlohmann::json::parse(raw);
-  } catch (const nlohmann::json::parse_error&) {
-    fail(std::string(what) + " is not one JSON value: " + raw);
+    return base::parseBoundedJson(raw);
+  } catch (const base::JsonTextError& e) {
+    fail(std::string(what) + " is not one JSON value the game takes (" + e.what() +
+         "): " + base::excerptOfText(raw));
   }
 }
 
@@ -172,8 +175,9 @@ ObjectRef ArgReader::ref() {
     return ref;
   }
   std::string_view base = t.text;
-  if (!stripChildSteps(base, ref.children)) fail("malformed .child(K) step in " + t.text);
-  if (base.empty()) fail("expected an object before .child(K) in " + t.text);
+  if (!stripChildSteps(base, ref.children))
+    fail("malformed .child(K) step in " + base::excerptOfText(t.text));
+  if (base.empty()) fail("expected an object before .child(K) in " + base::excerptOfText(t.text));
   const std::size_t dot = base.find('.');
   if (base.find('/') != std::string_view::npos || dot == std::string_view::npos) {
     ref.path = std::string(base);
@@ -186,7 +190,7 @@ ObjectRef ArgReader::ref() {
     std::size_t index = 0;
     if (open == std::string_view::npos ||
         !parseIndex(member.substr(open + 1, member.size() - open - 2), index)) {
-      fail("malformed index in " + t.text + " (expected CLASS.FIELD[I])");
+      fail("malformed index in " + base::excerptOfText(t.text) + " (expected CLASS.FIELD[I])");
     }
     ref.index = index;
     member = member.substr(0, open);
@@ -210,4 +214,4 @@ void ArgReader::end() {
   if (!atEnd()) fail("unexpected \"" + line_.tokens[at_].text + "\" after the command");
 }
 
-}  // namespace runner
+}  // namespace script

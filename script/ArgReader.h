@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "runner/ObjectRef.h"
-#include "runner/PlayScript.h"
+#include "script/ObjectRef.h"
+#include "script/PlayScript.h"
 
 namespace engine {
 class ClassRegistry;
@@ -17,7 +17,7 @@ struct FieldInfo;
 struct OperationInfo;
 }  // namespace engine
 
-namespace runner {
+namespace script {
 
 class CommandTable;
 struct CommandSpec;
@@ -79,4 +79,4 @@ class ArgReader {
   const CommandTable& table_;
 };
 
-}  // namespace runner
+}  // namespace script

@@ -1,4 +1,4 @@
-#include "runner/BuiltinCommands.h"
+#include "script/BuiltinCommands.h"
 
 #include <fmt/format.h>
 
@@ -6,6 +6,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "base/BoundedJson.h"
 #include "engine/ClassRegistry.h"
 #include "engine/Component.h"
 #include "engine/Engine.h"
@@ -13,12 +14,12 @@
 #include "engine/ProgressStore.h"
 #include "engine/SceneDataError.h"
 #include "engine/SceneObject.h"
-#include "runner/CommandTable.h"
-#include "runner/FieldSettings.h"
-#include "runner/GameHost.h"
-#include "runner/ScriptContext.h"
+#include "host/FieldSettings.h"
+#include "host/GameHost.h"
+#include "script/CommandTable.h"
+#include "script/ScriptContext.h"
 
-namespace runner {
+namespace script {
 
 namespace {
 
@@ -28,8 +29,9 @@ using nlohmann::json;
 constexpr double kTolerance = 1e-4;
 constexpr double kFramesPerSecond = 60.0;
 
+// A text of the script or the game as a message quotes it: in JSON quotes, cut short when long.
 std::string quoted(const std::string& text) {
-  return json(text).dump();
+  return base::excerptOf(json(text));
 }
 std::string yesNo(bool value) {
   return value ? "true" : "false";
@@ -78,8 +80,8 @@ json fieldValue(ScriptContext& ctx, const FieldName& name) {
 // Checked now, as a scene load would read it, so a value of the wrong kind fails before anything runs.
 void checkFieldValue(ArgReader& args, const FieldName& name, const json& value) {
   try {
-    FieldSettings::check(args.registry(), *name.cls, *name.field, value, "the play script",
-                         name.cls->name + "." + name.field->name);
+    host::FieldSettings::check(args.registry(), *name.cls, *name.field, value, "the play script",
+                               name.cls->name + "." + name.field->name);
   } catch (const engine::SceneDataError& e) {
     args.fail(e.reason());
   }
@@ -87,12 +89,16 @@ void checkFieldValue(ArgReader& args, const FieldName& name, const json& value) 
 
 void addTiming(CommandTable& table) {
   table.add({.phrase = "frames", .usage = "frames N", .compile = [](ArgReader& args) -> Step {
-               const auto count = args.integer("the number of frames", 0, std::numeric_limits<int>::max());
+               const auto count = args.integer("the number of frames", 0, kMaxFramesPerLine);
                return [count](ScriptContext& ctx) { ctx.runFrames(count); };
              }});
   table.add({.phrase = "wait", .usage = "wait SECONDS", .compile = [](ArgReader& args) -> Step {
                const double seconds = args.number("the seconds of real time");
                if (seconds < 0) args.fail("a wait cannot be negative");
+               if (seconds > kMaxWaitSeconds) {
+                 args.fail(fmt::format("a wait is at most {} seconds (an hour), found {}", kMaxWaitSeconds,
+                                       seconds));
+               }
                const auto count = static_cast<long long>(std::llround(seconds * kFramesPerSecond));
                return [count](ScriptContext& ctx) { ctx.runFrames(count); };
              }});
@@ -348,7 +354,8 @@ void addExpectations(CommandTable& table) {
                return [name, expected](ScriptContext& ctx) {
                  const json found = fieldValue(ctx, name);
                  if (!sameValue(found, expected)) {
-                   ctx.fail(name.cls->name + "." + name.field->name + " = " + expected.dump(), found.dump());
+                   ctx.fail(name.cls->name + "." + name.field->name + " = " + base::excerptOf(expected),
+                            base::excerptOf(found));
                  }
                };
              }});
@@ -401,4 +408,4 @@ void addBuiltinCommands(CommandTable& table) {
   addExpectations(table);
 }
 
-}  // namespace runner
+}  // namespace script

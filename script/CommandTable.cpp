@@ -1,11 +1,11 @@
-#include "runner/CommandTable.h"
+#include "script/CommandTable.h"
 
 #include <set>
 #include <stdexcept>
 
-#include "runner/ScriptError.h"
+#include "script/ScriptError.h"
 
-namespace runner {
+namespace script {
 
 namespace {
 std::size_t wordCount(std::string_view phrase) {
@@ -102,4 +102,4 @@ std::vector<CompiledLine> CommandTable::compile(const PlayScript& script) const 
   return out;
 }
 
-}  // namespace runner
+}  // namespace script

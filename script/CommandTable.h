@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "engine/SceneManager.h"
-#include "runner/ArgReader.h"
-#include "runner/PlayScript.h"
+#include "script/ArgReader.h"
+#include "script/PlayScript.h"
 
 namespace engine {
 class ClassRegistry;
 }
 
-namespace runner {
+namespace script {
 
 class ScriptContext;
 
@@ -71,4 +71,4 @@ class CommandTable {
   std::size_t longestPhrase_ = 1;
 };
 
-}  // namespace runner
+}  // namespace script

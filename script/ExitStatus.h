@@ -1,6 +1,6 @@
 #pragma once
 
-namespace runner {
+namespace script {
 
 // What the program tells its caller. Scripts and CI read these, so the numbers never change.
 enum ExitStatus : int {
@@ -10,4 +10,4 @@ enum ExitStatus : int {
   kExitBadData = 3,            // bad scene data or settings, or the engine failed during play
 };
 
-}  // namespace runner
+}  // namespace script

@@ -10,7 +10,7 @@ struct ClassInfo;
 struct FieldInfo;
 }  // namespace engine
 
-namespace runner {
+namespace script {
 
 // How a script names a scene object: a reference field of the one live component of a class
 // (`CLASS.FIELD` or `CLASS.FIELD[I]`), or an object path from the scene root; either may be followed
@@ -25,4 +25,4 @@ struct ObjectRef {
   std::vector<std::size_t> children;
 };
 
-}  // namespace runner
+}  // namespace script

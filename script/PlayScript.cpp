@@ -1,6 +1,6 @@
-#include "runner/PlayScript.h"
+#include "script/PlayScript.h"
 
-namespace runner {
+namespace script {
 
 namespace {
 
@@ -87,4 +87,4 @@ PlayScript PlayScript::parse(std::string_view text) {
   return script;
 }
 
-}  // namespace runner
+}  // namespace script

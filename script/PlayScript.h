@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/ScriptError.h"
+#include "script/ScriptError.h"
 
-namespace runner {
+namespace script {
 
 // One word of a script line. A word is a run of characters up to white space; "quoted" stretches
 // inside it may hold spaces and '#', with \" and \\ as the only escapes.
@@ -40,4 +40,4 @@ class PlayScript {
   std::vector<ScriptProblem> problems_;
 };
 
-}  // namespace runner
+}  // namespace script

@@ -1,4 +1,4 @@
-#include "runner/ScriptContext.h"
+#include "script/ScriptContext.h"
 
 #include <cstdlib>
 
@@ -6,12 +6,12 @@
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
-#include "runner/GameHost.h"
-#include "runner/ScriptStop.h"
+#include "host/GameHost.h"
+#include "script/ScriptStop.h"
 
-namespace runner {
+namespace script {
 
-ScriptContext::ScriptContext(GameHost& host, RestartHook restart)
+ScriptContext::ScriptContext(host::GameHost& host, RestartHook restart)
     : host_(host), restart_(std::move(restart)) {}
 
 engine::Engine& ScriptContext::engine() {
@@ -90,4 +90,4 @@ void ScriptContext::restart() {
   std::abort();
 }
 
-}  // namespace runner
+}  // namespace script

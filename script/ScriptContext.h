@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/ObjectRef.h"
+#include "script/ObjectRef.h"
 
 namespace engine {
 class Component;
@@ -14,9 +14,11 @@ class SceneObject;
 struct ClassInfo;
 }  // namespace engine
 
-namespace runner {
-
+namespace host {
 class GameHost;
+}  // namespace host
+
+namespace script {
 
 // What a command's step sees while it runs: the host and its engine, and the runner's services for
 // running frames, naming objects, and stopping the run with a message.
@@ -24,9 +26,9 @@ class ScriptContext {
  public:
   using RestartHook = std::function<void()>;
 
-  ScriptContext(GameHost& host, RestartHook restart);
+  ScriptContext(host::GameHost& host, RestartHook restart);
 
-  GameHost& host() { return host_; }
+  host::GameHost& host() { return host_; }
   engine::Engine& engine();
 
   // Frames of 1/60 s of real time; a frame after which the engine has failed stops the run (status 3).
@@ -56,10 +58,10 @@ class ScriptContext {
   std::size_t logCursor = 0;
 
  private:
-  GameHost& host_;
+  host::GameHost& host_;
   RestartHook restart_;
   std::vector<std::function<void()>> bootWork_;
   bool booted_ = false;
 };
 
-}  // namespace runner
+}  // namespace script

@@ -1,6 +1,6 @@
-#include "runner/ScriptError.h"
+#include "script/ScriptError.h"
 
-namespace runner {
+namespace script {
 
 namespace {
 std::string summary(const std::vector<ScriptProblem>& problems) {
@@ -17,4 +17,4 @@ ScriptError::ScriptError(std::vector<ScriptProblem> problems)
 ScriptError::ScriptError(int line, const std::string& reason)
     : ScriptError(std::vector{ScriptProblem{line, reason}}) {}
 
-}  // namespace runner
+}  // namespace script

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace runner {
+namespace script {
 
 // One thing wrong with a play script, found before anything runs.
 struct ScriptProblem {
@@ -23,4 +23,4 @@ class ScriptError : public std::runtime_error {
   std::vector<ScriptProblem> problems_;
 };
 
-}  // namespace runner
+}  // namespace script

@@ -1,4 +1,4 @@
-#include "runner/ScriptRunner.h"
+#include "script/ScriptRunner.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -11,15 +11,15 @@
 #include <iostream>
 
 #include "engine/SceneDataError.h"
-#include "runner/BuiltinCommands.h"
-#include "runner/CommandTable.h"
-#include "runner/ExitStatus.h"
-#include "runner/PlayScript.h"
-#include "runner/ScriptContext.h"
-#include "runner/ScriptError.h"
-#include "runner/ScriptStop.h"
+#include "script/BuiltinCommands.h"
+#include "script/CommandTable.h"
+#include "script/ExitStatus.h"
+#include "script/PlayScript.h"
+#include "script/ScriptContext.h"
+#include "script/ScriptError.h"
+#include "script/ScriptStop.h"
 
-namespace runner {
+namespace script {
 
 namespace {
 
@@ -55,8 +55,9 @@ bool readNote(int fd, RestartNote& note) {
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(GameHostSettings settings, std::vector<std::unique_ptr<HostModule>> modules)
-    : settings_(std::move(settings)), modules_(std::move(modules)) {}
+ScriptRunner::ScriptRunner(host::GameHostSettings settings,
+                           std::vector<std::unique_ptr<host::HostModule>> modules, ModuleCommands commands)
+    : settings_(std::move(settings)), modules_(std::move(modules)), commands_(std::move(commands)) {}
 
 ScriptRunner::~ScriptRunner() = default;
 
@@ -73,7 +74,7 @@ bool ScriptRunner::check(const PlayScript& script) {
   if (settings_.registerClasses) settings_.registerClasses(registry);
   CommandTable table(registry, settings_.scenes);
   addBuiltinCommands(table);
-  for (const auto& m : modules_) m->addCommands(table);
+  commands_.addTo(table, modules_);
   std::vector<ScriptProblem> problems = script.problems();
   try {
     (void)table.compile(script);
@@ -143,10 +144,10 @@ int ScriptRunner::runLife(const PlayScript& script, std::size_t from, int restar
   int line = 0;
   std::string source;
   try {
-    GameHost host(settings_, std::move(modules_));
+    host::GameHost host(settings_, std::move(modules_));
     CommandTable table(host.registry(), settings_.scenes);
     addBuiltinCommands(table);
-    host.addCommands(table);
+    commands_.addTo(table, host.modules());
     // Checked before the first life, so this cannot fail; compiled again because the steps hold on
     // to this life's registry and modules.
     const std::vector<CompiledLine> lines = table.compile(script);
@@ -209,4 +210,4 @@ int ScriptRunner::runLife(const PlayScript& script, std::size_t from, int restar
   }
 }
 
-}  // namespace runner
+}  // namespace script

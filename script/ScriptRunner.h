@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "runner/GameHost.h"
-#include "runner/HostModule.h"
+#include "host/GameHost.h"
+#include "host/HostModule.h"
+#include "script/ModuleCommands.h"
 
-namespace runner {
+namespace script {
 
 class PlayScript;
 
@@ -20,7 +21,9 @@ class PlayScript;
 // life that crashed.
 class ScriptRunner {
  public:
-  ScriptRunner(GameHostSettings settings, std::vector<std::unique_ptr<HostModule>> modules);
+  // `commands` says which play-script commands each kind of module brings.
+  ScriptRunner(host::GameHostSettings settings, std::vector<std::unique_ptr<host::HostModule>> modules,
+               ModuleCommands commands = ModuleCommands::forGame());
   ~ScriptRunner();
 
   // `name` is how messages name the script (its file).
@@ -34,9 +37,10 @@ class ScriptRunner {
   int runLife(const PlayScript& script, std::size_t from, int restartFd);
   void report(int line, const std::string& source, const std::string& message) const;
 
-  GameHostSettings settings_;
-  std::vector<std::unique_ptr<HostModule>> modules_;
+  host::GameHostSettings settings_;
+  std::vector<std::unique_ptr<host::HostModule>> modules_;
+  ModuleCommands commands_;
   std::string name_;
 };
 
-}  // namespace runner
+}  // namespace script

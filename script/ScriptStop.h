@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "runner/ExitStatus.h"
+#include "script/ExitStatus.h"
 
-namespace runner {
+namespace script {
 
 // Ends a life of a play script while it runs: a failed expectation, a name that finds nothing, or the
 // engine failing. The runner prints the message with the line and exits with the status.
@@ -18,4 +18,4 @@ class ScriptStop : public std::runtime_error {
   ExitStatus status_;
 };
 
-}  // namespace runner
+}  // namespace script

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "engine/ClassRegistry.h"
-#include "runner/BuiltinCommands.h"
-#include "runner/CommandTable.h"
-#include "runner/PlayScript.h"
-#include "runner/ScriptError.h"
+#include "script/BuiltinCommands.h"
+#include "script/CommandTable.h"
+#include "script/PlayScript.h"
+#include "script/ScriptError.h"
 #include "tests/unit/PlayScriptTestSupport.h"
 
-namespace runner {
+namespace script {
 namespace {
 
 // The built-in commands over the Probe class, plus `probe REF`, which keeps the reference it read.
@@ -225,4 +225,4 @@ TEST_F(PlayScriptCompile, ReadsEveryFormOfObjectReference) {
 }
 
 }  // namespace
-}  // namespace runner
+}  // namespace script

@@ -1,5 +1,6 @@
-// The ads host module: how it layers its settings files and the command line, how it refuses bad
-// settings, how consent ends up on record, and its play-script commands on the real program.
+// The SDK host modules (ad network, consent, crash reports): how they layer their settings files and
+// the command line, how they refuse bad settings, how consent ends up on record, and their play-script
+// commands on the real program.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -11,21 +12,27 @@
 #include <vector>
 
 #include "engine/SceneDataError.h"
-#include "runner/AdsModule.h"
-#include "runner/GameHost.h"
+#include "host/AdNetworkModule.h"
+#include "host/ConsentHostModule.h"
+#include "host/GameHost.h"
+#include "host/GameModules.h"
 #include "sdk/ads/SimulatedAdNetwork.h"
 #include "tests/unit/PlayScriptTestSupport.h"
 
-namespace runner {
+namespace script {
 namespace {
 
+using host::AdNetworkModule;
+using host::ConsentHostModule;
+using host::GameHost;
+using host::GameHostSettings;
 using nlohmann::json;
 using sdk::ads::AdFormat;
 using testing::GameFolder;
 
-class AdsModuleTest : public ::testing::Test {
+class SdkHostModules : public ::testing::Test {
  protected:
-  AdsModuleTest() {
+  SdkHostModules() {
     for (const char* name : {"Boot", "Menu", "HolderBus", "HolderBusSnow", "GamePlay"}) {
       folder_.writeScene(std::string(name) + ".json", testing::emptyScene(name));
     }
@@ -35,11 +42,11 @@ class AdsModuleTest : public ::testing::Test {
     GameFolder::write(folder_.assets() / "config" / file, value.dump());
   }
 
-  // A host with the game's classes and scene list and this module alone, its command line given.
+  // A host with the game's classes, scene list and modules, its command line given.
   std::unique_ptr<GameHost> host(std::vector<std::string> args = {}) {
-    auto module = std::make_unique<AdsModule>();
+    auto modules = host::gameModules();
     CLI::App app;
-    module->addOptions(app);
+    for (const auto& m : modules) m->addOptions(app);
     args.insert(args.begin(), "busgame");
     std::vector<const char*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
@@ -48,8 +55,6 @@ class AdsModuleTest : public ::testing::Test {
     settings.assets = folder_.assets();
     settings.dataDir = folder_.data();
     settings.logToStderr = false;
-    std::vector<std::unique_ptr<HostModule>> modules;
-    modules.push_back(std::move(module));
     return std::make_unique<GameHost>(std::move(settings), std::move(modules));
   }
 
@@ -71,22 +76,22 @@ class AdsModuleTest : public ::testing::Test {
   GameFolder folder_;
 };
 
-TEST_F(AdsModuleTest, TheCommandLineGoesOverTheSettingsFile) {
+TEST_F(SdkHostModules, TheCommandLineGoesOverTheSettingsFile) {
   writeConfig("adnetwork.json", {{"latency", 2.0}, {"initDelay", 1.0}, {"fill", {{"banner", false}}}});
   auto h =
       host({"--ads-fill", "banner=on", "--ads-fill", "interstitial=off", "--ads-init", "3", "--ads-offline"});
   h->start();
-  const auto settings = h->module<AdsModule>()->network()->settings();
+  const auto settings = h->module<AdNetworkModule>()->network()->settings();
   EXPECT_DOUBLE_EQ(settings.latency, 2.0);
   EXPECT_DOUBLE_EQ(settings.initDelay, 3.0);
   EXPECT_TRUE(settings.fills(AdFormat::Banner));
   EXPECT_FALSE(settings.fills(AdFormat::Interstitial));
   EXPECT_TRUE(settings.fills(AdFormat::Rewarded));
   EXPECT_TRUE(settings.offline);
-  EXPECT_EQ(h->engine().services().get<sdk::ads::AdsSdk>(), h->module<AdsModule>()->network());
+  EXPECT_EQ(h->engine().services().get<sdk::ads::AdsSdk>(), h->module<AdNetworkModule>()->network());
 }
 
-TEST_F(AdsModuleTest, BadSettingsNameTheFileAndThePlace) {
+TEST_F(SdkHostModules, BadSettingsNameTheFileAndThePlace) {
   struct Case {
     const char* file;
     json value;
@@ -117,7 +122,7 @@ TEST_F(AdsModuleTest, BadSettingsNameTheFileAndThePlace) {
   }
 }
 
-TEST_F(AdsModuleTest, AFillOptionThatIsNotFormatOnOrOffIsABadCommandLine) {
+TEST_F(SdkHostModules, AFillOptionThatIsNotFormatOnOrOffIsABadCommandLine) {
   for (const char* option : {"banner=maybe", "video=on", "banner"}) {
     SCOPED_TRACE(option);
     EXPECT_THROW(host({"--ads-fill", option}), CLI::ParseError);
@@ -127,7 +132,7 @@ TEST_F(AdsModuleTest, AFillOptionThatIsNotFormatOnOrOffIsABadCommandLine) {
 
 // Without a form the configured answer is already on record, so a first run shows none; with one,
 // the first run asks and the configured outcome answers.
-TEST_F(AdsModuleTest, ConsentIsOnRecordOrAskedForAsConfigured) {
+TEST_F(SdkHostModules, ConsentIsOnRecordOrAskedForAsConfigured) {
   struct Case {
     const char* outcome;
     bool formRequired;
@@ -144,7 +149,7 @@ TEST_F(AdsModuleTest, ConsentIsOnRecordOrAskedForAsConfigured) {
     writeConfig("consent.json", {{"outcome", c.outcome}, {"formRequired", c.formRequired}});
     auto h = host();
     h->start();
-    sdk::consent::LocalConsentModule& consent = *h->module<AdsModule>()->consent();
+    sdk::consent::LocalConsentModule& consent = *h->module<ConsentHostModule>()->consent();
     consent.update({}, [](auto) {});
     consent.loadAndShowConsentFormIfRequired([](auto) {});
     EXPECT_EQ(consent.canRequestAds(), c.adsAllowed);
@@ -152,7 +157,7 @@ TEST_F(AdsModuleTest, ConsentIsOnRecordOrAskedForAsConfigured) {
   }
 }
 
-TEST_F(AdsModuleTest, CommandsFailWhereTheScriptHasLostTrackOfTheGame) {
+TEST_F(SdkHostModules, CommandsFailWhereTheScriptHasLostTrackOfTheGame) {
   struct Case {
     const char* what;
     const char* script;
@@ -180,4 +185,4 @@ TEST_F(AdsModuleTest, CommandsFailWhereTheScriptHasLostTrackOfTheGame) {
 }
 
 }  // namespace
-}  // namespace runner
+}  // namespace script

@@ -1,0 +1,89 @@
+#include "engine/JsonFile.h"
+
+#include "base/BoundedJson.h"
+#include "base/RegularFile.h"
+#include "engine/SceneDataError.h"
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+
+// The parser reports a number past the range of a double without its offset; a second, event-only
+// pass over the text finds where it stands (the parser stops right after it).
+class FindFirstError : public nlohmann::json_sax<json> {
+ public:
+  std::size_t byte = 0;
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+    byte = position;
+    return false;
+  }
+};
+
+std::string place(std::size_t byte) {
+  return byte == 0 ? std::string() : "byte " + std::to_string(byte);
+}
+
+json parse(const std::string& text, const std::string& name) {
+  try {
+    return base::parseBoundedJson(text);
+  } catch (const base::JsonTextError& e) {
+    std::size_t byte = e.byte();
+    if (byte == 0) {
+      FindFirstError finder;
+      json::sax_parse(text, &finder);
+      byte = finder.byte;
+    }
+    throw SceneDataError(name, place(byte), e.what());
+  }
+}
+
+const char* kindOf(const json& value) {
+  return value.type_name();
+}
+
+}  // namespace
+
+std::optional<json> JsonFile::readIfPresent(const std::filesystem::path& file, const std::string& name,
+                                            Shape shape, std::size_t maxBytes) {
+  const base::FileRead got = base::readRegularFile(file, maxBytes);
+  switch (got.status) {
+    case base::FileRead::Status::Missing:
+      return std::nullopt;
+    case base::FileRead::Status::NotRegular:
+    case base::FileRead::Status::TooLarge:
+    case base::FileRead::Status::Failed:
+      throw SceneDataError(name, "", "cannot open the file: " + got.problem);
+    case base::FileRead::Status::Read:
+      break;
+  }
+  json data = parse(got.bytes, name);
+  if (shape == Shape::Object && !data.is_object()) {
+    throw SceneDataError(
+        name, "", std::string("expected an object, found ") + kindOf(data) + " " + base::excerptOf(data));
+  }
+  return data;
+}
+
+json JsonFile::read(const std::filesystem::path& file, const std::string& name, Shape shape,
+                    std::size_t maxBytes) {
+  auto data = readIfPresent(file, name, shape, maxBytes);
+  if (!data) throw SceneDataError(name, "", "cannot open the file: no such file");
+  return std::move(*data);
+}
+
+}  // namespace engine
