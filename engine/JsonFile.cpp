@@ -15,6 +15,7 @@ using nlohmann::json;
 class FindFirstError : public nlohmann::json_sax<json> {
  public:
   std::size_t byte = 0;
+  std::string token;
 
   bool null() override { return true; }
   bool boolean(bool) override { return true; }
@@ -28,8 +29,10 @@ class FindFirstError : public nlohmann::json_sax<json> {
   bool end_object() override { return true; }
   bool start_array(std::size_t) override { return true; }
   bool end_array() override { return true; }
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+  bool parse_error(std::size_t position, const std::string& lastToken,
+                   const nlohmann::detail::exception&) override {
     byte = position;
+    token = lastToken;
     return false;
   }
 };
@@ -42,13 +45,12 @@ json parse(const std::string& text, const std::string& name) {
   try {
     return base::parseBoundedJson(text);
   } catch (const base::JsonTextError& e) {
-    std::size_t byte = e.byte();
-    if (byte == 0) {
-      FindFirstError finder;
-      json::sax_parse(text, &finder);
-      byte = finder.byte;
-    }
-    throw SceneDataError(name, place(byte), e.what());
+    if (e.byte() != 0) throw SceneDataError(name, place(e.byte()), e.what());
+    FindFirstError finder;
+    json::sax_parse(text, &finder);
+    if (finder.token.empty()) throw SceneDataError(name, place(finder.byte), e.what());
+    throw SceneDataError(name, place(finder.byte),
+                         "number " + base::excerptOfText(finder.token) + " is past the range of a double");
   }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/SceneDataError.h"
 #include "host/AdNetworkModule.h"
 #include "host/ConsentHostModule.h"
+#include "host/FieldSettings.h"
 #include "host/GameHost.h"
 #include "host/GameModules.h"
 #include "sdk/ads/SimulatedAdNetwork.h"
@@ -120,6 +121,65 @@ TEST_F(SdkHostModules, BadSettingsNameTheFileAndThePlace) {
       EXPECT_NE((e.where() + e.reason()).find(c.mentioned), std::string::npos) << e.what();
     }
   }
+}
+
+// The settings files are read like every other JSON file of the game: text it refuses is named with
+// the file and the byte, a value with the file and its member.
+TEST_F(SdkHostModules, SettingsTextOutOfRangeOrTooDeepIsRefusedWithFileAndPlace) {
+  struct Case {
+    const char* file;
+    std::string text;
+    const char* where;
+    const char* reason;  // a part of it
+  };
+  const std::vector<Case> cases = {
+      {"adnetwork.json", "{\"latency\": 1e309}", "byte 17", "1e309"},
+      {"consent.json", "{\"outcome\": " + std::string(65, '[') + std::string(65, ']') + "}", "byte 76",
+       "nested deeper than 64 levels"},
+      {"crash.json", "[\"Available\"]", "", "expected an object"},
+      {"adnetwork.json", "{\"latency\": -1}", "/latency", "'latency' must be"},
+      {"adnetwork.json", "{\"fill\": {\"video\": true}}", "/fill/video", "'fill.video'"},
+      {"consent.json", "{\"outcome\": \"" + std::string(5000, 'x') + "\"}", "/outcome", "xxx..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 80));
+    for (const char* other : {"adnetwork.json", "consent.json", "crash.json"}) {
+      std::filesystem::remove(folder_.assets() / "config" / other);
+    }
+    GameFolder::write(folder_.assets() / "config" / c.file, c.text);
+    auto h = host();
+    try {
+      h->start();
+      ADD_FAILURE() << "accepted";
+    } catch (const engine::SceneDataError& e) {
+      EXPECT_EQ(e.file(), std::string("config/") + c.file);
+      EXPECT_EQ(e.where(), c.where) << e.what();
+      EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.what();
+      EXPECT_LT(e.reason().size(), 200u) << "a bad value is quoted in short";
+    }
+  }
+}
+
+// The second ad manager's banners come from the field settings: a list no game needs is refused
+// before the first frame, rather than costing seconds of it.
+TEST_F(SdkHostModules, ABannerListPastTheCapIsRefusedWithFileAndPlace) {
+  json banners = json::array();
+  for (std::size_t i = 0; i <= host::FieldSettings::kMaxListLength; ++i) {
+    banners.push_back({{"BannerId", ""}, {"BannerPosition", 1}, {"adSize", 4}, {"isAlwaysShowingAd", false}});
+  }
+  writeConfig("fields.json", {{"AdmobAdManager", {{"banner", banners}}}});
+  auto h = host();
+  try {
+    h->start();
+    ADD_FAILURE() << "accepted";
+  } catch (const engine::SceneDataError& e) {
+    EXPECT_NE(e.file().find("fields.json"), std::string::npos) << e.what();
+    EXPECT_EQ(e.where(), "/AdmobAdManager/banner");
+    EXPECT_NE(e.reason().find("at most 256"), std::string::npos) << e.what();
+  }
+  banners.erase(banners.begin());
+  writeConfig("fields.json", {{"AdmobAdManager", {{"banner", banners}}}});
+  EXPECT_NO_THROW(host()->start());
 }
 
 TEST_F(SdkHostModules, AFillOptionThatIsNotFormatOnOrOffIsABadCommandLine) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/FieldSettings.h"
 #include "host/HostModule.h"
 #include "script/CommandTable.h"
 #include "script/ExitStatus.h"
@@ -253,6 +254,53 @@ TEST_F(PlayScriptRun, BadFieldSettingsAreRefusedWithFileAndPlace) {
   EXPECT_EQ(missing.status, kExitBadData);
   EXPECT_NE(missing.messages.find("fields.json: at /: cannot open the file"), std::string::npos)
       << missing.messages;
+}
+
+// Text the JSON reader refuses, in a scene file and in the field settings alike: each is named with
+// its file and a byte (the bracket that goes one level too deep, the last digit of a number past the
+// range of a double), before anything is written to the save.
+TEST_F(PlayScriptRun, SceneAndSettingsTextTooDeepOrOutOfRangeIsRefusedWithFileAndPlace) {
+  const std::string deep = std::string(65, '[') + std::string(65, ']');
+  struct Case {
+    const char* file;  // under the assets folder
+    std::string text;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"scenes/Menu.json", "{\"name\": \"Menu\", \"objects\": " + deep + "}",
+       "Menu.json: at byte 92: nested deeper than 64 levels"},
+      {"scenes/Menu.json", "{\"objects\": [{\"name\": \"A\", \"position\": [1e309, 0, 0]}]}",
+       "Menu.json: at byte 45: number 1e309 is past the range of a double"},
+      {"config/fields.json", "{\"Probe\": {\"numbers\": " + deep + "}}",
+       "fields.json: at byte 85: nested deeper than 64 levels"},
+      {"config/fields.json", "{\"Probe\": {\"speed\": 1e309}}",
+       "fields.json: at byte 25: number 1e309 is past the range of a double"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    folder_.writeScene("Menu.json", probeScene("Menu"));
+    folder_.writeFields(nlohmann::json::object());
+    GameFolder::write(folder_.assets() / c.file, c.text);
+    const Outcome outcome = run("set store Coins 5\nframes 1\n");
+    EXPECT_EQ(outcome.status, kExitBadData);
+    EXPECT_NE(outcome.messages.find(c.message), std::string::npos) << outcome.messages;
+    EXPECT_TRUE(folder_.saveIsEmpty());
+  }
+}
+
+TEST_F(PlayScriptRun, ASettingsListPastItsCapIsRefusedWithFileAndPlace) {
+  nlohmann::json numbers = nlohmann::json::array();
+  for (std::size_t i = 0; i < host::FieldSettings::kMaxListLength; ++i) numbers.push_back(1);
+  folder_.writeFields({{"Probe", {{"numbers", numbers}}}});
+  pass("frames 1\n");
+  numbers.push_back(1);
+  folder_.writeFields({{"Probe", {{"numbers", numbers}}}});
+  const Outcome outcome = run("frames 1\n");
+  EXPECT_EQ(outcome.status, kExitBadData);
+  EXPECT_NE(outcome.messages.find(
+                "fields.json: at /Probe/numbers: a list of 257 entries; settings take at most 256"),
+            std::string::npos)
+      << outcome.messages;
 }
 
 TEST_F(PlayScriptRun, RestartKeepsWhatItsFramesMadeDurableAndNothingElse) {
