@@ -66,8 +66,9 @@ std::optional<json> JsonFile::readIfPresent(const std::filesystem::path& file, c
   switch (got.status) {
     case base::FileRead::Status::Missing:
       return std::nullopt;
-    case base::FileRead::Status::NotRegular:
     case base::FileRead::Status::TooLarge:
+      throw SceneDataError(name, "", "the file is " + got.problem);
+    case base::FileRead::Status::NotRegular:
     case base::FileRead::Status::Failed:
       throw SceneDataError(name, "", "cannot open the file: " + got.problem);
     case base::FileRead::Status::Read:
