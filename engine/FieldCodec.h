@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/BoundedJson.h"
 #include "engine/Component.h"
 #include "engine/Physics.h"
 #include "engine/SceneDataError.h"
@@ -48,7 +49,7 @@ template <>
 struct FieldCodec<bool> {
   static constexpr const char* kType = "a boolean";
   static void decode(const json& j, bool& out, LoadContext& ctx, const std::string& where) {
-    if (!j.is_boolean()) ctx.fail(where, std::string("expected ") + kType + ", found " + j.dump());
+    if (!j.is_boolean()) ctx.fail(where, std::string("expected ") + kType + ", found " + base::excerptOf(j));
     out = j.get<bool>();
   }
   static json encode(const bool& v) { return v; }
@@ -58,12 +59,13 @@ template <class I>
 requires(std::integral<I> && !std::same_as<I, bool>) struct FieldCodec<I> {
   static constexpr const char* kType = "an integer";
   static void decode(const json& j, I& out, LoadContext& ctx, const std::string& where) {
-    if (!j.is_number_integer()) ctx.fail(where, std::string("expected ") + kType + ", found " + j.dump());
+    if (!j.is_number_integer())
+      ctx.fail(where, std::string("expected ") + kType + ", found " + base::excerptOf(j));
     if (j.is_number_unsigned()
             ? j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<I>::max())
             : (j.get<std::int64_t>() < static_cast<std::int64_t>(std::numeric_limits<I>::min()) ||
                j.get<std::int64_t>() > static_cast<std::int64_t>(std::numeric_limits<I>::max()))) {
-      ctx.fail(where, "integer " + j.dump() + " is out of range");
+      ctx.fail(where, "integer " + base::excerptOf(j) + " is out of range");
     }
     out = j.get<I>();
   }
@@ -74,10 +76,11 @@ template <std::floating_point F>
 struct FieldCodec<F> {
   static constexpr const char* kType = "a number";
   static void decode(const json& j, F& out, LoadContext& ctx, const std::string& where) {
-    if (!j.is_number()) ctx.fail(where, std::string("expected ") + kType + ", found " + j.dump());
+    if (!j.is_number()) ctx.fail(where, std::string("expected ") + kType + ", found " + base::excerptOf(j));
     const double value = j.get<double>();
     if (!std::isfinite(value)) ctx.fail(where, "number is not finite");
-    if (!std::isfinite(static_cast<F>(value))) ctx.fail(where, "number " + j.dump() + " is out of range");
+    if (!std::isfinite(static_cast<F>(value)))
+      ctx.fail(where, "number " + base::excerptOf(j) + " is out of range");
     out = static_cast<F>(value);
   }
   static json encode(const F& v) { return v; }
@@ -87,7 +90,7 @@ template <>
 struct FieldCodec<std::string> {
   static constexpr const char* kType = "a text";
   static void decode(const json& j, std::string& out, LoadContext& ctx, const std::string& where) {
-    if (!j.is_string()) ctx.fail(where, std::string("expected ") + kType + ", found " + j.dump());
+    if (!j.is_string()) ctx.fail(where, std::string("expected ") + kType + ", found " + base::excerptOf(j));
     out = j.get<std::string>();
   }
   static json encode(const std::string& v) { return v; }
@@ -101,7 +104,7 @@ struct FieldCodec<AssetName> {
       out.name.clear();
       return;
     }
-    if (!j.is_string()) ctx.fail(where, std::string("expected ") + kType + ", found " + j.dump());
+    if (!j.is_string()) ctx.fail(where, std::string("expected ") + kType + ", found " + base::excerptOf(j));
     out.name = j.get<std::string>();
   }
   static json encode(const AssetName& v) { return v.name.empty() ? json(nullptr) : json(v.name); }
@@ -117,7 +120,7 @@ void decodeReference(const json& j, P*& out, LoadContext& ctx, const std::string
     return;
   }
   if (!j.is_string())
-    ctx.fail(where, std::string("expected a path to ") + what + " or null, found " + j.dump());
+    ctx.fail(where, std::string("expected a path to ") + what + " or null, found " + base::excerptOf(j));
   std::string path = j.get<std::string>();
   ctx.later([&out, &ctx, path, where, what, pick] {
     SceneObject* object = ctx.resolve(path);
@@ -221,7 +224,7 @@ template <class E>
 struct FieldCodec<std::vector<E>> {
   static constexpr const char* kType = "an array";
   static void decode(const json& j, std::vector<E>& out, LoadContext& ctx, const std::string& where) {
-    if (!j.is_array()) ctx.fail(where, std::string("expected ") + kType + ", found " + j.dump());
+    if (!j.is_array()) ctx.fail(where, std::string("expected ") + kType + ", found " + base::excerptOf(j));
     // Sized once before decoding: references keep the address of their element until resolved.
     out.assign(j.size(), E{});
     for (std::size_t i = 0; i < j.size(); ++i) {
@@ -294,7 +297,8 @@ struct FieldCodec<R> {
     return instance;
   }
   static void decode(const json& j, R& out, LoadContext& ctx, const std::string& where) {
-    if (!j.is_object()) ctx.fail(where, std::string("expected ") + kType + " (an object), found " + j.dump());
+    if (!j.is_object())
+      ctx.fail(where, std::string("expected ") + kType + " (an object), found " + base::excerptOf(j));
     for (auto it = j.begin(); it != j.end(); ++it) {
       bool known = false;
       for (const auto& f : binder().fields()) {

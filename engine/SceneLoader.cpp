@@ -1,12 +1,13 @@
 #include "engine/SceneLoader.h"
 
-#include <fstream>
 #include <initializer_list>
 #include <set>
 #include <sstream>
 
+#include "base/BoundedJson.h"
 #include "engine/ClassRegistry.h"
 #include "engine/Engine.h"
+#include "engine/JsonFile.h"
 #include "engine/SceneDataError.h"
 #include "engine/SceneObject.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 void requireKeys(const json& data, std::initializer_list<const char*> allowed, LoadContext& ctx,
                  const std::string& where) {
-  if (!data.is_object()) ctx.fail(where, "expected an object, found " + data.dump());
+  if (!data.is_object()) ctx.fail(where, "expected an object, found " + base::excerptOf(data));
   for (auto it = data.begin(); it != data.end(); ++it) {
     bool known = false;
     for (const char* key : allowed) known = known || it.key() == key;
@@ -55,7 +56,7 @@ Anchor readAnchor(const std::string& name, LoadContext& ctx, const std::string& 
   for (const auto& [text, anchor] : names) {
     if (name == text) return anchor;
   }
-  ctx.fail(where, "unknown anchor \"" + name + "\"");
+  ctx.fail(where, "unknown anchor \"" + base::excerptOfText(name) + "\"");
 }
 
 Color readColor(const json& data, LoadContext& ctx, const std::string& where) {
@@ -69,7 +70,7 @@ Color readColor(const json& data, LoadContext& ctx, const std::string& where) {
       return {channel(1), channel(3), channel(5), text.size() == 9 ? channel(7) : 1.f};
     }
   }
-  ctx.fail(where, "expected a colour \"#rrggbb\" or \"#rrggbbaa\", found " + data.dump());
+  ctx.fail(where, "expected a colour \"#rrggbb\" or \"#rrggbbaa\", found " + base::excerptOf(data));
 }
 
 }  // namespace
@@ -78,15 +79,7 @@ SceneLoader::SceneLoader(Engine& engine) : engine_(engine) {}
 
 void SceneLoader::build(const std::filesystem::path& file, SceneObject& root, bool live) {
   const std::string fileName = file.string();
-  std::ifstream in(file);
-  if (!in) throw SceneDataError(fileName, "", "cannot open the file");
-  json data;
-  try {
-    data = json::parse(in);
-  } catch (const json::parse_error& e) {
-    throw SceneDataError(fileName, "byte " + std::to_string(e.byte),
-                         std::string("not valid JSON: ") + e.what());
-  }
+  const json data = JsonFile::read(file, fileName);
 
   LoadContext ctx(
       fileName, [&root](std::string_view path) { return root.find(path); }, live);
@@ -155,7 +148,8 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext
     } else if (constraints == "freeze-all") {
       rb.constraints = BodyConstraints::FreezeAll;
     } else {
-      ctx.fail(at + "/constraints", "expected \"none\" or \"freeze-all\", found \"" + constraints + "\"");
+      ctx.fail(at + "/constraints",
+               "expected \"none\" or \"freeze-all\", found \"" + base::excerptOfText(constraints) + "\"");
     }
     rb.freezeRotation = read<bool>(*body, "freezeRotation", false, ctx, at);
     rb.drag = read<float>(*body, "drag", rb.drag, ctx, at);
@@ -197,8 +191,8 @@ void SceneLoader::readUi(const json& data, SceneObject& object, LoadContext& ctx
   } else if (kind == "button") {
     ui.kind = UiKind::Button;
   } else {
-    ctx.fail(where + "/kind",
-             "expected \"panel\", \"text\", \"image\" or \"button\", found \"" + kind + "\"");
+    ctx.fail(where + "/kind", "expected \"panel\", \"text\", \"image\" or \"button\", found \"" +
+                                  base::excerptOfText(kind) + "\"");
   }
   auto rect = read<std::vector<float>>(data, "rect", {0, 0, 100, 100}, ctx, where);
   if (rect.size() != 4) ctx.fail(where + "/rect", "expected four numbers [x, y, width, height]");
@@ -233,7 +227,7 @@ void SceneLoader::readUi(const json& data, SceneObject& object, LoadContext& ctx
           call.argKind = BoundCall::Arg::Text;
           call.textArg = arg->get<std::string>();
         } else {
-          ctx.fail(at + "/arg", "expected an integer or a text, found " + arg->dump());
+          ctx.fail(at + "/arg", "expected an integer or a text, found " + base::excerptOf(*arg));
         }
       }
       ui.onClick.push_back(call);

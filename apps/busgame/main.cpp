@@ -14,10 +14,10 @@
 
 #include "engine/Engine.h"
 #include "engine/SceneDataError.h"
-#include "runner/ExitStatus.h"
-#include "runner/GameHost.h"
-#include "runner/GameModules.h"
-#include "runner/ScriptRunner.h"
+#include "host/GameHost.h"
+#include "host/GameModules.h"
+#include "script/ExitStatus.h"
+#include "script/ScriptRunner.h"
 
 namespace fs = std::filesystem;
 
@@ -43,7 +43,7 @@ fs::path defaultAssets() {
 
 // Boot and menu for `seconds` of game time at 60 frames a second, as fast as the machine allows or
 // paced to the wall clock.
-int runFree(runner::GameHost& host, double seconds, bool paced) {
+int runFree(host::GameHost& host, double seconds, bool paced) {
   const auto frames = std::llround(seconds * 60.0);
   const auto begin = std::chrono::steady_clock::now();
   const auto frameTime = std::chrono::duration<double>(engine::Clock::kHeadlessFrame);
@@ -52,7 +52,7 @@ int runFree(runner::GameHost& host, double seconds, bool paced) {
     if (host.engine().failed()) {
       std::fprintf(stderr,
                    "error: the engine failed in frame %lld (a scene could not be loaded; see the log)\n", i);
-      return runner::kExitBadData;
+      return script::kExitBadData;
     }
     if (host.engine().device().quitRequested()) break;
     if (paced) {
@@ -60,7 +60,7 @@ int runFree(runner::GameHost& host, double seconds, bool paced) {
                                                 frameTime * static_cast<double>(i + 1)));
     }
   }
-  return runner::kExitOk;
+  return script::kExitOk;
 }
 
 }  // namespace
@@ -85,16 +85,16 @@ int main(int argc, char** argv) {
       ->check(CLI::NonNegativeNumber);
   app.add_flag("-v,--verbose", verbose, "Debug lines on the screen too");
 
-  auto modules = runner::gameModules();
+  auto modules = host::gameModules();
   for (const auto& m : modules) m->addOptions(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     const int rc = app.exit(e);
-    return rc == 0 ? runner::kExitOk : runner::kExitBadScript;
+    return rc == 0 ? script::kExitOk : script::kExitBadScript;
   }
 
-  runner::GameHostSettings settings = runner::GameHostSettings::forGame();
+  host::GameHostSettings settings = host::GameHostSettings::forGame();
   settings.assets = assets.empty() ? defaultAssets() : fs::path(assets);
   settings.dataDir = dataDir.empty() ? defaultDataDir() : fs::path(dataDir);
   settings.logFile = logFile;
@@ -102,18 +102,18 @@ int main(int argc, char** argv) {
   if (settings.dataDir.empty()) {
     std::fprintf(stderr,
                  "error: no data folder: neither XDG_DATA_HOME nor HOME is set; give one with --data-dir\n");
-    return runner::kExitBadScript;
+    return script::kExitBadScript;
   }
   if (!fs::is_directory(settings.assets)) {
     std::fprintf(stderr, "error: no assets folder at %s; give one with --assets\n", settings.assets.c_str());
-    return runner::kExitBadData;
+    return script::kExitBadData;
   }
   std::error_code ec;
   fs::create_directories(settings.dataDir, ec);
   if (ec) {
     std::fprintf(stderr, "error: cannot make the data folder %s: %s\n", settings.dataDir.c_str(),
                  ec.message().c_str());
-    return runner::kExitBadData;
+    return script::kExitBadData;
   }
 
   if (!scriptFile.empty()) {
@@ -122,11 +122,11 @@ int main(int argc, char** argv) {
     text << in.rdbuf();
     if (!in) {
       std::fprintf(stderr, "error: cannot read the script %s\n", scriptFile.c_str());
-      return runner::kExitBadScript;
+      return script::kExitBadScript;
     }
     // The script's own messages tell what happened; the log goes to --log (and to the screen with -v).
     settings.logToStderr = verbose;
-    runner::ScriptRunner scriptRunner(std::move(settings), std::move(modules));
+    script::ScriptRunner scriptRunner(std::move(settings), std::move(modules));
     return scriptRunner.run(text.str(), scriptFile);
   }
 
@@ -138,14 +138,14 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   try {
-    runner::GameHost host(std::move(settings), std::move(modules));
+    host::GameHost host(std::move(settings), std::move(modules));
     host.start();
     return runFree(host, seconds, !headless);
   } catch (const engine::SceneDataError& e) {
     std::fprintf(stderr, "error: %s\n", e.what());
-    return runner::kExitBadData;
+    return script::kExitBadData;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error: %s\n", e.what());
-    return runner::kExitBadData;
+    return script::kExitBadData;
   }
 }

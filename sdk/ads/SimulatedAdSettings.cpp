@@ -1,5 +1,7 @@
 #include "sdk/ads/SimulatedAdSettings.h"
 
+#include "base/BoundedJson.h"
+
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -13,9 +15,24 @@ namespace {
 
 constexpr int kMaxScreenSide = 100000;
 
+// `key` is a member of the settings object, or "fill.FORMAT" for one of the fill switches.
+std::string pointerOf(std::string_view key) {
+  std::string out = "/";
+  for (char c : key) out += c == '.' ? '/' : c;
+  return out;
+}
+
+// The pointer of a member whose name is not one of ours: '~' and '/' escaped.
+std::string memberOf(std::string_view key) {
+  std::string out = "/";
+  for (char c : key) out += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
+  return out;
+}
+
 [[noreturn]] void refuse(std::string_view key, std::string_view expected, const nlohmann::json& got) {
-  throw std::invalid_argument(
-      fmt::format("ad network settings: '{}' must be {} (got {})", key, expected, got.dump()));
+  throw SimulatedAdSettings::Refused(
+      pointerOf(key),
+      fmt::format("ad network settings: '{}' must be {} (got {})", key, expected, base::excerptOf(got)));
 }
 
 double seconds(const nlohmann::json& value, std::string_view key) {
@@ -54,7 +71,9 @@ void SimulatedAdSettings::validate() const {
 }
 
 SimulatedAdSettings SimulatedAdSettings::fromJson(const nlohmann::json& json, SimulatedAdSettings base) {
-  if (!json.is_object()) refuse("(settings)", "an object", json);
+  if (!json.is_object()) {
+    throw Refused("", "ad network settings: expected an object (got " + base::excerptOf(json) + ")");
+  }
   SimulatedAdSettings s = base;
   for (const auto& [key, value] : json.items()) {
     if (key == "initDelay") {
@@ -93,7 +112,8 @@ SimulatedAdSettings SimulatedAdSettings::fromJson(const nlohmann::json& json, Si
         s.setFill(*format, flag(on, fillKey));
       }
     } else {
-      throw std::invalid_argument(fmt::format("ad network settings: unknown key '{}'", key));
+      throw Refused(memberOf(key),
+                    fmt::format("ad network settings: unknown key '{}'", base::excerptOfText(key)));
     }
   }
   return s;

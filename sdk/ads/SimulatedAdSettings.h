@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -33,12 +35,23 @@ struct SimulatedAdSettings {
   bool fills(AdFormat format) const { return fill[static_cast<std::size_t>(format)]; }
   void setFill(AdFormat format, bool on) { fill[static_cast<std::size_t>(format)] = on; }
 
-  // Throws std::invalid_argument naming the first bad field.
+  // A bad setting: `where()` is its JSON pointer in the settings object ("" for the object itself).
+  class Refused : public std::invalid_argument {
+   public:
+    Refused(std::string where, const std::string& reason)
+        : std::invalid_argument(reason), where_(std::move(where)) {}
+    const std::string& where() const { return where_; }
+
+   private:
+    std::string where_;
+  };
+
+  // Throws Refused naming the first bad field.
   void validate() const;
 
   // Reads the keys initDelay, latency, fill (an object of format name -> bool), fillRate, offline,
   // seed, threaded, screenWidth, screenHeight; keys that are absent keep their value from `base`.
-  // Unknown keys and bad values throw std::invalid_argument naming the key.
+  // Unknown keys and bad values throw Refused naming the key (and where it is).
   static SimulatedAdSettings fromJson(const nlohmann::json& json, SimulatedAdSettings base);
   static SimulatedAdSettings fromJson(const nlohmann::json& json);
 };

@@ -10,7 +10,7 @@
 
 #include "tests/unit/PlayScriptTestSupport.h"
 
-namespace runner {
+namespace script {
 namespace {
 
 using testing::GameFolder;
@@ -127,4 +127,4 @@ TEST_F(PlayScriptBinary, WithoutAScriptRunsTheBootAndMenuAndFindsItsFolders) {
 }
 
 }  // namespace
-}  // namespace runner
+}  // namespace script

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "engine/ClassRegistry.h"
-#include "runner/BuiltinCommands.h"
-#include "runner/CommandTable.h"
-#include "runner/PlayScript.h"
-#include "runner/ScriptError.h"
+#include "script/BuiltinCommands.h"
+#include "script/CommandTable.h"
+#include "script/PlayScript.h"
+#include "script/ScriptError.h"
 #include "tests/unit/PlayScriptTestSupport.h"
 
-namespace runner {
+namespace script {
 namespace {
 
 // The built-in commands over the Probe class, plus `probe REF`, which keeps the reference it read.
@@ -48,9 +48,16 @@ class PlayScriptCompile : public ::testing::Test {
 };
 
 struct Malformed {
-  const char* line;
+  std::string line;
   const char* reason;  // a part of the reason given
 };
+
+// "0, 0, ..., 0": `count` zeros.
+std::string zeros(std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) out += i == 0 ? "0" : ", 0";
+  return out;
+}
 
 TEST_F(PlayScriptCompile, RefusesMalformedLinesWithTheirReason) {
   const std::vector<Malformed> cases = {
@@ -65,6 +72,14 @@ TEST_F(PlayScriptCompile, RefusesMalformedLinesWithTheirReason) {
       {"wait soon", "(a number)"},
       {"wait -0.5", "cannot be negative"},
       {"wait nan", "(a number)"},
+      {"wait inf", "(a number)"},
+      {"wait -inf", "(a number)"},
+      {"wait 1e309", "(a number)"},
+      // Past an hour of game time a line is a typo, not a wait: 1e308 s is no number of frames.
+      {"wait 1e308", "a wait is at most 3600 seconds"},
+      {"wait 3600.01", "a wait is at most 3600 seconds"},
+      {"frames 216001", "must be within 0 and 216000"},
+      {"frames 99999999999999999999", "(a whole number)"},
       {"call Nobody.poke", "unknown component class \"Nobody\""},
       {"call Probe.jump", "Probe has no operation \"jump\""},
       {"call Probe", "expected CLASS.OPERATION"},
@@ -126,6 +141,12 @@ TEST_F(PlayScriptCompile, RefusesSettingsTheFieldCannotTake) {
       {"set field Nobody.count 1", "unknown component class"},
       {"set field Probe.count", "missing the value (JSON)"},
       {"set field Probe.count {", "is not one JSON value"},
+      {"set field Probe.speed 1e309", "1e309"},
+      {"set field Probe.numbers [1, -1e400]", "-1e400"},
+      {"set field Probe.numbers " + std::string(65, '[') + std::string(65, ']'),
+       "nested deeper than 64 levels"},
+      {"set field Probe.numbers [" + zeros(257) + "]", "a list of 257 entries; settings take at most 256"},
+      {"set field Probe.label " + std::string(10000, '['), "is not one JSON value"},
       {"set store \"\" 1", "a key has 1 to"},
       {"set store Coins 2147483648", "must be within"},
       {"set ram lots", "(a whole number)"},
@@ -135,8 +156,19 @@ TEST_F(PlayScriptCompile, RefusesSettingsTheFieldCannotTake) {
     const auto found = problems(c.line);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_NE(found.front().reason.find(c.reason), std::string::npos) << found.front().reason;
+    // A bad value is quoted in short, however long the line.
+    EXPECT_LT(found.front().reason.size(), 400u) << found.front().reason;
   }
   EXPECT_EQ(testing::Probe::shared, 0) << "checking a class-wide value must not leave it set";
+}
+
+TEST_F(PlayScriptCompile, TheLimitsThemselvesAreAccepted) {
+  EXPECT_TRUE(problems("wait 3600\nframes 216000\nwait 0\nframes 0\n").empty());
+  EXPECT_TRUE(problems("set field Probe.numbers [" + zeros(256) + "]\n").empty());
+  // Nesting within the limit reaches the field's own check: an array of numbers holds no arrays.
+  const auto deep = problems("set field Probe.numbers " + std::string(64, '[') + std::string(64, ']') + "\n");
+  ASSERT_EQ(deep.size(), 1u);
+  EXPECT_NE(deep.front().reason.find("expected an integer"), std::string::npos) << deep.front().reason;
 }
 
 TEST_F(PlayScriptCompile, ReportsEveryBadLineWithItsNumber) {
@@ -225,4 +257,4 @@ TEST_F(PlayScriptCompile, ReadsEveryFormOfObjectReference) {
 }
 
 }  // namespace
-}  // namespace runner
+}  // namespace script

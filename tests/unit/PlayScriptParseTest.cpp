@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "runner/PlayScript.h"
+#include "script/PlayScript.h"
 
-namespace runner {
+namespace script {
 namespace {
 
 struct Word {
@@ -105,4 +105,4 @@ TEST(PlayScriptParse, ListsEveryLineThatCannotBeSplit) {
 }
 
 }  // namespace
-}  // namespace runner
+}  // namespace script

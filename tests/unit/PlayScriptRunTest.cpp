@@ -7,16 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "runner/CommandTable.h"
-#include "runner/ExitStatus.h"
-#include "runner/HostModule.h"
-#include "runner/ScriptContext.h"
-#include "runner/ScriptRunner.h"
+#include "host/FieldSettings.h"
+#include "host/HostModule.h"
+#include "script/CommandTable.h"
+#include "script/ExitStatus.h"
+#include "script/ModuleCommands.h"
+#include "script/ScriptContext.h"
+#include "script/ScriptRunner.h"
 #include "tests/unit/PlayScriptTestSupport.h"
 
-namespace runner {
+namespace script {
 namespace {
 
+using host::GameHost;
+using host::HostModule;
 using testing::GameFolder;
 using testing::probeScene;
 
@@ -32,8 +36,9 @@ class PlayScriptRun : public ::testing::Test {
     folder_.writeScene("Menu.json", probeScene("Menu"));
   }
 
-  Outcome run(const std::string& script, std::vector<std::unique_ptr<HostModule>> modules = {}) {
-    ScriptRunner runner(folder_.settings(), std::move(modules));
+  Outcome run(const std::string& script, std::vector<std::unique_ptr<HostModule>> modules = {},
+              ModuleCommands commands = {}) {
+    ScriptRunner runner(folder_.settings(), std::move(modules), std::move(commands));
     ::testing::internal::CaptureStderr();
     const int status = runner.run(script, "test.play");
     return {status, ::testing::internal::GetCapturedStderr()};
@@ -251,6 +256,53 @@ TEST_F(PlayScriptRun, BadFieldSettingsAreRefusedWithFileAndPlace) {
       << missing.messages;
 }
 
+// Text the JSON reader refuses, in a scene file and in the field settings alike: each is named with
+// its file and a byte (the bracket that goes one level too deep, the last digit of a number past the
+// range of a double), before anything is written to the save.
+TEST_F(PlayScriptRun, SceneAndSettingsTextTooDeepOrOutOfRangeIsRefusedWithFileAndPlace) {
+  const std::string deep = std::string(65, '[') + std::string(65, ']');
+  struct Case {
+    const char* file;  // under the assets folder
+    std::string text;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"scenes/Menu.json", "{\"name\": \"Menu\", \"objects\": " + deep + "}",
+       "Menu.json: at byte 92: nested deeper than 64 levels"},
+      {"scenes/Menu.json", "{\"objects\": [{\"name\": \"A\", \"position\": [1e309, 0, 0]}]}",
+       "Menu.json: at byte 45: number 1e309 is past the range of a double"},
+      {"config/fields.json", "{\"Probe\": {\"numbers\": " + deep + "}}",
+       "fields.json: at byte 85: nested deeper than 64 levels"},
+      {"config/fields.json", "{\"Probe\": {\"speed\": 1e309}}",
+       "fields.json: at byte 25: number 1e309 is past the range of a double"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    folder_.writeScene("Menu.json", probeScene("Menu"));
+    folder_.writeFields(nlohmann::json::object());
+    GameFolder::write(folder_.assets() / c.file, c.text);
+    const Outcome outcome = run("set store Coins 5\nframes 1\n");
+    EXPECT_EQ(outcome.status, kExitBadData);
+    EXPECT_NE(outcome.messages.find(c.message), std::string::npos) << outcome.messages;
+    EXPECT_TRUE(folder_.saveIsEmpty());
+  }
+}
+
+TEST_F(PlayScriptRun, ASettingsListPastItsCapIsRefusedWithFileAndPlace) {
+  nlohmann::json numbers = nlohmann::json::array();
+  for (std::size_t i = 0; i < host::FieldSettings::kMaxListLength; ++i) numbers.push_back(1);
+  folder_.writeFields({{"Probe", {{"numbers", numbers}}}});
+  pass("frames 1\n");
+  numbers.push_back(1);
+  folder_.writeFields({{"Probe", {{"numbers", numbers}}}});
+  const Outcome outcome = run("frames 1\n");
+  EXPECT_EQ(outcome.status, kExitBadData);
+  EXPECT_NE(outcome.messages.find(
+                "fields.json: at /Probe/numbers: a list of 257 entries; settings take at most 256"),
+            std::string::npos)
+      << outcome.messages;
+}
+
 TEST_F(PlayScriptRun, RestartKeepsWhatItsFramesMadeDurableAndNothingElse) {
   // The next life boots from the boot scene, though the last one had gone on to the menu.
   pass(
@@ -326,35 +378,44 @@ class CountingModule : public HostModule {
     lastFrameSeen = host.engine().clock().frameCount();
     ++afterFrames;
   }
-  void addCommands(CommandTable& table) override {
-    table.add(
-        {.phrase = "expect hooks", .usage = "expect hooks N", .compile = [this](ArgReader& args) -> Step {
-           const auto expected = args.integer("the number of after-frame calls", 0, 1 << 30);
-           return [this, expected](ScriptContext& ctx) {
-             if (!configuredBeforeBoot) ctx.fail("configure before the boot scene", "after it");
-             if (afterFrames != expected) ctx.fail(std::to_string(expected), std::to_string(afterFrames));
-             if (lastFrameSeen != ctx.engine().clock().frameCount())
-               ctx.fail("the hook after the frame", "before");
-           };
-         }});
-  }
 
   bool configuredBeforeBoot = false;
   long long lastFrameSeen = -1;
   int afterFrames = 0;
 };
 
+// Its command finds it through the host, as the game's module commands do.
+void addCountingCommands(CommandTable& table) {
+  table.add({.phrase = "expect hooks", .usage = "expect hooks N", .compile = [](ArgReader& args) -> Step {
+               const auto expected = args.integer("the number of after-frame calls", 0, 1 << 30);
+               return [expected](ScriptContext& ctx) {
+                 const CountingModule& m = moduleOf<CountingModule>(ctx);
+                 if (!m.configuredBeforeBoot) ctx.fail("configure before the boot scene", "after it");
+                 if (m.afterFrames != expected)
+                   ctx.fail(std::to_string(expected), std::to_string(m.afterFrames));
+                 if (m.lastFrameSeen != ctx.engine().clock().frameCount())
+                   ctx.fail("the hook after the frame", "before");
+               };
+             }});
+}
+
+ModuleCommands countingCommands() {
+  ModuleCommands commands;
+  commands.on<CountingModule>(addCountingCommands);
+  return commands;
+}
+
 TEST_F(PlayScriptRun, ModulesConfigureFirstRunAfterEveryFrameAndAddCommands) {
   std::vector<std::unique_ptr<HostModule>> modules;
   modules.push_back(std::make_unique<CountingModule>());
-  const Outcome outcome =
-      run("expect hooks 1\nframes 4\nexpect hooks 5\nrestart\nexpect hooks 1\n", std::move(modules));
+  const Outcome outcome = run("expect hooks 1\nframes 4\nexpect hooks 5\nrestart\nexpect hooks 1\n",
+                              std::move(modules), countingCommands());
   EXPECT_EQ(outcome.status, kExitOk) << outcome.messages;
 
   // A module's commands are checked with the rest of the script.
   std::vector<std::unique_ptr<HostModule>> again;
   again.push_back(std::make_unique<CountingModule>());
-  const Outcome bad = run("frames 1\nexpect hooks many\n", std::move(again));
+  const Outcome bad = run("frames 1\nexpect hooks many\n", std::move(again), countingCommands());
   EXPECT_EQ(bad.status, kExitBadScript);
   EXPECT_NE(bad.messages.find("test.play:2: "), std::string::npos) << bad.messages;
 }
@@ -362,24 +423,28 @@ TEST_F(PlayScriptRun, ModulesConfigureFirstRunAfterEveryFrameAndAddCommands) {
 // Spoils a scene file while the game runs, after the start-up found every scene good.
 class SceneSpoiler : public HostModule {
  public:
-  explicit SceneSpoiler(std::filesystem::path scenes) : scenes_(std::move(scenes)) {}
-  void addCommands(CommandTable& table) override {
-    table.add({.phrase = "spoil", .usage = "spoil FILE", .compile = [this](ArgReader& args) -> Step {
-                 const std::string file = args.name("the scene file");
-                 return
-                     [this, file](ScriptContext&) { GameFolder::write(scenes_ / file, "{\"objects\": 3}"); };
-               }});
-  }
-
- private:
-  std::filesystem::path scenes_;
+  explicit SceneSpoiler(std::filesystem::path folder) : scenes(std::move(folder)) {}
+  std::filesystem::path scenes;
 };
+
+ModuleCommands spoilerCommands() {
+  ModuleCommands commands;
+  commands.on<SceneSpoiler>([](CommandTable& table) {
+    table.add({.phrase = "spoil", .usage = "spoil FILE", .compile = [](ArgReader& args) -> Step {
+                 const std::string file = args.name("the scene file");
+                 return [file](ScriptContext& ctx) {
+                   GameFolder::write(moduleOf<SceneSpoiler>(ctx).scenes / file, "{\"objects\": 3}");
+                 };
+               }});
+  });
+  return commands;
+}
 
 TEST_F(PlayScriptRun, ASceneThatFailsToLoadDuringPlayStopsTheRunAsBadData) {
   std::vector<std::unique_ptr<HostModule>> modules;
   modules.push_back(std::make_unique<SceneSpoiler>(folder_.assets() / "scenes"));
-  const Outcome outcome =
-      run("spoil Menu.json\ncall Probe.goMenu\nframes 1\nexpect scene Menu\n", std::move(modules));
+  const Outcome outcome = run("spoil Menu.json\ncall Probe.goMenu\nframes 1\nexpect scene Menu\n",
+                              std::move(modules), spoilerCommands());
   EXPECT_EQ(outcome.status, kExitBadData);
   EXPECT_NE(outcome.messages.find("test.play:3: frames 1: the engine failed"), std::string::npos)
       << outcome.messages;
@@ -388,4 +453,4 @@ TEST_F(PlayScriptRun, ASceneThatFailsToLoadDuringPlayStopsTheRunAsBadData) {
 }
 
 }  // namespace
-}  // namespace runner
+}  // namespace script

@@ -20,9 +20,9 @@
 #include "engine/Log.h"
 #include "engine/ProgressStore.h"
 #include "engine/SceneObject.h"
-#include "runner/GameHost.h"
+#include "host/GameHost.h"
 
-namespace runner::testing {
+namespace script::testing {
 
 // A component that shows what reached it: fields of each kind a script names, operations of each
 // argument kind, and counters of the engine's calls.
@@ -166,8 +166,8 @@ class GameFolder {
   bool saveIsEmpty() const { return std::filesystem::is_empty(data()); }
 
   // Settings for a host with the Probe class and the scenes Boot and Menu.
-  GameHostSettings settings() const {
-    GameHostSettings s;
+  host::GameHostSettings settings() const {
+    host::GameHostSettings s;
     s.assets = assets();
     s.dataDir = data();
     s.logFile = logFile().string();
@@ -181,4 +181,4 @@ class GameFolder {
   std::filesystem::path root_;
 };
 
-}  // namespace runner::testing
+}  // namespace script::testing

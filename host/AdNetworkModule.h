@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/HostModule.h"
+#include "sdk/ads/AdTypes.h"
+
+namespace sdk::ads {
+class SimulatedAdNetwork;
+}
+
+namespace host {
+
+// The ads SDK the game plays against when no real one is there: the simulated ad network. Built before
+// the first scene from config/adnetwork.json (a missing file means the built-in defaults) with the
+// command line's --ads-* options over it, handed to the game through the engine's services, and moved
+// on after every frame. Headless default: every format fills after a short latency.
+class AdNetworkModule final : public HostModule {
+ public:
+  static constexpr const char* kNetworkFile = "config/adnetwork.json";
+
+  AdNetworkModule();
+  ~AdNetworkModule() override;
+
+  void addOptions(CLI::App& app) override;
+  void configure(GameHost& host) override;
+  void afterFrame(GameHost& host) override;
+
+  // Null until configure has run.
+  sdk::ads::SimulatedAdNetwork* network() const { return network_.get(); }
+
+  // The names the command line and play scripts use for the formats, e.g. "rewarded_interstitial".
+  static std::optional<sdk::ads::AdFormat> formatFromWord(std::string_view word);
+  static std::string_view wordOf(sdk::ads::AdFormat format);
+
+ private:
+  // What the command line asked for; applied over config/adnetwork.json.
+  struct NetworkOptions {
+    std::vector<std::string> fill;  // FORMAT=on|off
+    std::optional<double> latency;
+    std::optional<double> initDelay;
+    bool offline = false;
+  };
+
+  std::unique_ptr<NetworkOptions> options_;
+  std::unique_ptr<sdk::ads::SimulatedAdNetwork> network_;
+};
+
+}  // namespace host

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include "host/HostModule.h"
+#include "sdk/crash/CrashReporter.h"
+
+namespace sdk::crash {
+class LocalCrashReporter;
+}
+
+namespace host {
+
+// The crash-report SDK the game plays against when no real one is there: the local crash reporter,
+// which keeps its reports in the data folder. Built before the first scene from config/crash.json (a
+// missing file means the built-in defaults) and handed to the game through the engine's services.
+// Headless default: the reporter's dependencies are all there.
+class CrashReportModule final : public HostModule {
+ public:
+  static constexpr const char* kCrashFile = "config/crash.json";
+
+  CrashReportModule();
+  ~CrashReportModule() override;
+
+  void configure(GameHost& host) override;
+
+  // Null until configure has run.
+  sdk::crash::LocalCrashReporter* crashReporter() const { return crash_.get(); }
+  void setCrashDependencies(sdk::crash::DependencyStatus status);
+
+ private:
+  std::unique_ptr<sdk::crash::LocalCrashReporter> crash_;
+};
+
+}  // namespace host

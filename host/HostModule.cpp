@@ -1,0 +1,7 @@
+#include "host/HostModule.h"
+
+namespace host {
+
+HostModule::~HostModule() = default;
+
+}  // namespace host

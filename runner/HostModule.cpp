@@ -1,7 +1,0 @@
-#include "runner/HostModule.h"
-
-namespace runner {
-
-HostModule::~HostModule() = default;
-
-}  // namespace runner

@@ -1,0 +1,411 @@
+#include "script/BuiltinCommands.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "base/BoundedJson.h"
+#include "engine/ClassRegistry.h"
+#include "engine/Component.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/ProgressStore.h"
+#include "engine/SceneDataError.h"
+#include "engine/SceneObject.h"
+#include "host/FieldSettings.h"
+#include "host/GameHost.h"
+#include "script/CommandTable.h"
+#include "script/ScriptContext.h"
+
+namespace script {
+
+namespace {
+
+using engine::SceneObject;
+using nlohmann::json;
+
+constexpr double kTolerance = 1e-4;
+constexpr double kFramesPerSecond = 60.0;
+
+// A text of the script or the game as a message quotes it: in JSON quotes, cut short when long.
+std::string quoted(const std::string& text) {
+  return base::excerptOf(json(text));
+}
+std::string yesNo(bool value) {
+  return value ? "true" : "false";
+}
+std::string number(double value) {
+  return fmt::format("{}", value);
+}
+bool near(double a, double b) {
+  return std::fabs(a - b) <= kTolerance;
+}
+
+// Scene values against what a script wrote: numbers within the tolerance, everything else exactly.
+bool sameValue(const json& found, const json& expected) {
+  if (found.is_number() && expected.is_number()) return near(found.get<double>(), expected.get<double>());
+  if (found.type() != expected.type()) return false;
+  if (found.is_array()) {
+    if (found.size() != expected.size()) return false;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      if (!sameValue(found[i], expected[i])) return false;
+    }
+    return true;
+  }
+  if (found.is_object()) {
+    if (found.size() != expected.size()) return false;
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+      auto other = found.find(it.key());
+      if (other == found.end() || !sameValue(*other, it.value())) return false;
+    }
+    return true;
+  }
+  return found == expected;
+}
+
+engine::UiElement& uiOf(ScriptContext& ctx, const ObjectRef& ref) {
+  SceneObject& object = ctx.resolve(ref);
+  if (!object.ui) ctx.fail(ref.written + " (\"" + object.path() + "\") has no UI element");
+  return *object.ui;
+}
+
+// The value of a field as a script sees it: the class's own encoding.
+json fieldValue(ScriptContext& ctx, const FieldName& name) {
+  const engine::Component* owner = name.field->isStatic ? nullptr : &ctx.onlyComponent(*name.cls);
+  return name.field->encode(owner);
+}
+
+// Checked now, as a scene load would read it, so a value of the wrong kind fails before anything runs.
+void checkFieldValue(ArgReader& args, const FieldName& name, const json& value) {
+  try {
+    host::FieldSettings::check(args.registry(), *name.cls, *name.field, value, "the play script",
+                               name.cls->name + "." + name.field->name);
+  } catch (const engine::SceneDataError& e) {
+    args.fail(e.reason());
+  }
+}
+
+void addTiming(CommandTable& table) {
+  table.add({.phrase = "frames", .usage = "frames N", .compile = [](ArgReader& args) -> Step {
+               const auto count = args.integer("the number of frames", 0, kMaxFramesPerLine);
+               return [count](ScriptContext& ctx) { ctx.runFrames(count); };
+             }});
+  table.add({.phrase = "wait", .usage = "wait SECONDS", .compile = [](ArgReader& args) -> Step {
+               const double seconds = args.number("the seconds of real time");
+               if (seconds < 0) args.fail("a wait cannot be negative");
+               if (seconds > kMaxWaitSeconds) {
+                 args.fail(fmt::format("a wait is at most {} seconds (an hour), found {}", kMaxWaitSeconds,
+                                       seconds));
+               }
+               const auto count = static_cast<long long>(std::llround(seconds * kFramesPerSecond));
+               return [count](ScriptContext& ctx) { ctx.runFrames(count); };
+             }});
+}
+
+void addActions(CommandTable& table) {
+  table.add({.phrase = "call",
+             .usage = "call CLASS.OPERATION [INT|\"TEXT\"]",
+             .compile = [](ArgReader& args) -> Step {
+               const OperationName name = args.operation();
+               std::int64_t intArg = 0;
+               std::string textArg;
+               switch (name.op->arg) {
+                 case engine::OpArg::None:
+                   if (!args.atEnd()) args.fail(name.cls->name + "." + name.op->name + " takes no argument");
+                   break;
+                 case engine::OpArg::Int:
+                   intArg = args.integer(name.cls->name + "." + name.op->name + "'s integer argument",
+                                         std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+                   break;
+                 case engine::OpArg::Text:
+                   textArg = args.text(name.cls->name + "." + name.op->name + "'s text argument");
+                   break;
+               }
+               return [name, intArg, textArg](ScriptContext& ctx) {
+                 ctx.engine().runOperation(ctx.onlyComponent(*name.cls), name.op->name,
+                                           static_cast<int>(intArg), textArg);
+               };
+             }});
+  table.add({.phrase = "tap", .usage = "tap REF", .compile = [](ArgReader& args) -> Step {
+               const ObjectRef ref = args.ref();
+               return [ref](ScriptContext& ctx) {
+                 SceneObject& object = ctx.resolve(ref);
+                 if (!object.ui || object.ui->kind != engine::UiKind::Button) {
+                   ctx.fail(ref.written + " (\"" + object.path() + "\") is not a button");
+                 }
+                 // An inactive or non-interactable button ignores the tap, as it would ignore a finger.
+                 ctx.engine().tap(object);
+               };
+             }});
+  table.add({.phrase = "trigger",
+             .usage = "trigger enter|stay|exit CLASS TAG",
+             .compile = [](ArgReader& args) -> Step {
+               const std::string phase = args.choice({"enter", "stay", "exit"});
+               const engine::ClassInfo* cls = &args.className();
+               const std::string tag = args.name("the tag of the volume");
+               const engine::TriggerPhase p = phase == "enter"  ? engine::TriggerPhase::Enter
+                                              : phase == "stay" ? engine::TriggerPhase::Stay
+                                                                : engine::TriggerPhase::Exit;
+               return [cls, p, tag](ScriptContext& ctx) {
+                 SceneObject& receiver = ctx.onlyComponent(*cls).object();
+                 ctx.engine().reportTrigger(receiver, p, engine::TriggerContact{nullptr, tag});
+               };
+             }});
+}
+
+void addPlatformReports(CommandTable& table) {
+  table.add({.phrase = "pointer down", .usage = "pointer down", .compile = [](ArgReader&) -> Step {
+               return [](ScriptContext& ctx) { ctx.engine().input().pressPointer(); };
+             }});
+  table.add({.phrase = "pointer up", .usage = "pointer up", .compile = [](ArgReader&) -> Step {
+               return [](ScriptContext& ctx) { ctx.engine().input().releasePointer(); };
+             }});
+  table.add({.phrase = "pointer move", .usage = "pointer move DX DY", .compile = [](ArgReader& args) -> Step {
+               const auto dx = static_cast<float>(args.number("DX"));
+               const auto dy = static_cast<float>(args.number("DY"));
+               return [dx, dy](ScriptContext& ctx) { ctx.engine().input().movePointer(dx, dy); };
+             }});
+  const auto drag = [&table](const char* phrase, const char* usage, engine::DragPhase phase, bool moves) {
+    table.add({.phrase = phrase, .usage = usage, .compile = [phase, moves](ArgReader& args) -> Step {
+                 const ObjectRef ref = args.ref();
+                 engine::PointerDrag report{phase, 0, 0};
+                 if (moves) {
+                   report.deltaX = static_cast<float>(args.number("DX"));
+                   report.deltaY = static_cast<float>(args.number("DY"));
+                 }
+                 return
+                     [ref, report](ScriptContext& ctx) { ctx.engine().reportDrag(ctx.resolve(ref), report); };
+               }});
+  };
+  drag("drag begin", "drag begin REF", engine::DragPhase::Begin, false);
+  drag("drag move", "drag move REF DX DY", engine::DragPhase::Drag, true);
+  drag("drag end", "drag end REF", engine::DragPhase::End, false);
+
+  table.add({.phrase = "app background", .usage = "app background", .compile = [](ArgReader&) -> Step {
+               return [](ScriptContext& ctx) { ctx.engine().reportAppPause(true); };
+             }});
+  table.add({.phrase = "app return", .usage = "app return", .compile = [](ArgReader&) -> Step {
+               return [](ScriptContext& ctx) { ctx.engine().reportAppPause(false); };
+             }});
+  table.add({.phrase = "net",
+             .usage = "net none|carrier|lan",
+             .carriesAcrossRestart = true,
+             .compile = [](ArgReader& args) -> Step {
+               const std::string kind = args.choice({"none", "carrier", "lan"});
+               const engine::Reachability r = kind == "none"      ? engine::Reachability::NotReachable
+                                              : kind == "carrier" ? engine::Reachability::CarrierDataNetwork
+                                                                  : engine::Reachability::LocalAreaNetwork;
+               return [r](ScriptContext& ctx) { ctx.engine().device().reachability = r; };
+             }});
+}
+
+void addSettings(CommandTable& table) {
+  table.add(
+      {.phrase = "set store",
+       .usage = "set store KEY INT",
+       .time = CommandTime::BeforeStart,
+       .compile = [](ArgReader& args) -> Step {
+         const std::string key = args.name("the key");
+         if (key.empty() || key.size() > engine::ProgressStore::kMaxKeyBytes) {
+           args.fail("a key has 1 to " + std::to_string(engine::ProgressStore::kMaxKeyBytes) + " bytes");
+         }
+         const auto value =
+             static_cast<std::int32_t>(args.integer("the value", std::numeric_limits<std::int32_t>::min(),
+                                                    std::numeric_limits<std::int32_t>::max()));
+         return [key, value](ScriptContext& ctx) {
+           ctx.atBoot([&ctx, key, value] { ctx.engine().store().write(key, value); });
+         };
+       }});
+  table.add({.phrase = "set ram",
+             .usage = "set ram MB",
+             .time = CommandTime::BeforeStart,
+             .carriesAcrossRestart = true,
+             .compile = [](ArgReader& args) -> Step {
+               const auto mb =
+                   static_cast<int>(args.integer("the megabytes", 0, std::numeric_limits<int>::max()));
+               return [mb](ScriptContext& ctx) { ctx.engine().device().systemMemoryMB = mb; };
+             }});
+  table.add({.phrase = "set field",
+             .usage = "set field CLASS.FIELD VALUE",
+             .time = CommandTime::BeforeStart,
+             .carriesAcrossRestart = true,
+             .compile = [](ArgReader& args) -> Step {
+               const FieldName name = args.field();
+               const json value = args.jsonValue("the value (JSON)");
+               checkFieldValue(args, name, value);
+               return [name, value](ScriptContext& ctx) {
+                 ctx.engine().overrideField(name.cls->name, name.field->name, value);
+               };
+             }});
+  table.add({.phrase = "restart", .usage = "restart", .compile = [](ArgReader&) -> Step {
+               return [](ScriptContext& ctx) { ctx.restart(); };
+             }});
+}
+
+// An expectation on an object that reads one boolean of it.
+void addObjectFlag(CommandTable& table, const char* word, bool (*read)(ScriptContext&, const ObjectRef&)) {
+  const std::string phrase = std::string("expect ") + word;
+  table.add({.phrase = phrase,
+             .usage = phrase + " REF true|false",
+             .compile = [word, read](ArgReader& args) -> Step {
+               const ObjectRef ref = args.ref();
+               const bool expected = args.boolean("the expected value");
+               return [ref, expected, word, read](ScriptContext& ctx) {
+                 const bool found = read(ctx, ref);
+                 if (found != expected) {
+                   ctx.fail(ref.written + " " + word + " " + yesNo(expected), yesNo(found));
+                 }
+               };
+             }});
+}
+
+// An expectation on one number of the engine.
+void addEngineNumber(CommandTable& table, const char* word, double (*read)(ScriptContext&)) {
+  const std::string phrase = std::string("expect ") + word;
+  table.add({.phrase = phrase, .usage = phrase + " NUMBER", .compile = [word, read](ArgReader& args) -> Step {
+               const double expected = args.number("the expected value");
+               return [expected, word, read](ScriptContext& ctx) {
+                 const double found = read(ctx);
+                 if (!near(found, expected))
+                   ctx.fail(std::string(word) + " " + number(expected), number(found));
+               };
+             }});
+}
+
+void addExpectations(CommandTable& table) {
+  table.add(
+      {.phrase = "expect key", .usage = "expect key KEY INT", .compile = [](ArgReader& args) -> Step {
+         const std::string key = args.name("the key");
+         const auto expected = args.integer("the expected value", std::numeric_limits<std::int32_t>::min(),
+                                            std::numeric_limits<std::int32_t>::max());
+         return [key, expected](ScriptContext& ctx) {
+           const std::int32_t found = ctx.engine().store().read(key);
+           if (found != expected) {
+             ctx.fail(quoted(key) + " = " + std::to_string(expected),
+                      std::to_string(found) + (ctx.engine().store().contains(key) ? "" : " (no such key)"));
+           }
+         };
+       }});
+  table.add(
+      {.phrase = "expect scene", .usage = "expect scene INDEX|NAME", .compile = [](ArgReader& args) -> Step {
+         const auto& scenes = args.table().scenes();
+         const Token* t = args.peek();
+         int index = -1;
+         if (t && !t->quoted && !t->text.empty() &&
+             t->text.find_first_not_of("0123456789") == std::string::npos) {
+           index = static_cast<int>(
+               args.integer("the build index", 0, static_cast<std::int64_t>(scenes.size()) - 1));
+         } else {
+           const std::string name = args.name("the scene's build index or name");
+           for (std::size_t i = 0; i < scenes.size(); ++i) {
+             if (scenes[i].name == name) index = static_cast<int>(i);
+           }
+           if (index < 0) args.fail("no scene named \"" + name + "\" in the scene list");
+         }
+         return [index](ScriptContext& ctx) {
+           const engine::SceneManager& sm = ctx.engine().scenes();
+           if (sm.activeSceneIndex() != index) {
+             const auto& list = sm.sceneList();
+             ctx.fail(
+                 "scene " + std::to_string(index) + " (" + list[static_cast<std::size_t>(index)].name + ")",
+                 "scene " + std::to_string(sm.activeSceneIndex()) + " (" + sm.activeSceneName() + ")");
+           }
+         };
+       }});
+  addObjectFlag(table, "active", [](ScriptContext& ctx, const ObjectRef& ref) {
+    return ctx.resolve(ref).activeInHierarchy();
+  });
+  addObjectFlag(table, "interactable",
+                [](ScriptContext& ctx, const ObjectRef& ref) { return uiOf(ctx, ref).interactable; });
+  addObjectFlag(table, "playing", [](ScriptContext& ctx, const ObjectRef& ref) {
+    SceneObject& object = ctx.resolve(ref);
+    if (!object.sound) ctx.fail(ref.written + " (\"" + object.path() + "\") has no sound source");
+    return object.sound->isPlaying();
+  });
+  table.add(
+      {.phrase = "expect text", .usage = "expect text REF \"TEXT\"", .compile = [](ArgReader& args) -> Step {
+         const ObjectRef ref = args.ref();
+         const std::string expected = args.text("the text");
+         return [ref, expected](ScriptContext& ctx) {
+           const std::string& found = uiOf(ctx, ref).text;
+           if (found != expected) ctx.fail(ref.written + " to show " + quoted(expected), quoted(found));
+         };
+       }});
+  table.add(
+      {.phrase = "expect fill", .usage = "expect fill REF NUMBER", .compile = [](ArgReader& args) -> Step {
+         const ObjectRef ref = args.ref();
+         const double expected = args.number("the expected fill");
+         return [ref, expected](ScriptContext& ctx) {
+           const double found = uiOf(ctx, ref).fillAmount();
+           if (!near(found, expected))
+             ctx.fail(ref.written + " filled to " + number(expected), number(found));
+         };
+       }});
+  addEngineNumber(table, "timescale",
+                  [](ScriptContext& ctx) { return double{ctx.engine().clock().timeScale()}; });
+  addEngineNumber(table, "volume", [](ScriptContext& ctx) { return double{ctx.engine().masterVolume}; });
+  table.add({.phrase = "expect field",
+             .usage = "expect field CLASS.FIELD VALUE",
+             .compile = [](ArgReader& args) -> Step {
+               const FieldName name = args.field();
+               const json expected = args.jsonValue("the expected value (JSON)");
+               return [name, expected](ScriptContext& ctx) {
+                 const json found = fieldValue(ctx, name);
+                 if (!sameValue(found, expected)) {
+                   ctx.fail(name.cls->name + "." + name.field->name + " = " + base::excerptOf(expected),
+                            base::excerptOf(found));
+                 }
+               };
+             }});
+  table.add(
+      {.phrase = "expect url", .usage = "expect url \"ADDRESS\"", .compile = [](ArgReader& args) -> Step {
+         const std::string expected = args.text("the address");
+         return [expected](ScriptContext& ctx) {
+           const std::string& found = ctx.engine().device().lastOpenedUrl();
+           if (found != expected) {
+             ctx.fail("the last address opened to be " + quoted(expected),
+                      found.empty() ? std::string("none opened") : quoted(found));
+           }
+         };
+       }});
+  table.add({.phrase = "expect log", .usage = "expect log \"TEXT\"", .compile = [](ArgReader& args) -> Step {
+               const std::string expected = args.text("the text of the line");
+               return [expected](ScriptContext& ctx) {
+                 const auto lines = ctx.engine().log().linesSince(ctx.logCursor);
+                 bool seen = false;
+                 for (const auto& line : lines) seen = seen || line.text.find(expected) != std::string::npos;
+                 if (!seen) {
+                   ctx.fail("a log line containing " + quoted(expected) + " since the last expect log",
+                            std::to_string(lines.size()) + " lines without it" +
+                                (lines.empty() ? "" : " (the last: " + quoted(lines.back().text) + ")"));
+                 }
+                 ctx.logCursor += lines.size();
+               };
+             }});
+  table.add(
+      {.phrase = "expect nolog", .usage = "expect nolog \"TEXT\"", .compile = [](ArgReader& args) -> Step {
+         const std::string unexpected = args.text("the text no line may hold");
+         return [unexpected](ScriptContext& ctx) {
+           for (const auto& line : ctx.engine().log().linesSince(ctx.logCursor)) {
+             if (line.text.find(unexpected) != std::string::npos) {
+               ctx.fail("no log line containing " + quoted(unexpected) + " since the last expect log",
+                        quoted(line.text));
+             }
+           }
+         };
+       }});
+}
+
+}  // namespace
+
+void addBuiltinCommands(CommandTable& table) {
+  addTiming(table);
+  addActions(table);
+  addPlatformReports(table);
+  addSettings(table);
+  addExpectations(table);
+}
+
+}  // namespace script

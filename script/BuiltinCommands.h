@@ -1,0 +1,17 @@
+#pragma once
+
+namespace script {
+
+class CommandTable;
+
+// The most one `frames` or `wait` line may run: an hour of game time. The longest play script of the
+// game waits a few seconds at a time; a longer line is a typo (and `wait 1e308` would otherwise be a
+// number of frames no counter holds). Longer waits are written as several lines.
+inline constexpr long long kMaxFramesPerLine = 60LL * 60 * 60;
+inline constexpr double kMaxWaitSeconds = 60.0 * 60;
+
+// The commands every play script has: frames and waits, calls and taps, reports from the platform,
+// the settings of the run, `restart`, and the expectations. docs/play-scripts.md describes each one.
+void addBuiltinCommands(CommandTable& table);
+
+}  // namespace script

@@ -1,0 +1,29 @@
+#include "script/ModuleCommands.h"
+
+#include "host/AdNetworkModule.h"
+#include "host/ConsentHostModule.h"
+#include "host/CrashReportModule.h"
+#include "script/AdsCommands.h"
+#include "script/ConsentCommands.h"
+#include "script/CrashCommands.h"
+
+namespace script {
+
+ModuleCommands ModuleCommands::forGame() {
+  ModuleCommands commands;
+  commands.on<host::AdNetworkModule>(addAdsCommands);
+  commands.on<host::ConsentHostModule>(addConsentCommands);
+  commands.on<host::CrashReportModule>(addCrashCommands);
+  return commands;
+}
+
+void ModuleCommands::addTo(CommandTable& table,
+                           const std::vector<std::unique_ptr<host::HostModule>>& modules) const {
+  for (const Entry& entry : entries_) {
+    bool present = false;
+    for (const auto& m : modules) present = present || entry.matches(*m);
+    if (present) entry.add(table);
+  }
+}
+
+}  // namespace script

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "script/ObjectRef.h"
+
+namespace engine {
+class Component;
+class Engine;
+class SceneObject;
+struct ClassInfo;
+}  // namespace engine
+
+namespace host {
+class GameHost;
+}  // namespace host
+
+namespace script {
+
+// What a command's step sees while it runs: the host and its engine, and the runner's services for
+// running frames, naming objects, and stopping the run with a message.
+class ScriptContext {
+ public:
+  using RestartHook = std::function<void()>;
+
+  ScriptContext(host::GameHost& host, RestartHook restart);
+
+  host::GameHost& host() { return host_; }
+  engine::Engine& engine();
+
+  // Frames of 1/60 s of real time; a frame after which the engine has failed stops the run (status 3).
+  void runFrames(long long count);
+
+  // Stops the run with status 1: "expected …, found …".
+  [[noreturn]] void fail(const std::string& expected, const std::string& found) const;
+  // Stops the run with status 1 for a reason of its own (e.g. no object at a path).
+  [[noreturn]] void fail(const std::string& reason) const;
+
+  // The object a reference names now; stops the run when it names none.
+  engine::SceneObject& resolve(const ObjectRef& ref);
+  // The one live component of the class; stops the run when there is none or more than one.
+  engine::Component& onlyComponent(const engine::ClassInfo& cls);
+
+  // Work that waits until every scene file has been read and found good, just before the boot scene
+  // loads (writes to the save, so that bad data leaves the save untouched). Runs at once after that.
+  void atBoot(std::function<void()> work);
+  std::vector<std::function<void()>> takeBootWork();
+  bool booted() const { return booted_; }
+  void setBooted() { booted_ = true; }
+
+  // Ends the process as a kill would; the runner's parent starts the next life after this line.
+  [[noreturn]] void restart();
+
+  // Where `expect log` has read the log up to.
+  std::size_t logCursor = 0;
+
+ private:
+  host::GameHost& host_;
+  RestartHook restart_;
+  std::vector<std::function<void()>> bootWork_;
+  bool booted_ = false;
+};
+
+}  // namespace script

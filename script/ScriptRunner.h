@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/GameHost.h"
+#include "host/HostModule.h"
+#include "script/ModuleCommands.h"
+
+namespace script {
+
+class PlayScript;
+
+// Plays a script against the game, headless. The whole script is checked before anything runs; then
+// each life of the game runs in a child process of its own, so that `restart` can end it as a kill
+// would (no flush, no clean shutdown) and the next life starts from the boot scene on the same save.
+//
+// Messages go to stderr as "SCRIPT:LINE: ...". The result is an ExitStatus, or 128 + the signal for a
+// life that crashed.
+class ScriptRunner {
+ public:
+  // `commands` says which play-script commands each kind of module brings.
+  ScriptRunner(host::GameHostSettings settings, std::vector<std::unique_ptr<host::HostModule>> modules,
+               ModuleCommands commands = ModuleCommands::forGame());
+  ~ScriptRunner();
+
+  // `name` is how messages name the script (its file).
+  int run(const std::string& text, const std::string& name);
+
+ private:
+  // In the parent: every line against the commands of the built-in table and the modules.
+  bool check(const PlayScript& script);
+  // In a child: one life, from the compiled line `from` on. Returns its exit status, or does not return
+  // at all when it reaches `restart` (after telling `restartFd` where to go on).
+  int runLife(const PlayScript& script, std::size_t from, int restartFd);
+  void report(int line, const std::string& source, const std::string& message) const;
+
+  host::GameHostSettings settings_;
+  std::vector<std::unique_ptr<host::HostModule>> modules_;
+  ModuleCommands commands_;
+  std::string name_;
+};
+
+}  // namespace script
