@@ -68,8 +68,9 @@ class Engine {
   void checkScenes() const { scenes_.checkAllScenes(); }
   // Loads the boot scene (build index 0) at once.
   void start();
-  // One frame: the clock moves by `realDelta` (not on the very first frame), then queued work,
-  // scene starts, frames, due DelayedCalls, routine steps, and the end of the frame.
+  // One frame: the clock moves by `realDelta` (not on the very first frame), then queued work, the
+  // frame listeners' beforeFrame, scene starts, frames, due DelayedCalls, routine steps, the end of
+  // the frame, and their afterFrame.
   void runFrame(double realDelta = Clock::kHeadlessFrame);
   // Set when a scene failed to load during play; the program should stop.
   bool failed() const { return failed_; }
@@ -82,7 +83,8 @@ class Engine {
   void addListener(FrameListener& listener) { frameListeners_.add(listener); }
   void removeListener(FrameListener& listener) { frameListeners_.remove(listener); }
 
-  // Reports from the platform (window, physics, or a play script).
+  // Reports from the platform (window, physics, or a play script), made between frames or from a
+  // frame listener, never from inside a component's callback: they call components at once.
   void reportAppPause(bool paused);
   void reportTrigger(SceneObject& receiver, TriggerPhase phase, const TriggerContact& contact);
   void reportDrag(SceneObject& target, const PointerDrag& drag);
