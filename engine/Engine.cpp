@@ -22,7 +22,10 @@ Engine::Engine(const ClassRegistry& registry, Log& log, EngineSettings settings)
 }
 
 Engine::~Engine() {
-  // Objects go before the services their components may still reach from destructors.
+  // Objects go before the services their components may still reach from destructors. Listeners
+  // are not told: the layers that own them may already be on their way out.
+  objectListeners_.clear();
+  frameListeners_.clear();
   std::vector<SceneObject*> none;
   leaveScene(scenes_.keptRoot(), none);
   leaveScene(scenes_.sceneRoot(), none);
@@ -36,6 +39,7 @@ void Engine::runFrame(double realDelta) {
   clock_.advance(firstFrame_ ? 0.0 : realDelta);
   firstFrame_ = false;
   mainThread_.drain();
+  frameListeners_.tell([this](FrameListener& l) { l.beforeFrame(*this); });
   startPass();
   framePass();
   scheduler_.runDueCalls();
@@ -44,6 +48,7 @@ void Engine::runFrame(double realDelta) {
   scenes_.endOfFrame();
   input_.endFrame();
   store_->endFrame();
+  frameListeners_.tell([this](FrameListener& l) { l.afterFrame(*this); });
 }
 
 bool Engine::isLive(const Component& c) {
@@ -133,14 +138,10 @@ void Engine::destroy(SceneObject& object) {
     object.activeSelf_ = false;
     object.refreshActiveInHierarchy(false);
   }
-  std::vector<SceneObject*> stack{&object};
-  while (!stack.empty()) {
-    SceneObject* o = stack.back();
-    stack.pop_back();
-    o->destroyed_ = true;
-    for (auto& child : o->children_) stack.push_back(child.get());
-  }
+  std::vector<SceneObject*> leaving;
+  markDestroyed(object, leaving);
   toDestroy_.push_back(&object);
+  tellLeaving(leaving);
 }
 
 void Engine::keepAcrossScenes(SceneObject& object) {
@@ -186,6 +187,8 @@ void Engine::componentAdded(Component& component) {
 }
 
 void Engine::objectActivated(SceneObject& object) {
+  // Listeners first, so that whatever the components then do to the object reaches them after this.
+  if (object.parent_) objectListeners_.tell([&object](ObjectListener& l) { l.objectActivated(object); });
   // By index, up to the components there now: those that onCreate adds are created by componentAdded.
   const std::size_t count = object.components_.size();
   for (std::size_t i = 0; i < count; ++i) {
@@ -200,6 +203,7 @@ void Engine::objectActivated(SceneObject& object) {
 }
 
 void Engine::objectDeactivated(SceneObject& object) {
+  if (object.parent_) objectListeners_.tell([&object](ObjectListener& l) { l.objectDeactivated(object); });
   for (std::size_t i = 0; i < object.components_.size(); ++i) {
     Component* c = object.components_[i].get();
     if (!c->created_) continue;
@@ -208,21 +212,57 @@ void Engine::objectDeactivated(SceneObject& object) {
   }
 }
 
+void Engine::objectPlaced(SceneObject& object) {
+  // Objects not yet in a loaded scene (being built, by scene data or by code) enter with their place.
+  if (!object.inScene_ || object.destroyed_ || !object.parent_) return;
+  objectListeners_.tell([&object](ObjectListener& l) { l.objectPlaced(object); });
+}
+
+void Engine::sceneActivated(int buildIndex, const std::string& name) {
+  frameListeners_.tell([&](FrameListener& l) { l.sceneActivated(buildIndex, name); });
+}
+
+void Engine::markDestroyed(SceneObject& top, std::vector<SceneObject*>& leaving) {
+  // Some may be marked already (a component's onDeactivate destroyed them first); those have left.
+  std::vector<SceneObject*> stack{&top};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    if (!o->destroyed_) {
+      o->destroyed_ = true;
+      leaving.push_back(o);
+    }
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+  }
+}
+
+void Engine::tellLeaving(const std::vector<SceneObject*>& leaving) {
+  for (SceneObject* o : leaving) {
+    // Only objects that entered leave; the two roots are the engine's, not the scene's.
+    if (!o->inScene_ || !o->parent_) continue;
+    objectListeners_.tell([o](ObjectListener& l) { l.objectLeaving(*o); });
+  }
+}
+
 void Engine::enterScene(SceneObject& top) {
+  std::vector<SceneObject*> entered;
   std::vector<SceneObject*> stack{&top};
   while (!stack.empty()) {
     SceneObject* o = stack.back();
     stack.pop_back();
     o->inScene_ = true;
+    if (o->parent_ && !o->destroyed_) entered.push_back(o);
     for (auto& c : o->components_) components_.push_back(c.get());
     for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
   }
+  for (SceneObject* o : entered) objectListeners_.tell([o](ObjectListener& l) { l.objectEntered(*o); });
   top.refreshActiveInHierarchy(top.parent_ ? top.parent_->activeInHierarchy_ : true);
 }
 
 void Engine::leaveScene(SceneObject& root, const std::vector<SceneObject*>& kept) {
   std::unordered_set<const Component*> gone;
   std::unordered_set<const SceneObject*> left;
+  std::vector<SceneObject*> leaving;
   std::vector<SceneObject*> stack{&root};
   while (!stack.empty()) {
     SceneObject* o = stack.back();
@@ -232,11 +272,13 @@ void Engine::leaveScene(SceneObject& root, const std::vector<SceneObject*>& kept
       o->activeInHierarchy_ = false;
       objectDeactivated(*o);
     }
+    if (!o->destroyed_) leaving.push_back(o);
     o->destroyed_ = true;
     left.insert(o);
     for (auto& c : o->components_) gone.insert(c.get());
     for (auto& child : o->children_) stack.push_back(child.get());
   }
+  tellLeaving(leaving);
   scheduler_.forget(gone);
   std::erase_if(components_, [&](Component* c) { return gone.contains(c); });
   std::erase_if(toDestroy_, [&](SceneObject* o) { return left.contains(o); });
@@ -276,6 +318,10 @@ void Engine::freeDestroyed() {
   std::unordered_set<const Component*> gone;
   std::unordered_set<const SceneObject*> goneObjects;
   for (SceneObject* o : batch) collectDestroyed(*o, gone, goneObjects);
+  // Objects added under an object after it was destroyed go with it, and leave now.
+  std::vector<SceneObject*> leaving;
+  for (SceneObject* o : batch) markDestroyed(*o, leaving);
+  tellLeaving(leaving);
   scheduler_.forget(gone);
   std::erase_if(components_, [&](Component* c) { return gone.contains(c); });
   clearReferencesTo(goneObjects);

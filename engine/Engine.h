@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "engine/Clock.h"
 #include "engine/Device.h"
+#include "engine/EngineListeners.h"
 #include "engine/Graphics.h"
 #include "engine/Input.h"
 #include "engine/MainThreadQueue.h"
@@ -37,6 +39,8 @@ struct EngineSettings {
 
 // The runtime: one frame loop that calls the components at fixed moments. Owns the scenes, the
 // clock, the scheduler, the save store and the engine's data of the device, input, audio and graphics.
+// What a layer outside the engine (the host's modules, physics, window) may call, and when, is told
+// at the top of engine/EngineListeners.h.
 class Engine {
  public:
   Engine(const ClassRegistry& registry, Log& log, EngineSettings settings);
@@ -64,13 +68,23 @@ class Engine {
   void checkScenes() const { scenes_.checkAllScenes(); }
   // Loads the boot scene (build index 0) at once.
   void start();
-  // One frame: the clock moves by `realDelta` (not on the very first frame), then queued work,
-  // scene starts, frames, due DelayedCalls, routine steps, and the end of the frame.
+  // One frame: the clock moves by `realDelta` (not on the very first frame), then queued work, the
+  // frame listeners' beforeFrame, scene starts, frames, due DelayedCalls, routine steps, the end of
+  // the frame, and their afterFrame.
   void runFrame(double realDelta = Clock::kHeadlessFrame);
   // Set when a scene failed to load during play; the program should stop.
   bool failed() const { return failed_; }
 
-  // Reports from the platform (window, physics, or a play script).
+  // Listeners of outside layers; the caller owns them. Adding one twice or removing one that is not
+  // there does nothing. Safe from inside any callback: a listener removed while an event is being
+  // told hears nothing more, even of that event; one added then hears the next event on.
+  void addListener(ObjectListener& listener) { objectListeners_.add(listener); }
+  void removeListener(ObjectListener& listener) { objectListeners_.remove(listener); }
+  void addListener(FrameListener& listener) { frameListeners_.add(listener); }
+  void removeListener(FrameListener& listener) { frameListeners_.remove(listener); }
+
+  // Reports from the platform (window, physics, or a play script), made between frames or from a
+  // frame listener, never from inside a component's callback: they call components at once.
   void reportAppPause(bool paused);
   void reportTrigger(SceneObject& receiver, TriggerPhase phase, const TriggerContact& contact);
   void reportDrag(SceneObject& target, const PointerDrag& drag);
@@ -98,16 +112,61 @@ class Engine {
   const nlohmann::json* fieldOverride(std::string_view className, std::string_view field) const;
   const std::map<std::string, nlohmann::json, std::less<>>* fieldOverrides(std::string_view className) const;
 
-  // Scene-building hooks (SceneManager, SceneLoader).
+ private:
+  // Registered listeners of one kind. Telling an event walks the entries there when it began;
+  // removal during that walk only blanks the entry, so no listener is skipped or told twice.
+  template <class L>
+  class Listeners {
+   public:
+    void add(L& listener) {
+      if (std::find(list_.begin(), list_.end(), &listener) == list_.end()) list_.push_back(&listener);
+    }
+    void remove(L& listener) {
+      auto it = std::find(list_.begin(), list_.end(), &listener);
+      if (it == list_.end()) return;
+      if (telling_ > 0) {
+        *it = nullptr;
+      } else {
+        list_.erase(it);
+      }
+    }
+    template <class Call>
+    void tell(Call&& call) {
+      if (list_.empty()) return;
+      ++telling_;
+      struct Done {
+        Listeners& self;
+        ~Done() {
+          if (--self.telling_ == 0) std::erase(self.list_, nullptr);
+        }
+      } done{*this};
+      const std::size_t count = list_.size();
+      for (std::size_t i = 0; i < count; ++i) {
+        if (L* listener = list_[i]) call(*listener);
+      }
+    }
+    void clear() { list_.clear(); }
+
+   private:
+    std::vector<L*> list_;
+    int telling_ = 0;
+  };
+
+  // Scene-building hooks: the scene manager, scene objects and the scene loader call these as the
+  // object tree changes; no one else may.
+  friend class SceneManager;
+  friend class SceneObject;
+  friend class SceneLoader;
   std::unique_ptr<Component> createComponent(const ClassInfo& info);
   void componentAdded(Component& component);
   void objectActivated(SceneObject& object);
   void objectDeactivated(SceneObject& object);
-  void enterScene(SceneObject& root);
+  void objectPlaced(SceneObject& object);
+  void enterScene(SceneObject& top);
   void leaveScene(SceneObject& root, const std::vector<SceneObject*>& kept);
+  void sceneActivated(int buildIndex, const std::string& name);
   void markFailed() { failed_ = true; }
 
- private:
   static bool isLive(const Component& c);
   static bool isActive(const Component& c);
   void startPass();
@@ -117,6 +176,11 @@ class Engine {
   // References that lead to these objects read as none from now on.
   void clearReferencesTo(const std::unordered_set<const SceneObject*>& gone);
   void freeDestroyed();
+  // Marks the subtree destroyed; `leaving` gets the objects not marked before, a parent before its children.
+  static void markDestroyed(SceneObject& top, std::vector<SceneObject*>& leaving);
+  // Tells the listeners about objects whose `destroyed_` this call has just set, a parent before its
+  // children, while every one of them can still be read.
+  void tellLeaving(const std::vector<SceneObject*>& leaving);
 
   const ClassRegistry& registry_;
   Log& log_;
@@ -132,6 +196,8 @@ class Engine {
   std::map<std::string, std::map<std::string, nlohmann::json, std::less<>>, std::less<>> overrides_;
   std::vector<Component*> components_;  // every component that exists, in creation order
   std::vector<SceneObject*> toDestroy_;
+  Listeners<ObjectListener> objectListeners_;
+  Listeners<FrameListener> frameListeners_;
   bool firstFrame_ = true;
   bool failed_ = false;
   // Declared last: its objects' components call back into the members above while they go away.

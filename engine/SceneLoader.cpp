@@ -122,8 +122,9 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext
   SceneObject& object = parent.addChild(std::move(owned));
   object.tag = read<std::string>(data, "tag", "Untagged", ctx, where);
   object.setActive(read<bool>(data, "active", true, ctx, where));
-  object.position = readVec3(data, "position", {}, ctx, where);
-  object.rotation = readVec3(data, "rotation", {}, ctx, where);
+  // Not yet in a loaded scene, so no one hears of these as placements.
+  object.setPosition(readVec3(data, "position", {}, ctx, where));
+  object.setRotation(readVec3(data, "rotation", {}, ctx, where));
 
   if (auto ui = data.find("ui"); ui != data.end()) readUi(*ui, object, ctx, where + "/ui");
   if (auto sound = data.find("sound"); sound != data.end()) {

@@ -159,8 +159,10 @@ void SceneManager::switchTo(int index) {
   sceneRoot_ = std::move(next);
   sceneRoot_->inScene_ = false;
   activeIndex_ = index;
-  engine_.log().debug("scene \"" + info.name + "\" (build index " + std::to_string(index) + ") is now active");
+  engine_.log().debug("scene \"" + info.name + "\" (build index " + std::to_string(index) +
+                      ") is now active");
   engine_.enterScene(*sceneRoot_);
+  engine_.sceneActivated(index, info.name);
 }
 
 }  // namespace engine

@@ -64,12 +64,13 @@ class SceneManager {
   // An object path from the scene root; objects kept across scene changes are found too.
   SceneObject* findObject(std::string_view path);
 
-  // Engine hooks.
+ private:
+  // The engine's hooks.
+  friend class Engine;
   void checkAllScenes() const;  // throws SceneDataError for the first bad scene file
   void loadFirst(int index);    // builds the first scene at once
   void endOfFrame();            // applies due loads
 
- private:
   void switchTo(int index);
 
   Engine& engine_;

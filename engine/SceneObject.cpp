@@ -29,6 +29,16 @@ void SceneObject::refreshActiveInHierarchy(bool parentActive) {
     children_[i]->refreshActiveInHierarchy(activeInHierarchy_);
 }
 
+void SceneObject::setPosition(Vec3 position) {
+  position_ = position;
+  engine_.objectPlaced(*this);
+}
+
+void SceneObject::setRotation(Vec3 rotation) {
+  rotation_ = rotation;
+  engine_.objectPlaced(*this);
+}
+
 SceneObject* SceneObject::child(std::size_t index) const {
   return index < children_.size() ? children_[index].get() : nullptr;
 }

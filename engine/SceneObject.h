@@ -27,8 +27,13 @@ class SceneObject {
 
   const std::string& name() const { return name_; }
   std::string tag = "Untagged";
-  Vec3 position;
-  Vec3 rotation;  // Euler angles in degrees
+  // Where game code puts the object. Setting either tells the engine's listeners (objectPlaced) once
+  // the object is part of a loaded scene; before that (scene data being read, an object being built)
+  // the object enters with its place and no one is told.
+  Vec3 position() const { return position_; }
+  Vec3 rotation() const { return rotation_; }  // Euler angles in degrees
+  void setPosition(Vec3 position);
+  void setRotation(Vec3 rotation);
 
   // The object's own flag, and whether it and all its parents are active.
   bool activeSelf() const { return activeSelf_; }
@@ -73,6 +78,8 @@ class SceneObject {
 
   Engine& engine_;
   std::string name_;
+  Vec3 position_;
+  Vec3 rotation_;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;  // false until the object joins a loaded scene
   bool destroyed_ = false;

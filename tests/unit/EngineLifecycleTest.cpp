@@ -172,7 +172,7 @@ class LifecycleAddTest : public LifecycleTest, public ::testing::WithParamInterf
 TEST_P(LifecycleAddTest, AddedToAnActiveObjectIsCreatedAtOnceAndStartsNextFrame) {
   world.boot();
   take();
-  auto component = world.engine().createComponent(*world.registry().find("Probe"));
+  auto component = world.registry().create(*world.registry().find("Probe"));
   static_cast<Probe&>(*component).label = "N";
   GetParam().add(world, std::move(component));
   EXPECT_EQ(take(), (Lines{"N.create", "N.activate"}));
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, LifecycleAddTest,
 
 TEST_F(LifecycleTest, ComponentAddedToAnInactiveObjectWaitsForItsActivation) {
   world.boot();
-  auto component = world.engine().createComponent(*world.registry().find("Probe"));
+  auto component = world.registry().create(*world.registry().find("Probe"));
   static_cast<Probe&>(*component).label = "N";
   world.object("B").addComponent(std::move(component));
   world.frames(2);
