@@ -92,7 +92,7 @@ void AdmobAdManager::onInitializationComp() {
   LoadAppOpenAd();
   LoadRewardedInterstitialAd();
   LoadRewardedAd();
-  invoke("LoadNextScene", kNextSceneDelay);
+  invoke<&AdmobAdManager::LoadNextScene>(kNextSceneDelay);
 }
 
 void AdmobAdManager::LoadNextScene() {
@@ -280,8 +280,8 @@ void AdmobAdManager::onAppPause(bool paused) {
     wentToBackground = true;
     return;
   }
-  cancelInvoke("DelayInAppOpen");
-  invoke("DelayInAppOpen", kAppOpenDelay);
+  cancelInvoke<&AdmobAdManager::DelayInAppOpen>();
+  invoke<&AdmobAdManager::DelayInAppOpen>(kAppOpenDelay);
 }
 
 void AdmobAdManager::DelayInAppOpen() {
@@ -594,7 +594,7 @@ engine::StepRoutine AdmobAdManager::rewardedIntersitial() {
   }
   adClosed();
   failToLoadAd();
-  invoke("LoadRewardedInterstitialAd", kRewardedInterstitialRetryDelay);
+  invoke<&AdmobAdManager::LoadRewardedInterstitialAd>(kRewardedInterstitialRetryDelay);
 }
 
 void AdmobAdManager::Show_RewardedVideoAd_RewardedIntersitialAd() {

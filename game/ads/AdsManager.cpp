@@ -264,11 +264,11 @@ bool AdsManager::showAdmobInter(int slot) {
 }
 
 void AdsManager::tryToLoadAllInterstitials() {
-  invoke("loadAdMobInterstital0", 0.5);
-  invoke("loadAdMobInterstital1", 1.0);
-  invoke("loadAdMobInterstital2", 1.5);
-  invoke("loadAdMobInterstital3", 2.0);
-  invoke("loadAdMobInterstital4", 2.5);
+  invoke<&AdsManager::loadInterstitialOp<0>>(0.5);
+  invoke<&AdsManager::loadInterstitialOp<1>>(1.0);
+  invoke<&AdsManager::loadInterstitialOp<2>>(1.5);
+  invoke<&AdsManager::loadInterstitialOp<3>>(2.0);
+  invoke<&AdsManager::loadInterstitialOp<4>>(2.5);
 }
 
 void AdsManager::showAdmobInterstitial() {
@@ -386,7 +386,7 @@ void AdsManager::ShowAdmobRewardVideoRewardInter() {
     LoadVideoAD();
   } else {
     LoadVideoAD();
-    invoke("loadAdmobRewardedInterstitial", 1.0);
+    invoke<&AdsManager::loadAdmobRewardedInterstitial>(1.0);
   }
 }
 
@@ -452,8 +452,8 @@ void AdsManager::onAppPause(bool paused) {
     return;
   }
   // Several quick returns give one check, after the last of them.
-  cancelInvoke("DelayInAppOpen");
-  invoke("DelayInAppOpen", kAppOpenCheckDelay);
+  cancelInvoke<&AdsManager::DelayInAppOpen>();
+  invoke<&AdsManager::DelayInAppOpen>(kAppOpenCheckDelay);
 }
 
 void AdsManager::DelayInAppOpen() {
@@ -479,9 +479,9 @@ void AdsManager::InitializeAdmob() {
 }
 
 void AdsManager::OnInitializationComp() {
-  invoke("LoadVideoAD", 5.0);
+  invoke<&AdsManager::LoadVideoAD>(5.0);
   tryToLoadAllInterstitials();
-  invoke("loadAdmobRewardedInterstitial", 6.0);
+  invoke<&AdsManager::loadAdmobRewardedInterstitial>(6.0);
   if (showAppOpenAd) LoadAppOpenAd();
   // Once the player has left the boot scene (the splash timer may have been first), this loads nothing.
   SceneFlow::leaveBootSceneToNext(engine(), kRequester);

@@ -16,7 +16,7 @@ sdk::consent::ConsentModule* UmpManager::consent(engine::Engine& engine) {
 }
 
 void UmpManager::onStart() {
-  invoke("FuncStart", kStartDelay);
+  invoke<&UmpManager::FuncStart>(kStartDelay);
 }
 
 void UmpManager::FuncStart() {
