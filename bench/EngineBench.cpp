@@ -32,7 +32,7 @@ class Ticker : public engine::Component {
   void onFrame() override { ++frames; }
   void Tick() {
     ++ticks;
-    if (rearm > 0) invoke("Tick", rearm);
+    if (rearm > 0) invoke<&Ticker::Tick>(rearm);
   }
 };
 
@@ -101,7 +101,7 @@ class BenchWorld {
 void BM_EngineFrame(benchmark::State& state) {
   BenchWorld world;
   for (int i = 0; i < kPendingCalls; ++i) {
-    world.tickers()[i % world.tickers().size()]->invoke("Tick", 1e6 + i);
+    world.tickers()[i % world.tickers().size()]->invoke<&Ticker::Tick>(1e6 + i);
   }
   for (auto _ : state) world.engine().runFrame();
   if (world.engine().scheduler().pendingCount() != kPendingCalls) state.SkipWithError("calls fired");
@@ -117,7 +117,7 @@ void BM_EngineFrameWithCallsFiring(benchmark::State& state) {
   constexpr double kSpread = 200.0 / 60.0;
   for (Ticker* t : world.tickers()) t->rearm = kSpread;
   for (int i = 0; i < kPendingCalls; ++i) {
-    world.tickers()[i % world.tickers().size()]->invoke("Tick", kSpread * (i + 1) / kPendingCalls);
+    world.tickers()[i % world.tickers().size()]->invoke<&Ticker::Tick>(kSpread * (i + 1) / kPendingCalls);
   }
   std::int64_t before = 0;
   for (Ticker* t : world.tickers()) before += t->ticks;
@@ -133,12 +133,12 @@ BENCHMARK(BM_EngineFrameWithCallsFiring);
 void BM_DelayedCallScheduleAndFire(benchmark::State& state) {
   BenchWorld world;
   for (int i = 0; i < kPendingCalls; ++i) {
-    world.tickers()[i % world.tickers().size()]->invoke("Tick", 1e6 + i);
+    world.tickers()[i % world.tickers().size()]->invoke<&Ticker::Tick>(1e6 + i);
   }
   Ticker& ticker = *world.tickers().front();
   engine::Scheduler& scheduler = world.engine().scheduler();
   for (auto _ : state) {
-    ticker.invoke("Tick", 0.0);
+    ticker.invoke<&Ticker::Tick>(0.0);
     scheduler.runDueCalls();
   }
   if (ticker.ticks != static_cast<std::int64_t>(state.iterations()))

@@ -1,5 +1,6 @@
 #include "engine/ClassRegistry.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace engine {
@@ -14,6 +15,30 @@ const FieldInfo* ClassInfo::field(std::string_view fieldName) const {
 const OperationInfo* ClassInfo::operation(std::string_view opName) const {
   auto it = operations.find(opName);
   return it == operations.end() ? nullptr : &it->second;
+}
+
+std::string_view ClassInfo::delayedName(const DelayedOperation* delayed) const {
+  auto it = delayedNames.find(delayed);
+  return it == delayedNames.end() ? std::string_view() : std::string_view(it->second);
+}
+
+void ClassRegistry::nameDelayedCalls(ClassInfo& info, std::type_index cls) {
+  std::string unbound;
+  for (const DelayedOperation& delayed : delayedOperations()) {
+    if (delayed.cls != cls) continue;
+    const auto bound = std::find_if(info.operations.begin(), info.operations.end(), [&](const auto& entry) {
+      return entry.second.boundTo && entry.second.boundTo(delayed.member);
+    });
+    if (bound == info.operations.end()) {
+      unbound += (unbound.empty() ? "" : ", ") + std::string(delayed.written);
+      continue;
+    }
+    info.delayedNames.emplace(&delayed, bound->first);
+  }
+  if (!unbound.empty()) {
+    throw std::logic_error("component class " + info.name + ": DelayedCall of " + unbound +
+                           ", which its bind does not register as an operation");
+  }
 }
 
 void ClassRegistry::insert(std::unique_ptr<ClassInfo> info) {

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <any>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
+#include "engine/Component.h"
 #include "engine/FieldCodec.h"
 
 namespace engine {
@@ -18,6 +22,8 @@ struct OperationInfo {
   std::string name;
   OpArg arg = OpArg::None;
   std::function<void(Component&, int, const std::string&)> call;
+  // For operations without argument: whether `member` (a member function pointer) is the one bound.
+  std::function<bool(const std::any& member)> boundTo;
 };
 
 struct FieldInfo {
@@ -40,9 +46,13 @@ struct ClassInfo {
   std::vector<FieldInfo> fields;
   std::map<std::string, OperationInfo, std::less<>> operations;
   std::function<void()> resetStatics;
+  // The registered name of each DelayedCall the program makes of this class.
+  std::unordered_map<const DelayedOperation*, std::string> delayedNames;
 
   const FieldInfo* field(std::string_view fieldName) const;
   const OperationInfo* operation(std::string_view opName) const;
+  // Empty for a DelayedCall of another class's member (one of a base class, say).
+  std::string_view delayedName(const DelayedOperation* delayed) const;
 };
 
 namespace detail {
@@ -133,28 +143,34 @@ class Binder {
 
   Binder& op(const char* name, void (T::*fn)()) {
     info_.operations[name] = {name, OpArg::None,
-                              [fn](Component& c, int, const std::string&) { (static_cast<T&>(c).*fn)(); }};
+                              [fn](Component& c, int, const std::string&) { (static_cast<T&>(c).*fn)(); },
+                              boundTo(fn)};
     return *this;
   }
   // An operation with an answer, bound for buttons and DelayedCalls, which ignore the answer.
   Binder& op(const char* name, bool (T::*fn)()) {
     info_.operations[name] = {
-        name, OpArg::None, [fn](Component& c, int, const std::string&) { (void)(static_cast<T&>(c).*fn)(); }};
+        name, OpArg::None, [fn](Component& c, int, const std::string&) { (void)(static_cast<T&>(c).*fn)(); },
+        boundTo(fn)};
     return *this;
   }
   Binder& op(const char* name, void (T::*fn)(int)) {
-    info_.operations[name] = {name, OpArg::Int,
-                              [fn](Component& c, int i, const std::string&) { (static_cast<T&>(c).*fn)(i); }};
+    info_.operations[name] = {
+        name, OpArg::Int, [fn](Component& c, int i, const std::string&) { (static_cast<T&>(c).*fn)(i); }, {}};
     return *this;
   }
   Binder& op(const char* name, void (T::*fn)(std::string)) {
-    info_.operations[name] = {name, OpArg::Text,
-                              [fn](Component& c, int, const std::string& s) { (static_cast<T&>(c).*fn)(s); }};
+    info_.operations[name] = {name,
+                              OpArg::Text,
+                              [fn](Component& c, int, const std::string& s) { (static_cast<T&>(c).*fn)(s); },
+                              {}};
     return *this;
   }
   Binder& op(const char* name, void (T::*fn)(const std::string&)) {
-    info_.operations[name] = {name, OpArg::Text,
-                              [fn](Component& c, int, const std::string& s) { (static_cast<T&>(c).*fn)(s); }};
+    info_.operations[name] = {name,
+                              OpArg::Text,
+                              [fn](Component& c, int, const std::string& s) { (static_cast<T&>(c).*fn)(s); },
+                              {}};
     return *this;
   }
 
@@ -165,6 +181,14 @@ class Binder {
   }
 
  private:
+  template <class M>
+  static std::function<bool(const std::any&)> boundTo(M fn) {
+    return [fn](const std::any& member) {
+      const M* written = std::any_cast<M>(&member);
+      return written && *written == fn;
+    };
+  }
+
   ClassInfo& info_;
 };
 
@@ -177,6 +201,7 @@ class ClassRegistry {
     info->create = [] { return std::make_unique<T>(); };
     Binder<T> binder(*info);
     T::bind(binder);
+    nameDelayedCalls(*info, std::type_index(typeid(T)));
     insert(std::move(info));
   }
 
@@ -189,6 +214,10 @@ class ClassRegistry {
   std::vector<std::string> names() const;
 
  private:
+  // Gives every DelayedCall of the class the name its operation is registered under; a DelayedCall of
+  // an operation that bind does not register refuses the class (std::logic_error), before any scene
+  // is loaded, rather than failing when the call would be made.
+  static void nameDelayedCalls(ClassInfo& info, std::type_index cls);
   void insert(std::unique_ptr<ClassInfo> info);
   std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> classes_;
 };

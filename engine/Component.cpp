@@ -20,11 +20,31 @@ bool Component::alive() const {
   return object_ && !object_->destroyed();
 }
 
-void Component::invoke(std::string_view name, double delay) {
+namespace {
+// A deque, so a record stays where it is while later ones are added.
+std::deque<DelayedOperation>& records() {
+  static std::deque<DelayedOperation> all;
+  return all;
+}
+}  // namespace
+
+const std::deque<DelayedOperation>& delayedOperations() {
+  return records();
+}
+
+const DelayedOperation* detail::noteDelayedOperation(DelayedOperation operation) {
+  return &records().emplace_back(std::move(operation));
+}
+
+std::string_view Component::delayedName(const DelayedOperation* operation) const {
+  return classInfo_->delayedName(operation);
+}
+
+void Component::invokeNamed(std::string_view name, double delay) {
   engine().scheduler().schedule(*this, name, delay);
 }
 
-void Component::cancelInvoke(std::string_view name) {
+void Component::cancelInvokeNamed(std::string_view name) {
   engine().scheduler().cancel(*this, name);
 }
 
@@ -32,7 +52,7 @@ void Component::cancelAllInvokes() {
   engine().scheduler().cancelAll(*this);
 }
 
-bool Component::isInvoking(std::string_view name) const {
+bool Component::isInvokingNamed(std::string_view name) const {
   return engine().scheduler().pending(*this, name);
 }
 

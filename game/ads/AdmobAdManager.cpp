@@ -25,35 +25,16 @@ void destroyAndDrop(std::shared_ptr<Ad>& ad) {
   ad.reset();
 }
 
-// The answer of a load may find an ad still held (two loads were under way); the older one goes
-// first, so every ad this manager takes is destroyed before it is replaced.
 template <class Ad>
-void replaceHeld(std::shared_ptr<Ad>& held, std::shared_ptr<Ad> loaded) {
-  if (held && held != loaded) held->destroy();
-  held = std::move(loaded);
+engine::json heldAd(const FullScreenSlot<Ad>& slot) {
+  return slot ? engine::json(slot.ad()->responseInfo()) : engine::json(nullptr);
 }
 
-// A handle that was shown can never be shown again, so until its closed or failed-to-open event the
-// held one that was shown last is the ad on screen (or about to be), not one that merely expired.
-template <class Ad>
-bool shownAndHeld(const std::shared_ptr<Ad>& held, const std::weak_ptr<Ad>& shown) {
-  return held && shown.lock() == held;
-}
-
-template <class Ad>
-engine::json heldAd(const std::shared_ptr<Ad>& ad) {
-  return ad ? engine::json(ad->responseInfo()) : engine::json(nullptr);
+std::string errorText(const std::optional<sdk::ads::AdError>& error) {
+  return error ? error->toString() : std::string("no ad");
 }
 
 }  // namespace
-
-template <class F>
-auto AdmobAdManager::guarded(F f) {
-  return [token = std::weak_ptr<int>(lifeToken_), this, f = std::move(f)](auto&&... args) {
-    if (token.expired() || !alive()) return;
-    f(std::forward<decltype(args)>(args)...);
-  };
-}
 
 AdmobAdManager::~AdmobAdManager() {
   if (instance == this) instance = nullptr;
@@ -82,7 +63,7 @@ void AdmobAdManager::InitAds() {
     engine().log().error("AdmobAdManager: no ads SDK is provided; no ad will be loaded");
     return;
   }
-  ads->initialize(guarded([this](const sdk::ads::InitializationStatus&) { onInitializationComp(); }));
+  ads->initialize(guard_([this](const sdk::ads::InitializationStatus&) { onInitializationComp(); }));
 }
 
 void AdmobAdManager::onInitializationComp() {
@@ -92,7 +73,7 @@ void AdmobAdManager::onInitializationComp() {
   LoadAppOpenAd();
   LoadRewardedInterstitialAd();
   LoadRewardedAd();
-  invoke("LoadNextScene", kNextSceneDelay);
+  invoke<&AdmobAdManager::LoadNextScene>(kNextSceneDelay);
 }
 
 void AdmobAdManager::LoadNextScene() {
@@ -112,7 +93,7 @@ void AdmobAdManager::CreateBannerView() {
     engine().log().info(fmt::format("Creating Banner With Index{}", i));
     const auto at = static_cast<std::size_t>(i);
     if (_bannerView.size() < at + 1) _bannerView.resize(at + 1);
-    applyTestUnit(banner[at].BannerId, kTestBannerUnit);
+    applyTestUnit(banner[at].BannerId, sdk::ads::testUnit(sdk::ads::AdFormat::Banner));
     CreateBannerViewCustom(i);
     ListenToAdEvents(_bannerView[at], i);
     LoadBannerAd(i);
@@ -147,8 +128,8 @@ void AdmobAdManager::ListenToAdEvents(const std::shared_ptr<sdk::ads::BannerView
   const auto at = static_cast<std::size_t>(index);
   // The handlers live in the view, so they hold it weakly.
   std::weak_ptr<sdk::ads::BannerView> weakView = view;
-  view->onImpression = guarded([this] { engine().log().info("banner recorded impression"); });
-  view->onLoaded = guarded([this, at, index, weakView] {
+  view->onImpression = guard_([this] { engine().log().info("banner recorded impression"); });
+  view->onLoaded = guard_([this, at, index, weakView] {
     bannerView& record = banner[at];
     record.bannerLoaded = true;
     if (record.isAlwaysShowingAd) {
@@ -159,13 +140,13 @@ void AdmobAdManager::ListenToAdEvents(const std::shared_ptr<sdk::ads::BannerView
     if (at < bannerRetries_.size()) bannerRetries_[at].backoff.reset();
     engine().log().info(fmt::format("Banner ad loaded: {}", index));
   });
-  view->onLoadFailed = guarded([this, at, index](const sdk::ads::AdError& error) {
+  view->onLoadFailed = guard_([this, at, index](const sdk::ads::AdError& error) {
     if (!engine().device().online()) return;
     banner[at].bannerLoaded = false;
     engine().log().error(fmt::format("fail to load banner: {0}", index) + error.toString());
     retryBannerLater(index);
   });
-  view->onPaid = guarded([this, index](const sdk::ads::AdValue& value) {
+  view->onPaid = guard_([this, index](const sdk::ads::AdValue& value) {
     engine().log().info(fmt::format("admob Banner {0} paid {1}.", index, value.valueMicros));
   });
 }
@@ -240,34 +221,31 @@ void AdmobAdManager::LoadAppOpenAd() {
   if (stopShowingAds) return;
   sdk::ads::AdsSdk* ads = sdk();
   if (!ads) return;
-  destroyAndDrop(appOpenAd);
-  applyTestUnit(appOpenAdID, kTestAppOpenUnit);
-  ads->loadAppOpen(
-      appOpenAdID, sdk::ads::AdRequest{},
-      guarded([this](std::shared_ptr<sdk::ads::AppOpenAd> ad, std::optional<sdk::ads::AdError> error) {
-        if (error || !ad) {
-          engine().log().info("App open ad failed to load an ad with error : " +
-                              (error ? error->toString() : std::string("no ad")));
-          return;
-        }
-        replaceHeld(appOpenAd, ad);
-        RegisterEventHandlers(ad);
-      }));
+  // An ad on screen stays until the player closes it; its close, or its failure to open, loads again.
+  if (appOpenAd.onScreen()) return;
+  appOpenAd.discard();
+  applyTestUnit(appOpenAdID, sdk::ads::testUnit(sdk::ads::AdFormat::AppOpen));
+  appOpenAd.load(
+      *ads, appOpenAdID, sdk::ads::AdRequest{}, guard_,
+      [this](const std::shared_ptr<sdk::ads::AppOpenAd>& ad) { RegisterEventHandlers(ad); },
+      [this](const std::optional<sdk::ads::AdError>& error) {
+        engine().log().info("App open ad failed to load an ad with error : " + errorText(error));
+      });
 }
 
 void AdmobAdManager::RegisterEventHandlers(const std::shared_ptr<sdk::ads::AppOpenAd>& ad) {
-  ad->onOpened = guarded([this] {
+  ad->onOpened = guard_([this] {
     hideBannerAdsForAppOpen();
     engine().log().info("App open ad full screen content opened.");
   });
-  ad->onClosed = guarded([this] {
+  ad->onClosed = guard_([this] {
     setActive(blackScreen, false);
     showBannersForAppOpenAd();
     engine().log().info("App open ad full screen content closed.");
     wentToBackground = false;
     LoadAppOpenAd();
   });
-  ad->onFailedToOpen = guarded([this](const sdk::ads::AdError& error) {
+  ad->onFailedToOpen = guard_([this](const sdk::ads::AdError& error) {
     LoadAppOpenAd();
     setActive(blackScreen, false);
     engine().log().info("App open ad failed to open full screen content with error : " + error.toString());
@@ -280,8 +258,8 @@ void AdmobAdManager::onAppPause(bool paused) {
     wentToBackground = true;
     return;
   }
-  cancelInvoke("DelayInAppOpen");
-  invoke("DelayInAppOpen", kAppOpenDelay);
+  cancelInvoke<&AdmobAdManager::DelayInAppOpen>();
+  invoke<&AdmobAdManager::DelayInAppOpen>(kAppOpenDelay);
 }
 
 void AdmobAdManager::DelayInAppOpen() {
@@ -289,14 +267,14 @@ void AdmobAdManager::DelayInAppOpen() {
 }
 
 bool AdmobAdManager::IsAdAvailable() const {
-  return appOpenAd && appOpenAd->canShow();
+  return appOpenAd.ready();
 }
 
 void AdmobAdManager::showAdmobAppOpenAd() {
   if (stopShowingAds) return;
   if (IsAdAvailable()) {
     setActive(blackScreen, true);
-    appOpenAd->show();
+    appOpenAd.showing()->show();
     return;
   }
   LoadAppOpenAd();
@@ -347,50 +325,48 @@ void AdmobAdManager::failToLoadAd() {
 
 void AdmobAdManager::LoadInterstitialAd() {
   if (stopShowingAds) return;
+  // An ad on screen stays until the player closes it, whatever requests come meanwhile (a second
+  // show request finds it no longer showable); its close, or its failure to open, loads again.
+  if (_interstitialAd.onScreen()) return;
   if (isLoadingIntersitialAd) {
     // The flag also covers a loaded ad that has not opened yet. One that expired meanwhile will never
-    // open, and the flag would block every later load for the rest of the run: drop it instead. One
-    // shown a moment ago is on screen until its opened event clears the flag; it stays.
-    if (!_interstitialAd || _interstitialAd->canShow() || shownAndHeld(_interstitialAd, shownInterstitial_))
-      return;
+    // open, and the flag would block every later load for the rest of the run: drop it instead.
+    if (!_interstitialAd || _interstitialAd.ready()) return;
     engine().log().info("the held interstitial ad can no longer be shown; it is dropped");
-    destroyAndDrop(_interstitialAd);
+    _interstitialAd.discard();
     isLoadingIntersitialAd = false;
   }
   sdk::ads::AdsSdk* ads = sdk();
   if (!ads) return;
   engine().log().info("loading intersitial ad");
   isLoadingIntersitialAd = true;
-  destroyAndDrop(_interstitialAd);
-  applyTestUnit(interstitialAdID, kTestInterstitialUnit);
-  ads->loadInterstitial(
-      interstitialAdID, sdk::ads::AdRequest{},
-      guarded([this](std::shared_ptr<sdk::ads::InterstitialAd> ad, std::optional<sdk::ads::AdError> error) {
-        if (error || !ad) {
-          engine().log().info("interstitial ad failed to load an ad with error : " +
-                              (error ? error->toString() : std::string("no ad")));
-          isLoadingIntersitialAd = false;
-          return;
-        }
+  _interstitialAd.discard();
+  applyTestUnit(interstitialAdID, sdk::ads::testUnit(sdk::ads::AdFormat::Interstitial));
+  _interstitialAd.load(
+      *ads, interstitialAdID, sdk::ads::AdRequest{}, guard_,
+      [this](const std::shared_ptr<sdk::ads::InterstitialAd>& ad) {
         engine().log().info("Interstitial ad loaded with response : " + ad->responseInfo());
-        replaceHeld(_interstitialAd, ad);
         RegisterReloadHandler(ad);
-      }));
+      },
+      [this](const std::optional<sdk::ads::AdError>& error) {
+        engine().log().info("interstitial ad failed to load an ad with error : " + errorText(error));
+        isLoadingIntersitialAd = false;
+      });
 }
 
 void AdmobAdManager::RegisterReloadHandler(const std::shared_ptr<sdk::ads::InterstitialAd>& ad) {
-  ad->onOpened = guarded([this] {
+  ad->onOpened = guard_([this] {
     isLoadingIntersitialAd = false;
     wentToBackground = false;
     engine().log().info("Intersitial ad opened");
   });
-  ad->onClosed = guarded([this] {
+  ad->onClosed = guard_([this] {
     isLoadingIntersitialAd = false;
     adClosed();
     LoadInterstitialAd();
     engine().log().info("intersitial ad closed");
   });
-  ad->onFailedToOpen = guarded([this](const sdk::ads::AdError&) {
+  ad->onFailedToOpen = guard_([this](const sdk::ads::AdError&) {
     isLoadingIntersitialAd = false;
     adClosed();
     engine().log().info("fail To load");
@@ -406,10 +382,9 @@ void AdmobAdManager::ShowAdmobInterstitialAd() {
 
 engine::StepRoutine AdmobAdManager::showInstersitialAd() {
   if (beginLeadIn()) co_await engine::WaitRealSeconds{kLeadInRealSeconds};
-  if (_interstitialAd && _interstitialAd->canShow()) {
+  if (_interstitialAd.ready()) {
     // The clock and the loading panel stay as the lead-in left them until the ad's end runs adClosed.
-    shownInterstitial_ = _interstitialAd;
-    _interstitialAd->show();
+    _interstitialAd.showing()->show();
     co_return;
   }
   restoreTimeScale();
@@ -424,30 +399,30 @@ void AdmobAdManager::LoadRewardedAd() {
   if (stopShowingAds || !wantToShowVideoAd) return;
   sdk::ads::AdsSdk* ads = sdk();
   if (!ads) return;
-  applyTestUnit(rewardedVideoID, kTestRewardedUnit);
-  destroyAndDrop(_rewardedAd);
+  applyTestUnit(rewardedVideoID, sdk::ads::testUnit(sdk::ads::AdFormat::Rewarded));
+  // An ad on screen stays until the player closes it; its close, or its failure to open, loads again.
+  if (_rewardedAd.onScreen()) return;
+  _rewardedAd.discard();
   engine().log().info("Loading the rewarded ad.");
   // A retry still waiting is superseded by this load.
   const std::uint64_t generation = ++rewardedRetry_.generation;
   rewardedRetry_.waiting = false;
   rewardedLoadUnderWay_ = true;
-  ads->loadRewarded(rewardedVideoID, sdk::ads::AdRequest{},
-                    guarded([this, generation](std::shared_ptr<sdk::ads::RewardedAd> ad,
-                                               std::optional<sdk::ads::AdError> error) {
-                      const bool latest = generation == rewardedRetry_.generation;
-                      if (latest) rewardedLoadUnderWay_ = false;
-                      if (error || !ad) {
-                        engine().log().error("Rewarded ad failed to load an ad with error : " +
-                                             (error ? error->toString() : std::string("no ad")));
-                        // Without this the run would never see a rewarded video again.
-                        if (latest) retryRewardedLater();
-                        return;
-                      }
-                      engine().log().info("Rewarded ad loaded with response : " + ad->responseInfo());
-                      rewardedRetry_.backoff.reset();
-                      replaceHeld(_rewardedAd, ad);
-                      RegisterVideoAdEventHandlers(ad);
-                    }));
+  _rewardedAd.load(
+      *ads, rewardedVideoID, sdk::ads::AdRequest{}, guard_,
+      [this, generation](const std::shared_ptr<sdk::ads::RewardedAd>& ad) {
+        if (generation == rewardedRetry_.generation) rewardedLoadUnderWay_ = false;
+        engine().log().info("Rewarded ad loaded with response : " + ad->responseInfo());
+        rewardedRetry_.backoff.reset();
+        RegisterVideoAdEventHandlers(ad);
+      },
+      [this, generation](const std::optional<sdk::ads::AdError>& error) {
+        const bool latest = generation == rewardedRetry_.generation;
+        if (latest) rewardedLoadUnderWay_ = false;
+        engine().log().error("Rewarded ad failed to load an ad with error : " + errorText(error));
+        // Without this the run would never see a rewarded video again.
+        if (latest) retryRewardedLater();
+      });
 }
 
 void AdmobAdManager::retryRewardedLater() {
@@ -467,18 +442,18 @@ engine::StepRoutine AdmobAdManager::retryRewardedLoad(std::uint64_t generation, 
 }
 
 void AdmobAdManager::RegisterVideoAdEventHandlers(const std::shared_ptr<sdk::ads::RewardedAd>& ad) {
-  ad->onPaid = guarded([this](const sdk::ads::AdValue& value) {
+  ad->onPaid = guard_([this](const sdk::ads::AdValue& value) {
     engine().log().info(fmt::format("Rewarded ad paid {0} {1}.", value.valueMicros, value.currencyCode));
   });
-  ad->onImpression = guarded([this] { engine().log().info("Rewarded ad recorded an impression."); });
-  ad->onClicked = guarded([this] { engine().log().info("Rewarded ad was clicked."); });
-  ad->onOpened = guarded([this] { engine().log().info("Rewarded ad full screen content opened."); });
-  ad->onClosed = guarded([this] {
+  ad->onImpression = guard_([this] { engine().log().info("Rewarded ad recorded an impression."); });
+  ad->onClicked = guard_([this] { engine().log().info("Rewarded ad was clicked."); });
+  ad->onOpened = guard_([this] { engine().log().info("Rewarded ad full screen content opened."); });
+  ad->onClosed = guard_([this] {
     adClosed();
     engine().log().info("Rewarded ad full screen content closed.");
     LoadRewardedAd();
   });
-  ad->onFailedToOpen = guarded([this](const sdk::ads::AdError& error) {
+  ad->onFailedToOpen = guard_([this](const sdk::ads::AdError& error) {
     adClosed();
     failToLoadAd();
     engine().log().error("Rewarded ad failed to open full screen content with error : " + error.toString());
@@ -493,9 +468,8 @@ void AdmobAdManager::ShowRewardedVideoAd() {
 
 engine::StepRoutine AdmobAdManager::showVideoAd() {
   if (beginLeadIn()) co_await engine::WaitRealSeconds{kLeadInRealSeconds};
-  if (_rewardedAd && _rewardedAd->canShow()) {
-    shownRewarded_ = _rewardedAd;
-    _rewardedAd->show(guarded([this](const sdk::ads::Reward& reward) {
+  if (_rewardedAd.ready()) {
+    _rewardedAd.showing()->show(guard_([this](const sdk::ads::Reward& reward) {
       engine().log().info(
           fmt::format("Rewarded ad rewarded the user. Type: {0}, amount: {1}.", reward.type, reward.amount));
     }));
@@ -503,9 +477,9 @@ engine::StepRoutine AdmobAdManager::showVideoAd() {
   }
   adClosed();
   failToLoadAd();
-  // The player asked for a video and found none: get one for the next request (unless one is coming,
-  // or the one found is on screen: a load now would destroy it, and its close loads anyway).
-  if (!rewardedLoadUnderWay_ && !shownAndHeld(_rewardedAd, shownRewarded_)) LoadRewardedAd();
+  // The player asked for a video and found none: get one for the next request, unless one is coming
+  // (or the one found is on screen: then the load waits for its close).
+  if (!rewardedLoadUnderWay_) LoadRewardedAd();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -513,53 +487,52 @@ engine::StepRoutine AdmobAdManager::showVideoAd() {
 
 void AdmobAdManager::LoadRewardedInterstitialAd() {
   if (!wantToShowRewardedInterstitialAd) return;
-  applyTestUnit(RewardeInterstitialAdID, kTestRewardedInterstitialUnit);
+  applyTestUnit(RewardeInterstitialAdID, sdk::ads::testUnit(sdk::ads::AdFormat::RewardedInterstitial));
   if (isLoadingRewardedINtersitialAd) return;
-  if (_rewardedInterstitialAd && _rewardedInterstitialAd->canShow()) return;
+  // An ad on screen stays until the player closes it (the 1 s retry of a request that found it no
+  // longer showable comes while it is up); its close loads again.
+  if (_rewardedInterstitialAd.ready() || _rewardedInterstitialAd.onScreen()) return;
   sdk::ads::AdsSdk* ads = sdk();
   if (!ads) return;
   isLoadedRewardedIntersitialAd = false;
-  destroyAndDrop(_rewardedInterstitialAd);
+  _rewardedInterstitialAd.discard();
   isLoadingRewardedINtersitialAd = true;
   engine().log().info("Loading the rewarded interstitial ad.");
   sdk::ads::AdRequest request;
   request.keywords.emplace_back(kRewardedInterstitialKeyword);
-  ads->loadRewardedInterstitial(
-      RewardeInterstitialAdID, request,
-      guarded([this](std::shared_ptr<sdk::ads::RewardedInterstitialAd> ad,
-                     std::optional<sdk::ads::AdError> error) {
-        if (error || !ad) {
-          engine().log().error("rewarded interstitial ad failed to load an ad with error : " +
-                               (error ? error->toString() : std::string("no ad")));
-          isLoadingRewardedINtersitialAd = false;
-          isLoadedRewardedIntersitialAd = false;
-          return;
-        }
+  _rewardedInterstitialAd.load(
+      *ads, RewardeInterstitialAdID, request, guard_,
+      [this](const std::shared_ptr<sdk::ads::RewardedInterstitialAd>& ad) {
         engine().log().info("Rewarded interstitial ad loaded with response : " + ad->responseInfo());
         isLoadingRewardedINtersitialAd = false;
         isLoadedRewardedIntersitialAd = true;
-        replaceHeld(_rewardedInterstitialAd, ad);
         RegisterEventHandlers(ad);
-      }));
+      },
+      [this](const std::optional<sdk::ads::AdError>& error) {
+        engine().log().error("rewarded interstitial ad failed to load an ad with error : " +
+                             errorText(error));
+        isLoadingRewardedINtersitialAd = false;
+        isLoadedRewardedIntersitialAd = false;
+      });
 }
 
 void AdmobAdManager::RegisterEventHandlers(const std::shared_ptr<sdk::ads::RewardedInterstitialAd>& ad) {
-  ad->onPaid = guarded([this](const sdk::ads::AdValue& value) {
+  ad->onPaid = guard_([this](const sdk::ads::AdValue& value) {
     wentToBackground = false;
     engine().log().info(
         fmt::format("Rewarded interstitial ad paid {0} {1}.", value.valueMicros, value.currencyCode));
   });
-  ad->onImpression = guarded([this] {
+  ad->onImpression = guard_([this] {
     restoreTimeScale();
     wentToBackground = false;
     engine().log().info("Rewarded interstitial ad recorded an impression.");
   });
-  ad->onClicked = guarded([this] { engine().log().info("Rewarded interstitial ad was clicked."); });
-  ad->onOpened = guarded([this] {
+  ad->onClicked = guard_([this] { engine().log().info("Rewarded interstitial ad was clicked."); });
+  ad->onOpened = guard_([this] {
     wentToBackground = false;
     engine().log().info("Rewarded interstitial ad full screen content opened.");
   });
-  ad->onClosed = guarded([this] {
+  ad->onClosed = guard_([this] {
     adClosed();
     rewardGarented();
     engine().log().info("Rewarded interstitial ad full screen content closed.");
@@ -567,7 +540,7 @@ void AdmobAdManager::RegisterEventHandlers(const std::shared_ptr<sdk::ads::Rewar
     // Have the next one ready rather than let the next request find none.
     LoadRewardedInterstitialAd();
   });
-  ad->onFailedToOpen = guarded([this](const sdk::ads::AdError& error) {
+  ad->onFailedToOpen = guard_([this](const sdk::ads::AdError& error) {
     adClosed();
     failToLoadAd();
     isLoadingRewardedINtersitialAd = false;
@@ -583,8 +556,8 @@ void AdmobAdManager::ShowRewardedInterstitialAd() {
 
 engine::StepRoutine AdmobAdManager::rewardedIntersitial() {
   if (beginLeadIn()) co_await engine::WaitRealSeconds{kLeadInRealSeconds};
-  if (_rewardedInterstitialAd && _rewardedInterstitialAd->canShow()) {
-    _rewardedInterstitialAd->show(guarded([this](const sdk::ads::Reward& reward) {
+  if (_rewardedInterstitialAd.ready()) {
+    _rewardedInterstitialAd.showing()->show(guard_([this](const sdk::ads::Reward& reward) {
       engine().log().info(fmt::format("Rewarded interstitial ad rewarded the user. Type: {0}, amount: {1}.",
                                       reward.type, reward.amount));
       isLoadedRewardedIntersitialAd = false;
@@ -594,13 +567,13 @@ engine::StepRoutine AdmobAdManager::rewardedIntersitial() {
   }
   adClosed();
   failToLoadAd();
-  invoke("LoadRewardedInterstitialAd", kRewardedInterstitialRetryDelay);
+  invoke<&AdmobAdManager::LoadRewardedInterstitialAd>(kRewardedInterstitialRetryDelay);
 }
 
 void AdmobAdManager::Show_RewardedVideoAd_RewardedIntersitialAd() {
-  if (_rewardedAd && _rewardedAd->canShow()) {
+  if (_rewardedAd.ready()) {
     ShowRewardedVideoAd();
-  } else if (_rewardedInterstitialAd && _rewardedInterstitialAd->canShow()) {
+  } else if (_rewardedInterstitialAd.ready()) {
     ShowRewardedInterstitialAd();
   }
 }

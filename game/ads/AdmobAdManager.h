@@ -8,10 +8,13 @@
 
 #include "engine/ClassRegistry.h"
 #include "engine/Component.h"
+#include "engine/LifetimeGuard.h"
 #include "engine/StepRoutine.h"
+#include "game/ads/FullScreenSlot.h"
 #include "game/ads/RetryBackoff.h"
 #include "game/ads/bannerView.h"
 #include "sdk/ads/AdsSdk.h"
+#include "sdk/ads/TestUnits.h"
 
 namespace engine {
 class SceneObject;
@@ -26,12 +29,6 @@ namespace game {
 // ShowAdmobInterstitialAd (via CallAds) and ShowRewardedVideoAd; it hands no result back.
 class AdmobAdManager : public engine::Component {
  public:
-  // The network's published test units, used when an identifier is empty or ShowTestAds is set.
-  static constexpr std::string_view kTestBannerUnit = "ca-app-pub-3940256099942544/6300978111";
-  static constexpr std::string_view kTestInterstitialUnit = "ca-app-pub-3940256099942544/1033173712";
-  static constexpr std::string_view kTestAppOpenUnit = "ca-app-pub-3940256099942544/9257395921";
-  static constexpr std::string_view kTestRewardedInterstitialUnit = "ca-app-pub-3940256099942544/5354046379";
-  static constexpr std::string_view kTestRewardedUnit = "ca-app-pub-3940256099942544/5224354917";
   // The one keyword of the rewarded-interstitial request.
   static constexpr std::string_view kRewardedInterstitialKeyword = "bus-driving-game";
   static constexpr double kLeadInRealSeconds = 2.0;
@@ -55,15 +52,15 @@ class AdmobAdManager : public engine::Component {
   std::string interstitialAdID;
   std::string RewardeInterstitialAdID;
   bool wantToShowRewardedInterstitialAd = false;
-  std::shared_ptr<sdk::ads::RewardedInterstitialAd> _rewardedInterstitialAd;
-  std::shared_ptr<sdk::ads::RewardedAd> _rewardedAd;
+  FullScreenSlot<sdk::ads::RewardedInterstitialAd> _rewardedInterstitialAd;
+  FullScreenSlot<sdk::ads::RewardedAd> _rewardedAd;
   std::string rewardedVideoID;
   bool wantToShowVideoAd = false;
   std::string appOpenAdID;
   bool showAppOpenAd = false;
-  std::shared_ptr<sdk::ads::AppOpenAd> appOpenAd;
+  FullScreenSlot<sdk::ads::AppOpenAd> appOpenAd;
   static AdmobAdManager* instance;
-  std::shared_ptr<sdk::ads::InterstitialAd> _interstitialAd;
+  FullScreenSlot<sdk::ads::InterstitialAd> _interstitialAd;
   bool isLoadingIntersitialAd = false;
   float currentTimeScale = 1.0f;
   bool wentToBackground = false;
@@ -106,9 +103,6 @@ class AdmobAdManager : public engine::Component {
 
   sdk::ads::AdsSdk* sdk() const;
   void applyTestUnit(std::string& unitId, std::string_view testUnit) const;
-  // Wraps an SDK callback so that it does nothing once this manager is gone.
-  template <class F>
-  auto guarded(F f);
 
   // Banners.
   void CreateBannerView();
@@ -143,17 +137,14 @@ class AdmobAdManager : public engine::Component {
   void rewardGarented();
   void failToLoadAd();
 
-  // Lets SDK callbacks that outlive this manager find out that it is gone.
-  std::shared_ptr<int> lifeToken_ = std::make_shared<int>(0);
   std::vector<Retry> bannerRetries_;
   Retry rewardedRetry_;
   // The answer of the latest rewarded-video request has not come yet.
   bool rewardedLoadUnderWay_ = false;
   // A lead-in set the clock to 0 and no end step has put it back since.
   bool leadInFroze_ = false;
-  // The interstitial and rewarded video handed to the SDK to show last.
-  std::weak_ptr<sdk::ads::InterstitialAd> shownInterstitial_;
-  std::weak_ptr<sdk::ads::RewardedAd> shownRewarded_;
+  // SDK answers and events that outlive this manager do nothing.
+  engine::LifetimeGuard guard_{*this};
 };
 
 }  // namespace game

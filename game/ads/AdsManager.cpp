@@ -26,13 +26,7 @@ AdsManager::~AdsManager() {
   for (BannerSlot& slot : bannerSlots) {
     if (slot.view) slot.view->destroy();
   }
-  for (auto& ad : interstitialAd) {
-    if (ad) ad->destroy();
-  }
-  if (videoAD) videoAD->destroy();
-  if (rewardedInterstitialAD) rewardedInterstitialAD->destroy();
-  if (thisAppOpenAd) thisAppOpenAd->destroy();
-  for (auto& ad : onScreen_) ad->destroy();
+  // The full-screen slots destroy their own ads.
 }
 
 sdk::ads::AdsSdk* AdsManager::sdk() const {
@@ -55,13 +49,15 @@ bool AdsManager::lowMemoryGate() const {
 }
 
 void AdsManager::checkForAdIds() {
-  if (!admobBannerIds.empty() && admobBannerIds.front().empty()) admobBannerIds.front() = kTestBannerUnit;
+  if (!admobBannerIds.empty() && admobBannerIds.front().empty())
+    admobBannerIds.front() = sdk::ads::testUnit(sdk::ads::AdFormat::Banner);
   for (std::string& id : admobInterstitialIds) {
-    if (id.empty()) id = kTestInterstitialUnit;
+    if (id.empty()) id = sdk::ads::testUnit(sdk::ads::AdFormat::Interstitial);
   }
-  if (admobRewardedInterstitialID.empty()) admobRewardedInterstitialID = kTestRewardedInterstitialUnit;
-  if (admobRewardedVideoID.empty()) admobRewardedVideoID = kTestRewardedUnit;
-  if (appOpenAdID.empty()) appOpenAdID = kDefaultAppOpenUnit;
+  if (admobRewardedInterstitialID.empty())
+    admobRewardedInterstitialID = sdk::ads::testUnit(sdk::ads::AdFormat::RewardedInterstitial);
+  if (admobRewardedVideoID.empty()) admobRewardedVideoID = sdk::ads::testUnit(sdk::ads::AdFormat::Rewarded);
+  if (appOpenAdID.empty()) appOpenAdID = sdk::ads::kOlderAppOpenTestUnit;
 }
 
 sdk::ads::AdRequest AdsManager::CreateAdRequest() const {
@@ -100,11 +96,11 @@ void AdsManager::hideAdMobBanner(const std::shared_ptr<sdk::ads::BannerView>& vi
 }
 
 std::string AdsManager::nextBannerUnit() {
-  if (ShowTestAds) return std::string(kTestBannerUnit);
+  if (ShowTestAds) return std::string(sdk::ads::testUnit(sdk::ads::AdFormat::Banner));
   // One cursor for all placements, so the creations of a run take the configured units in turn.
   const auto count = static_cast<std::int32_t>(admobBannerIds.size());
   const std::int32_t at = bannerInc;
-  std::string unit = std::string(kTestBannerUnit);
+  std::string unit = std::string(sdk::ads::testUnit(sdk::ads::AdFormat::Banner));
   if (at < count && !admobBannerIds[static_cast<std::size_t>(at)].empty()) {
     unit = admobBannerIds[static_cast<std::size_t>(at)];
   }
@@ -178,50 +174,14 @@ void AdsManager::ShowBannersForAppOpenAd() {
   }
 }
 
-// ---- Full-screen bookkeeping ----------------------------------------------------------------------
-
-bool AdsManager::onScreen(const sdk::ads::FullScreenAd* ad) const {
-  return std::any_of(onScreen_.begin(), onScreen_.end(),
-                     [ad](const auto& shown) { return shown.get() == ad; });
-}
-
-bool AdsManager::heldInSlot(const sdk::ads::FullScreenAd* ad) const {
-  for (const auto& held : interstitialAd) {
-    if (held.get() == ad) return true;
-  }
-  return videoAD.get() == ad || rewardedInterstitialAD.get() == ad || thisAppOpenAd.get() == ad;
-}
-
-template <class Ad>
-void AdsManager::discard(std::shared_ptr<Ad>& slot) {
-  if (!slot) return;
-  std::shared_ptr<Ad> ad = std::move(slot);
-  slot.reset();
-  if (!onScreen(ad.get())) ad->destroy();
-}
-
-void AdsManager::cameOnScreen(std::shared_ptr<sdk::ads::FullScreenAd> ad) {
-  if (!onScreen(ad.get())) onScreen_.push_back(std::move(ad));
-}
-
-void AdsManager::leftScreen(const sdk::ads::FullScreenAd* ad) {
-  auto it =
-      std::find_if(onScreen_.begin(), onScreen_.end(), [ad](const auto& shown) { return shown.get() == ad; });
-  if (it == onScreen_.end()) return;
-  std::shared_ptr<sdk::ads::FullScreenAd> gone = std::move(*it);
-  onScreen_.erase(it);
-  // An ad its slot still holds is destroyed by the slot's own next load, as any held ad is.
-  if (!heldInSlot(gone.get())) gone->destroy();
-}
-
 // ---- Interstitial pool ----------------------------------------------------------------------------
 
 void AdsManager::loadAdMobInterstital(int slot) {
   if (lowMemoryGate()) return;
   const auto n = static_cast<std::size_t>(slot);
-  discard(interstitialAd.at(n));
+  interstitialAd.at(n).discard();
   if (ShowTestAds) {
-    loadInterstitialAdCustom(slot, std::string(kTestInterstitialUnit));
+    loadInterstitialAdCustom(slot, std::string(sdk::ads::testUnit(sdk::ads::AdFormat::Interstitial)));
   } else if (admobInterstitialIds.size() > n) {
     loadInterstitialAdCustom(slot, admobInterstitialIds[n]);
   }
@@ -230,45 +190,38 @@ void AdsManager::loadAdMobInterstital(int slot) {
 void AdsManager::loadInterstitialAdCustom(int slot, const std::string& unitId) {
   sdk::ads::AdsSdk* ads = sdk();
   if (!ads) return;
-  ads->loadInterstitial(unitId, CreateAdRequest(),
-                        guard_([this, slot](std::shared_ptr<sdk::ads::InterstitialAd> ad,
-                                            std::optional<sdk::ads::AdError> error) {
-                          // A failed load is silent: the next scheduled load tries again.
-                          if (!ad || error) return;
-                          // Two loads in flight both land here; the later answer stays.
-                          discard(interstitialAd.at(static_cast<std::size_t>(slot)));
-                          interstitialAd[static_cast<std::size_t>(slot)] = ad;
-                          RegisterInterEvents(slot, ad);
-                        }));
+  // A failed load is silent: the next scheduled load tries again. Two loads in flight both land in
+  // the slot; the later answer stays.
+  interstitialAd.at(static_cast<std::size_t>(slot))
+      .load(*ads, unitId, CreateAdRequest(), guard_,
+            [this, slot](const std::shared_ptr<sdk::ads::InterstitialAd>& ad) {
+              RegisterInterEvents(slot, ad);
+            });
 }
 
 void AdsManager::RegisterInterEvents(int slot, const std::shared_ptr<sdk::ads::InterstitialAd>& ad) {
-  const sdk::ads::FullScreenAd* self = ad.get();
   ad->onImpression = guard_([this] { isAdAlreadyShowing = true; });
-  ad->onClosed = guard_([this, slot, self] {
-    leftScreen(self);
+  ad->onClosed = guard_([this, slot] {
     wentToBackground = false;
     loadAdMobInterstital(slot);
     isAdAlreadyShowing = false;
   });
-  ad->onFailedToOpen = guard_([this, self](const sdk::ads::AdError&) { leftScreen(self); });
 }
 
 bool AdsManager::showAdmobInter(int slot) {
-  const std::shared_ptr<sdk::ads::InterstitialAd> ad = interstitialAd.at(static_cast<std::size_t>(slot));
-  if (!ad || !ad->canShow()) return false;
-  cameOnScreen(ad);
-  ad->show();
+  FullScreenSlot<sdk::ads::InterstitialAd>& held = interstitialAd.at(static_cast<std::size_t>(slot));
+  if (!held.ready()) return false;
+  held.showing()->show();
   tryToLoadAllInterstitials();
   return true;
 }
 
 void AdsManager::tryToLoadAllInterstitials() {
-  invoke("loadAdMobInterstital0", 0.5);
-  invoke("loadAdMobInterstital1", 1.0);
-  invoke("loadAdMobInterstital2", 1.5);
-  invoke("loadAdMobInterstital3", 2.0);
-  invoke("loadAdMobInterstital4", 2.5);
+  invoke<&AdsManager::loadInterstitialOp<0>>(0.5);
+  invoke<&AdsManager::loadInterstitialOp<1>>(1.0);
+  invoke<&AdsManager::loadInterstitialOp<2>>(1.5);
+  invoke<&AdsManager::loadInterstitialOp<3>>(2.0);
+  invoke<&AdsManager::loadInterstitialOp<4>>(2.5);
 }
 
 void AdsManager::showAdmobInterstitial() {
@@ -283,110 +236,96 @@ void AdsManager::showAdmobInterstitial() {
 
 void AdsManager::LoadVideoAD() {
   if (lowMemoryGate()) return;
-  discard(videoAD);
+  videoAD.discard();
   sdk::ads::AdsSdk* ads = sdk();
   if (!ads) return;
-  ads->loadRewarded(
-      ShowTestAds ? std::string(kTestRewardedUnit) : admobRewardedVideoID, CreateAdRequest(),
-      guard_([this](std::shared_ptr<sdk::ads::RewardedAd> ad, std::optional<sdk::ads::AdError> error) {
-        if (!ad || error) return;
-        discard(videoAD);
-        videoAD = ad;
-        RegisterRewardedVideoEventHandlers(ad);
-      }));
+  videoAD.load(
+      *ads,
+      ShowTestAds ? std::string(sdk::ads::testUnit(sdk::ads::AdFormat::Rewarded)) : admobRewardedVideoID,
+      CreateAdRequest(), guard_,
+      [this](const std::shared_ptr<sdk::ads::RewardedAd>& ad) { RegisterRewardedVideoEventHandlers(ad); });
 }
 
 void AdsManager::RegisterRewardedVideoEventHandlers(const std::shared_ptr<sdk::ads::RewardedAd>& ad) {
-  const sdk::ads::FullScreenAd* self = ad.get();
   ad->onImpression = guard_([this] { isAdAlreadyShowing = true; });
-  ad->onClosed = guard_([this, self] {
-    leftScreen(self);
+  ad->onClosed = guard_([this] {
     wentToBackground = false;
     isAdAlreadyShowing = false;
     LoadVideoAD();
   });
-  ad->onFailedToOpen = guard_([this, self](const sdk::ads::AdError&) { leftScreen(self); });
 }
 
 bool AdsManager::CheckIfAdmobRewardedVideoIsReady() {
   if (lowMemoryGate() || !videoAD) return false;
-  if (videoAD->canShow()) return true;
+  if (videoAD.ready()) return true;
   LoadVideoAD();
   return false;
 }
 
 void AdsManager::ShowAdmobRewardedVideoAd() {
   if (lowMemoryGate()) return;
-  if (!videoAD || !videoAD->canShow()) {
+  if (!videoAD.ready()) {
     LoadVideoAD();
     return;
   }
-  cameOnScreen(videoAD);
   // This manager's rewarded ads grant nothing: the screens that offer a benefit grant it themselves.
-  videoAD->show([](const sdk::ads::Reward&) {});
+  videoAD.showing()->show([](const sdk::ads::Reward&) {});
 }
 
 void AdsManager::loadAdmobRewardedInterstitial() {
   if (lowMemoryGate()) return;
-  discard(rewardedInterstitialAD);
+  rewardedInterstitialAD.discard();
   sdk::ads::AdsSdk* ads = sdk();
   if (!ads) return;
-  ads->loadRewardedInterstitial(
-      ShowTestAds ? std::string(kTestRewardedInterstitialUnit) : admobRewardedInterstitialID,
-      CreateAdRequest(),
-      guard_([this](std::shared_ptr<sdk::ads::RewardedInterstitialAd> ad,
-                    std::optional<sdk::ads::AdError> error) {
-        if (!ad || error) return;
-        discard(rewardedInterstitialAD);
-        rewardedInterstitialAD = ad;
+  rewardedInterstitialAD.load(
+      *ads,
+      ShowTestAds ? std::string(sdk::ads::testUnit(sdk::ads::AdFormat::RewardedInterstitial))
+                  : admobRewardedInterstitialID,
+      CreateAdRequest(), guard_, [this](const std::shared_ptr<sdk::ads::RewardedInterstitialAd>& ad) {
         RegisterRewardedInterEventHandlers(ad);
-      }));
+      });
 }
 
 void AdsManager::RegisterRewardedInterEventHandlers(
     const std::shared_ptr<sdk::ads::RewardedInterstitialAd>& ad) {
-  const sdk::ads::FullScreenAd* self = ad.get();
   ad->onImpression = guard_([this] { isAdAlreadyShowing = true; });
-  ad->onClosed = guard_([this, self] {
-    leftScreen(self);
+  ad->onClosed = guard_([this] {
     wentToBackground = false;
     isAdAlreadyShowing = false;
     loadAdmobRewardedInterstitial();
   });
-  ad->onFailedToOpen = guard_([this, self](const sdk::ads::AdError&) { leftScreen(self); });
 }
 
 bool AdsManager::checkIfAdmobRewardedInterstitialIsLoaded() {
   if (lowMemoryGate()) return false;
-  return rewardedInterstitialAD && rewardedInterstitialAD->canShow();
+  return rewardedInterstitialAD.ready();
 }
 
 void AdsManager::ShowAdmobRewardedInterstitial() {
   if (lowMemoryGate()) return;
-  if (!rewardedInterstitialAD || !rewardedInterstitialAD->canShow()) {
+  if (!rewardedInterstitialAD.ready()) {
     loadAdmobRewardedInterstitial();
     return;
   }
-  cameOnScreen(rewardedInterstitialAD);
-  rewardedInterstitialAD->show([](const sdk::ads::Reward&) {});
+  rewardedInterstitialAD.showing()->show([](const sdk::ads::Reward&) {});
 }
 
 bool AdsManager::CheckIfAdmobRewardVideoRewardInterIsLoaded() {
   if (lowMemoryGate()) return false;
-  if (videoAD && videoAD->canShow()) return true;
+  if (videoAD.ready()) return true;
   return checkIfAdmobRewardedInterstitialIsLoaded();
 }
 
 void AdsManager::ShowAdmobRewardVideoRewardInter() {
   if (lowMemoryGate()) return;
-  if (videoAD && videoAD->canShow()) {
+  if (videoAD.ready()) {
     ShowAdmobRewardedVideoAd();
   } else if (checkIfAdmobRewardedInterstitialIsLoaded()) {
     ShowAdmobRewardedInterstitial();
     LoadVideoAD();
   } else {
     LoadVideoAD();
-    invoke("loadAdmobRewardedInterstitial", 1.0);
+    invoke<&AdsManager::loadAdmobRewardedInterstitial>(1.0);
   }
 }
 
@@ -394,45 +333,38 @@ void AdsManager::ShowAdmobRewardVideoRewardInter() {
 
 void AdsManager::LoadAppOpenAd() {
   if (lowMemoryGate()) return;
-  discard(thisAppOpenAd);
+  thisAppOpenAd.discard();
   sdk::ads::AdsSdk* ads = sdk();
   if (!ads) return;
-  ads->loadAppOpen(
-      ShowTestAds ? std::string(kTestAppOpenUnit) : appOpenAdID, CreateAdRequest(),
-      guard_([this](std::shared_ptr<sdk::ads::AppOpenAd> ad, std::optional<sdk::ads::AdError> error) {
-        if (!ad || error) {
-          // The one message of the manager: the SDK's own words.
-          engine().log().error(error ? error->toString() : std::string("no ad and no error"));
-          return;
-        }
-        discard(thisAppOpenAd);
-        thisAppOpenAd = ad;
-        RegisterAppOpenEventHandlers(ad);
-      }));
+  thisAppOpenAd.load(
+      *ads, ShowTestAds ? std::string(sdk::ads::testUnit(sdk::ads::AdFormat::AppOpen)) : appOpenAdID,
+      CreateAdRequest(), guard_,
+      [this](const std::shared_ptr<sdk::ads::AppOpenAd>& ad) { RegisterAppOpenEventHandlers(ad); },
+      [this](const std::optional<sdk::ads::AdError>& error) {
+        // The one message of the manager: the SDK's own words.
+        engine().log().error(error ? error->toString() : std::string("no ad and no error"));
+      });
 }
 
 void AdsManager::RegisterAppOpenEventHandlers(const std::shared_ptr<sdk::ads::AppOpenAd>& ad) {
-  const sdk::ads::FullScreenAd* self = ad.get();
   ad->onImpression = guard_([this] { isShowingAppOpenAd = true; });
-  ad->onClosed = guard_([this, self] {
-    leftScreen(self);
+  ad->onClosed = guard_([this] {
     wentToBackground = false;
-    discard(thisAppOpenAd);
+    thisAppOpenAd.discard();
     isShowingAppOpenAd = false;
     LoadAppOpenAd();
     ShowBannersForAppOpenAd();
   });
   // No new request here: the next return from the background asks for one.
-  ad->onFailedToOpen = guard_([this, self](const sdk::ads::AdError&) {
-    leftScreen(self);
-    discard(thisAppOpenAd);
+  ad->onFailedToOpen = guard_([this](const sdk::ads::AdError&) {
+    thisAppOpenAd.discard();
     isShowingAppOpenAd = false;
     ShowBannersForAppOpenAd();
   });
 }
 
 bool AdsManager::IsAdAvailable() const {
-  return thisAppOpenAd && thisAppOpenAd->canShow();
+  return thisAppOpenAd.ready();
 }
 
 void AdsManager::ShowAdmobAppOpenAd() {
@@ -440,8 +372,7 @@ void AdsManager::ShowAdmobAppOpenAd() {
   if (!IsAdAvailable()) LoadAppOpenAd();
   // Right after a request the slot is empty: a return without a ready ad only asks for one.
   if (IsAdAvailable() && !isShowingAppOpenAd) {
-    cameOnScreen(thisAppOpenAd);
-    thisAppOpenAd->show();
+    thisAppOpenAd.showing()->show();
     HideBannersForAppOpenAd();
   }
 }
@@ -452,8 +383,8 @@ void AdsManager::onAppPause(bool paused) {
     return;
   }
   // Several quick returns give one check, after the last of them.
-  cancelInvoke("DelayInAppOpen");
-  invoke("DelayInAppOpen", kAppOpenCheckDelay);
+  cancelInvoke<&AdsManager::DelayInAppOpen>();
+  invoke<&AdsManager::DelayInAppOpen>(kAppOpenCheckDelay);
 }
 
 void AdsManager::DelayInAppOpen() {
@@ -479,9 +410,9 @@ void AdsManager::InitializeAdmob() {
 }
 
 void AdsManager::OnInitializationComp() {
-  invoke("LoadVideoAD", 5.0);
+  invoke<&AdsManager::LoadVideoAD>(5.0);
   tryToLoadAllInterstitials();
-  invoke("loadAdmobRewardedInterstitial", 6.0);
+  invoke<&AdsManager::loadAdmobRewardedInterstitial>(6.0);
   if (showAppOpenAd) LoadAppOpenAd();
   // Once the player has left the boot scene (the splash timer may have been first), this loads nothing.
   SceneFlow::leaveBootSceneToNext(engine(), kRequester);
@@ -543,12 +474,13 @@ void AdsManager::bind(engine::Binder<AdsManager>& binder) {
   const auto adState = [](const auto& ad) { return ad ? json{{"canShow", ad->canShow()}} : json(nullptr); };
   for (int n = 0; n < kInterstitialSlots; ++n) {
     binder.property(("interstitialAd" + std::to_string(n)).c_str(), [n, adState](const M& m) {
-      return adState(m.interstitialAd[static_cast<std::size_t>(n)]);
+      return adState(m.interstitialAd[static_cast<std::size_t>(n)].ad());
     });
   }
-  binder.property("videoAD", [adState](const M& m) { return adState(m.videoAD); })
-      .property("rewardedInterstitialAD", [adState](const M& m) { return adState(m.rewardedInterstitialAD); })
-      .property("thisAppOpenAd", [adState](const M& m) { return adState(m.thisAppOpenAd); });
+  binder.property("videoAD", [adState](const M& m) { return adState(m.videoAD.ad()); })
+      .property("rewardedInterstitialAD",
+                [adState](const M& m) { return adState(m.rewardedInterstitialAD.ad()); })
+      .property("thisAppOpenAd", [adState](const M& m) { return adState(m.thisAppOpenAd.ad()); });
 
   bindPlacements(binder, std::make_index_sequence<kBannerPlacementCount>{});
   bindGroups(binder, std::make_index_sequence<kBannerGroups.size()>{});

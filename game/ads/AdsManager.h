@@ -11,9 +11,11 @@
 
 #include "engine/ClassRegistry.h"
 #include "engine/Component.h"
+#include "engine/LifetimeGuard.h"
 #include "game/ads/BannerPlacement.h"
-#include "game/ads/CallbackGuard.h"
+#include "game/ads/FullScreenSlot.h"
 #include "sdk/ads/AdsSdk.h"
+#include "sdk/ads/TestUnits.h"
 
 namespace game {
 
@@ -31,15 +33,6 @@ namespace game {
 // the ad is destroyed once it closes or fails to open, so its close still reaches the manager.
 class AdsManager : public engine::Component {
  public:
-  // The ad network's published test units.
-  static constexpr std::string_view kTestBannerUnit = "ca-app-pub-3940256099942544/6300978111";
-  static constexpr std::string_view kTestInterstitialUnit = "ca-app-pub-3940256099942544/1033173712";
-  static constexpr std::string_view kTestRewardedInterstitialUnit = "ca-app-pub-3940256099942544/5354046379";
-  static constexpr std::string_view kTestRewardedUnit = "ca-app-pub-3940256099942544/5224354917";
-  // An empty appOpenAdID falls back to the first; ShowTestAds uses the second.
-  static constexpr std::string_view kDefaultAppOpenUnit = "ca-app-pub-3940256099942544/3419835294";
-  static constexpr std::string_view kTestAppOpenUnit = "ca-app-pub-3940256099942544/9257395921";
-
   static constexpr int kInterstitialSlots = 5;
   static constexpr std::int32_t kMinRamSizeMB = 2048;
   static constexpr double kAppOpenCheckDelay = 0.15;
@@ -72,10 +65,10 @@ class AdsManager : public engine::Component {
   float deviceRam = 0.0f;
   std::array<BannerSlot, kBannerPlacementCount> bannerSlots;
   std::int32_t bannerInc = 0;
-  std::array<std::shared_ptr<sdk::ads::InterstitialAd>, kInterstitialSlots> interstitialAd;
-  std::shared_ptr<sdk::ads::RewardedInterstitialAd> rewardedInterstitialAD;
-  std::shared_ptr<sdk::ads::RewardedAd> videoAD;
-  std::shared_ptr<sdk::ads::AppOpenAd> thisAppOpenAd;
+  std::array<FullScreenSlot<sdk::ads::InterstitialAd>, kInterstitialSlots> interstitialAd;
+  FullScreenSlot<sdk::ads::RewardedInterstitialAd> rewardedInterstitialAD;
+  FullScreenSlot<sdk::ads::RewardedAd> videoAD;
+  FullScreenSlot<sdk::ads::AppOpenAd> thisAppOpenAd;
   bool isAdAlreadyShowing = false;
   bool wentToBackground = false;
   bool isShowingAppOpenAd = false;
@@ -151,15 +144,6 @@ class AdsManager : public engine::Component {
                                                      sdk::ads::AdSize size, sdk::ads::AdPosition position,
                                                      const sdk::ads::AdRequest& request);
 
-  // Empties a slot: its ad is destroyed unless it is on screen.
-  template <class Ad>
-  void discard(std::shared_ptr<Ad>& slot);
-  bool onScreen(const sdk::ads::FullScreenAd* ad) const;
-  void cameOnScreen(std::shared_ptr<sdk::ads::FullScreenAd> ad);
-  // Closed or failed to open: destroyed now unless a slot still holds it.
-  void leftScreen(const sdk::ads::FullScreenAd* ad);
-  bool heldInSlot(const sdk::ads::FullScreenAd* ad) const;
-
   // The registered forms of the per-slot and per-placement operations.
   template <std::size_t I>
   void showPlacementOp() {
@@ -188,9 +172,7 @@ class AdsManager : public engine::Component {
   template <int... N>
   static void bindInterstitialSlots(engine::Binder<AdsManager>& binder, std::integer_sequence<int, N...>);
 
-  // Full-screen ads shown and not yet closed or failed.
-  std::vector<std::shared_ptr<sdk::ads::FullScreenAd>> onScreen_;
-  CallbackGuard guard_{*this};
+  engine::LifetimeGuard guard_{*this};
 };
 
 }  // namespace game

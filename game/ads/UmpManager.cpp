@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "game/ads/AdsManager.h"
+#include "game/ads/ConsentFlow.h"
 #include "game/shell/SceneFlow.h"
 
 namespace game {
@@ -11,41 +12,23 @@ namespace {
 constexpr const char* kRequester = "UmpManager";
 }  // namespace
 
-sdk::consent::ConsentModule* UmpManager::consent(engine::Engine& engine) {
-  return engine.services().get<sdk::consent::ConsentModule>();
-}
+const ConsentFlow::Steps UmpManager::kSteps{&UmpManager::consentUpdateFailed, &UmpManager::formDismissed};
 
 void UmpManager::onStart() {
-  invoke("FuncStart", kStartDelay);
+  invoke<&UmpManager::FuncStart>(kStartDelay);
 }
 
 void UmpManager::FuncStart() {
-  sdk::consent::ConsentModule* module = consent(engine());
-  if (!module) {
-    engine().log().error("UmpManager: no consent module is available");
-    return;
-  }
-  // No test or debug settings: the request carries the under-age tag alone, always false.
-  module->update(sdk::consent::RequestParameters{.tagForUnderAgeOfConsent = false},
-                 [&engine = engine()](std::optional<sdk::consent::FormError> error) {
-                   consentInfoUpdated(engine, error);
-                 });
+  ConsentFlow::start(engine(), kRequester, kSteps);
 }
 
 void UmpManager::OnConsentInfoUpdated(std::optional<sdk::consent::FormError> error) {
-  consentInfoUpdated(engine(), error);
+  ConsentFlow::consentInfoUpdated(engine(), kSteps, error);
 }
 
-void UmpManager::consentInfoUpdated(engine::Engine& engine, std::optional<sdk::consent::FormError> error) {
-  if (error) {
-    SceneFlow::leaveBootSceneToNext(engine, kRequester);
-    engine.log().error(error->toString());
-    return;
-  }
-  sdk::consent::ConsentModule* module = consent(engine);
-  if (!module) return;
-  module->loadAndShowConsentFormIfRequired(
-      [&engine](std::optional<sdk::consent::FormError> formError) { formDismissed(engine, formError); });
+void UmpManager::consentUpdateFailed(engine::Engine& engine, const sdk::consent::FormError& error) {
+  SceneFlow::leaveBootSceneToNext(engine, kRequester);
+  engine.log().error(error.toString());
 }
 
 void UmpManager::formDismissed(engine::Engine& engine, std::optional<sdk::consent::FormError> error) {
@@ -54,7 +37,7 @@ void UmpManager::formDismissed(engine::Engine& engine, std::optional<sdk::consen
     SceneFlow::leaveBootSceneToNext(engine, kRequester);
     return;
   }
-  sdk::consent::ConsentModule* module = consent(engine);
+  sdk::consent::ConsentModule* module = ConsentFlow::module(engine);
   if (module && module->canRequestAds() && AdsManager::instance && AdsManager::instance->alive()) {
     AdsManager::instance->InitializeAdmob();
   }

@@ -4,6 +4,7 @@
 
 #include "engine/ClassRegistry.h"
 #include "engine/Component.h"
+#include "game/ads/ConsentFlow.h"
 #include "sdk/consent/ConsentModule.h"
 
 namespace game {
@@ -23,12 +24,10 @@ class UmpManager : public engine::Component {
   static void bind(engine::Binder<UmpManager>& binder);
 
  private:
-  // The consent answers may come after the boot scene, and this component with it, is gone (a first
-  // run's form kept open past the splash); they act through the engine alone, so a late answer still
-  // starts the ad boot.
-  static void consentInfoUpdated(engine::Engine& engine, std::optional<sdk::consent::FormError> error);
+  // Its next steps of the consent flow; a late answer (this component gone) still starts the ad boot.
+  static void consentUpdateFailed(engine::Engine& engine, const sdk::consent::FormError& error);
   static void formDismissed(engine::Engine& engine, std::optional<sdk::consent::FormError> error);
-  static sdk::consent::ConsentModule* consent(engine::Engine& engine);
+  static const ConsentFlow::Steps kSteps;
 };
 
 }  // namespace game

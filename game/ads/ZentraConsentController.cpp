@@ -5,40 +5,28 @@
 
 namespace game {
 
-sdk::consent::ConsentModule* ZentraConsentController::consent(engine::Engine& engine) {
-  return engine.services().get<sdk::consent::ConsentModule>();
-}
+namespace {
+constexpr const char* kRequester = "ZentraConsentController";
+}  // namespace
+
+const ConsentFlow::Steps ZentraConsentController::kSteps{&ZentraConsentController::consentUpdateFailed,
+                                                         &ZentraConsentController::formDismissed};
 
 void ZentraConsentController::onStart() {
   FuncStart();
 }
 
 void ZentraConsentController::FuncStart() {
-  sdk::consent::ConsentModule* module = consent(engine());
-  if (!module) {
-    engine().log().error("ZentraConsentController: no consent module is available");
-    return;
-  }
-  module->update(sdk::consent::RequestParameters{.tagForUnderAgeOfConsent = false},
-                 [&engine = engine()](std::optional<sdk::consent::FormError> error) {
-                   consentInfoUpdated(engine, error);
-                 });
+  ConsentFlow::start(engine(), kRequester, kSteps);
 }
 
 void ZentraConsentController::OnConsentInfoUpdated(std::optional<sdk::consent::FormError> error) {
-  consentInfoUpdated(engine(), error);
+  ConsentFlow::consentInfoUpdated(engine(), kSteps, error);
 }
 
-void ZentraConsentController::consentInfoUpdated(engine::Engine& engine,
-                                                 std::optional<sdk::consent::FormError> error) {
-  if (error) {
-    engine.log().error(error->toString());
-    return;
-  }
-  sdk::consent::ConsentModule* module = consent(engine);
-  if (!module) return;
-  module->loadAndShowConsentFormIfRequired(
-      [&engine](std::optional<sdk::consent::FormError> formError) { formDismissed(engine, formError); });
+void ZentraConsentController::consentUpdateFailed(engine::Engine& engine,
+                                                  const sdk::consent::FormError& error) {
+  engine.log().error(error.toString());
 }
 
 void ZentraConsentController::formDismissed(engine::Engine& engine,
@@ -50,7 +38,7 @@ void ZentraConsentController::formDismissed(engine::Engine& engine,
     return;
   }
   // Asked and left unanswered on purpose: this controller only gathers consent.
-  if (sdk::consent::ConsentModule* module = consent(engine)) (void)module->canRequestAds();
+  if (sdk::consent::ConsentModule* module = ConsentFlow::module(engine)) (void)module->canRequestAds();
 }
 
 void ZentraConsentController::bind(engine::Binder<ZentraConsentController>& binder) {

@@ -4,6 +4,7 @@
 
 #include "engine/ClassRegistry.h"
 #include "engine/Component.h"
+#include "game/ads/ConsentFlow.h"
 #include "sdk/consent/ConsentModule.h"
 
 namespace game {
@@ -22,11 +23,10 @@ class ZentraConsentController : public engine::Component {
   static void bind(engine::Binder<ZentraConsentController>& binder);
 
  private:
-  // The consent answers may come after this component's scene is gone (a form kept open past the
-  // splash); they act through the engine alone, so the end of the form step is still written.
-  static void consentInfoUpdated(engine::Engine& engine, std::optional<sdk::consent::FormError> error);
+  // Its next steps of the consent flow; a late answer (this component gone) still ends the form step.
+  static void consentUpdateFailed(engine::Engine& engine, const sdk::consent::FormError& error);
   static void formDismissed(engine::Engine& engine, std::optional<sdk::consent::FormError> error);
-  static sdk::consent::ConsentModule* consent(engine::Engine& engine);
+  static const ConsentFlow::Steps kSteps;
 };
 
 }  // namespace game

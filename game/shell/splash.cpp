@@ -10,7 +10,7 @@ void splash::bind(engine::Binder<splash>& b) {
 }
 
 void splash::onStart() {
-  invoke("dely", kDelay);
+  invoke<&splash::dely>(kDelay);
 }
 
 void splash::dely() {

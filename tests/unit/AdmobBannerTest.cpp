@@ -43,10 +43,10 @@ TEST_P(AdmobBannerUnit, IdentifierIsReplacedByTheTestUnitWhenEmptyOrAskedFor) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdmobBannerUnit,
                          ::testing::Values(UnitCase{"empty", "", false,
-                                                    std::string(AdmobAdManager::kTestBannerUnit)},
+                                                    std::string("ca-app-pub-3940256099942544/6300978111")},
                                            UnitCase{"own", kOwnUnit, false, kOwnUnit},
                                            UnitCase{"ownWithTestAds", kOwnUnit, true,
-                                                    std::string(AdmobAdManager::kTestBannerUnit)}),
+                                                    std::string("ca-app-pub-3940256099942544/6300978111")}),
                          [](const ::testing::TestParamInfo<UnitCase>& p) { return p.param.name; });
 
 TEST_F(AdmobFixture, BannerIsVisibleOnLoadOnlyWhenAlwaysOnOrAskedFor) {

@@ -208,7 +208,7 @@ TEST_F(AdmobFixture, RewardedVideoThatFailedToLoadEndsWithTheFailPanelAndIsLoade
 
   network->setFill(AdFormat::Rewarded, true);
   seconds(0.6);  // the show request's load was asked while nothing filled
-  EXPECT_FALSE(manager()._rewardedAd);
+  EXPECT_FALSE(manager()._rewardedAd.ad());
   seconds(3);  // it is retried after its delay, and this time it fills
   manager().ShowRewardedVideoAd();
   EXPECT_EQ(network->showing(), AdFormat::Rewarded);

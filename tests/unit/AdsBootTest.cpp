@@ -60,7 +60,7 @@ TEST(AdsBoot, ConsentAtAQuarterSecondThenTheFirstLoadsOnTheTimelineOfTheInitiali
   EXPECT_FALSE(world.consent->lastRequestParameters()->tagForUnderAgeOfConsent);
 
   // The boot continuation is where the rewarded load gets scheduled.
-  ASSERT_TRUE(world.until([&] { return m.isInvoking("LoadVideoAD"); }));
+  ASSERT_TRUE(world.until([&] { return m.isInvoking<&game::AdsManager::LoadVideoAD>(); }));
   const double initialised = world.now();
   EXPECT_TRUE(world.network->initialized());
   EXPECT_EQ(world.requests(AdFormat::AppOpen, "AO"), 1);
@@ -115,7 +115,7 @@ TEST(AdsBoot, ALateEndOfTheChainLoadsNoSceneButStillSchedulesItsLoads) {
   world.start();
   world.seconds(5.1);
   ASSERT_EQ(world.scene(), game::kMenuScene);
-  ASSERT_TRUE(world.until([&] { return world.manager().isInvoking("LoadVideoAD"); }));
+  ASSERT_TRUE(world.until([&] { return world.manager().isInvoking<&game::AdsManager::LoadVideoAD>(); }));
   world.seconds(3);
   EXPECT_EQ(world.scene(), game::kMenuScene);
   EXPECT_TRUE(world.logged(engine::LogLevel::Info, "AdsManager: the boot scene has already been left"));

@@ -18,7 +18,7 @@ using sdk::ads::AdPosition;
 using sdk::ads::BannerState;
 using sdk::ads::SizeKind;
 
-const std::string kTest(AdsManager::kTestBannerUnit);
+const std::string kTest("ca-app-pub-3940256099942544/6300978111");
 
 SizeKind sizeKindOf(game::BannerKind kind) {
   switch (kind) {
@@ -131,12 +131,12 @@ TEST(AdsManagerUnitIds, EmptyIdsGetTheirDefaultsAndLaterEmptyBannerEntriesWaitFo
   world.start();
   world.manager().checkForAdIds();
   EXPECT_EQ(world.manager().admobBannerIds, (std::vector<std::string>{kTest, "B", ""}));
-  const std::string inter(AdsManager::kTestInterstitialUnit);
+  const std::string inter("ca-app-pub-3940256099942544/1033173712");
   EXPECT_EQ(world.manager().admobInterstitialIds, (std::vector<std::string>{inter, "I1", inter}));
-  EXPECT_EQ(world.manager().admobRewardedInterstitialID, AdsManager::kTestRewardedInterstitialUnit);
-  EXPECT_EQ(world.manager().admobRewardedVideoID, AdsManager::kTestRewardedUnit);
+  EXPECT_EQ(world.manager().admobRewardedInterstitialID, "ca-app-pub-3940256099942544/5354046379");
+  EXPECT_EQ(world.manager().admobRewardedVideoID, "ca-app-pub-3940256099942544/5224354917");
   // Not the unit ShowTestAds uses for the app-open ad.
-  EXPECT_EQ(world.manager().appOpenAdID, AdsManager::kDefaultAppOpenUnit);
+  EXPECT_EQ(world.manager().appOpenAdID, "ca-app-pub-3940256099942544/3419835294");
 }
 
 TEST(AdsManagerUnitIds, AnEmptyBannerListStaysEmpty) {

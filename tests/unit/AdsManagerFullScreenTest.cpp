@@ -34,15 +34,15 @@ TEST(AdsManagerInterstitials, ShowsTheFirstReadySlotThenReloadsAllFiveOverTwoAnd
     world.run(op);
   world.seconds(1);
   AdsManager& m = world.manager();
-  ASSERT_EQ(m.interstitialAd[0], nullptr);
-  ASSERT_NE(m.interstitialAd[2], nullptr);
-  const auto ready3 = m.interstitialAd[3];
+  ASSERT_EQ(m.interstitialAd[0].ad(), nullptr);
+  ASSERT_NE(m.interstitialAd[2].ad(), nullptr);
+  const auto ready3 = m.interstitialAd[3].ad();
   ASSERT_TRUE(ready3 && ready3->canShow());
 
   world.run("showAdmobInterstitial");
   const double shownAt = world.now();
-  EXPECT_FALSE(m.interstitialAd[2]->canShow());
-  EXPECT_TRUE(m.interstitialAd[3]->canShow());
+  EXPECT_FALSE(m.interstitialAd[2].ad()->canShow());
+  EXPECT_TRUE(m.interstitialAd[3].ad()->canShow());
   world.frame();
   EXPECT_EQ(world.network->showing(), AdFormat::Interstitial);
 
@@ -64,8 +64,8 @@ TEST(AdsManagerInterstitials, ShowsTheFirstReadySlotThenReloadsAllFiveOverTwoAnd
   }
   // The reload discarded the ready ad of slot 3 and stored the new answer.
   EXPECT_FALSE(ready3->canShow());
-  EXPECT_NE(m.interstitialAd[3], ready3);
-  EXPECT_TRUE(m.interstitialAd[3] && m.interstitialAd[3]->canShow());
+  EXPECT_NE(m.interstitialAd[3].ad(), ready3);
+  EXPECT_TRUE(m.interstitialAd[3].ad() && m.interstitialAd[3].ad()->canShow());
 }
 
 // The reload of the shown ad's slot comes while the ad is still on screen: the ad must stay there,
@@ -99,7 +99,7 @@ TEST(AdsManagerInterstitials, WithNothingReadyNothingShowsAndOnlyConfiguredSlots
   EXPECT_EQ(world.requests(AdFormat::Interstitial, "I0"), 1);
   EXPECT_EQ(world.requests(AdFormat::Interstitial, "I1"), 1);
   EXPECT_EQ(world.requests(AdFormat::Interstitial), 2);
-  EXPECT_EQ(world.manager().interstitialAd[2], nullptr);
+  EXPECT_EQ(world.manager().interstitialAd[2].ad(), nullptr);
 }
 
 TEST(AdsManagerInterstitials, OfTwoLoadsInFlightTheLaterAnswerStays) {
@@ -109,10 +109,10 @@ TEST(AdsManagerInterstitials, OfTwoLoadsInFlightTheLaterAnswerStays) {
   world.frames(6);
   world.run("loadAdMobInterstital0");
   AdsManager& m = world.manager();
-  ASSERT_TRUE(world.until([&] { return m.interstitialAd[0] != nullptr; }));
-  const auto first = m.interstitialAd[0];
-  ASSERT_TRUE(world.until([&] { return m.interstitialAd[0] != first; }));
-  EXPECT_TRUE(m.interstitialAd[0]->canShow());
+  ASSERT_TRUE(world.until([&] { return m.interstitialAd[0].ad() != nullptr; }));
+  const auto first = m.interstitialAd[0].ad();
+  ASSERT_TRUE(world.until([&] { return m.interstitialAd[0].ad() != first; }));
+  EXPECT_TRUE(m.interstitialAd[0].ad()->canShow());
   EXPECT_FALSE(first->canShow());
 }
 
@@ -122,7 +122,7 @@ TEST(AdsManagerInterstitials, AFailedLoadLeavesTheSlotEmptyWithoutARetry) {
   world.network->setFill(AdFormat::Interstitial, false);
   world.run("loadAdMobInterstital0");
   world.seconds(5);
-  EXPECT_EQ(world.manager().interstitialAd[0], nullptr);
+  EXPECT_EQ(world.manager().interstitialAd[0].ad(), nullptr);
   EXPECT_EQ(world.requests(AdFormat::Interstitial), 1);
   EXPECT_TRUE(world.gameLines().empty());
 }
@@ -140,12 +140,12 @@ TEST(AdsManagerTestUnits, ShowTestAdsReplacesEveryConfiguredUnitAndTheAppOpenOne
        {"loadAdMobInterstital4", "LoadVideoAD", "loadAdmobRewardedInterstitial", "LoadAppOpenAd"}) {
     world.run(op);
   }
-  EXPECT_EQ(world.requests(AdFormat::Interstitial, std::string(AdsManager::kTestInterstitialUnit)), 1);
-  EXPECT_EQ(world.requests(AdFormat::Rewarded, std::string(AdsManager::kTestRewardedUnit)), 1);
+  EXPECT_EQ(world.requests(AdFormat::Interstitial, std::string("ca-app-pub-3940256099942544/1033173712")), 1);
+  EXPECT_EQ(world.requests(AdFormat::Rewarded, std::string("ca-app-pub-3940256099942544/5224354917")), 1);
   EXPECT_EQ(
-      world.requests(AdFormat::RewardedInterstitial, std::string(AdsManager::kTestRewardedInterstitialUnit)),
+      world.requests(AdFormat::RewardedInterstitial, std::string("ca-app-pub-3940256099942544/5354046379")),
       1);
-  EXPECT_EQ(world.requests(AdFormat::AppOpen, std::string(AdsManager::kTestAppOpenUnit)), 1);
+  EXPECT_EQ(world.requests(AdFormat::AppOpen, std::string("ca-app-pub-3940256099942544/9257395921")), 1);
   EXPECT_EQ(world.manager().appOpenAdID, "AO");
 }
 
@@ -275,7 +275,7 @@ TEST_F(AdsManagerAppOpen, AFailedShowBringsTheBannersBackAndAsksForNothing) {
   world.seconds(0.5);
   EXPECT_EQ(world.network->showing(), std::nullopt);
   EXPECT_EQ(banner(AdPosition::TopRight, SizeKind::Standard), BannerState::Visible);
-  EXPECT_EQ(world.manager().thisAppOpenAd, nullptr);
+  EXPECT_EQ(world.manager().thisAppOpenAd.ad(), nullptr);
   EXPECT_FALSE(world.manager().isShowingAppOpenAd);
   EXPECT_TRUE(world.manager().wentToBackground);
   EXPECT_EQ(world.requests(AdFormat::AppOpen), 1);

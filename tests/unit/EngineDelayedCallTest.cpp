@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -51,22 +52,22 @@ TEST_P(DelayedCallFrameTest, FiresOnTheFrameItsDelayEnds) {
   switch (c.from) {
     case From::BetweenFrames:
       scheduledIn = world.frame();
-      a().invoke("Ping", c.delay);
+      a().invoke<&Probe::Ping>(c.delay);
       break;
     case From::InsideAFrame:
       a().eachFrame = [&](Probe& p) {
         if (scheduledIn >= 0) return;
         scheduledIn = world.frame();
-        p.invoke("Ping", c.delay);
+        p.invoke<&Probe::Ping>(c.delay);
       };
       world.frames(1);
       break;
     case From::InsideADelayedCall:
       a().on["Beep"] = [&](Probe& p) {
         scheduledIn = world.frame();
-        p.invoke("Ping", c.delay);
+        p.invoke<&Probe::Ping>(c.delay);
       };
-      a().invoke("Beep", 0.2);
+      a().invoke<&Probe::Beep>(0.2);
       world.frames(40);
       break;
   }
@@ -92,12 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DelayedCallTest, StandsStillAtTimeScaleZeroAndResumes) {
   const std::int64_t start = world.frame();
-  a().invoke("Ping", 0.5);
+  a().invoke<&Probe::Ping>(0.5);
   world.frames(10);
   world.engine().clock().setTimeScale(0.0f);
   world.frames(200);
   EXPECT_TRUE(pings().empty());
-  EXPECT_TRUE(a().isInvoking("Ping"));
+  EXPECT_TRUE(a().isInvoking<&Probe::Ping>());
   world.engine().clock().setTimeScale(1.0f);
   world.frames(25);
   EXPECT_EQ(pings(), Frames{start + 230});
@@ -105,13 +106,13 @@ TEST_F(DelayedCallTest, StandsStillAtTimeScaleZeroAndResumes) {
 
 TEST_F(DelayedCallTest, CancelEndsOnlyThatNameOfThatComponent) {
   Probe& b = world.probe("B");
-  a().invoke("Ping", 0.5);
-  a().invoke("Ping", 0.7);
-  a().invoke("Pong", 0.5);
-  b.invoke("Ping", 0.5);
-  a().cancelInvoke("Ping");
-  EXPECT_FALSE(a().isInvoking("Ping"));
-  EXPECT_TRUE(a().isInvoking("Pong"));
+  a().invoke<&Probe::Ping>(0.5);
+  a().invoke<&Probe::Ping>(0.7);
+  a().invoke<&Probe::Pong>(0.5);
+  b.invoke<&Probe::Ping>(0.5);
+  a().cancelInvoke<&Probe::Ping>();
+  EXPECT_FALSE(a().isInvoking<&Probe::Ping>());
+  EXPECT_TRUE(a().isInvoking<&Probe::Pong>());
   EXPECT_EQ(world.engine().scheduler().pendingCount(), 2u);
   world.frames(60);
   EXPECT_EQ(world.journal().lines({"Ping", "Pong"}), (std::vector<std::string>{"A.Pong", "B.Ping"}));
@@ -119,10 +120,10 @@ TEST_F(DelayedCallTest, CancelEndsOnlyThatNameOfThatComponent) {
 
 TEST_F(DelayedCallTest, SecondCallWithTheSameNameWhileOneIsPendingRunsAgain) {
   const std::int64_t start = world.frame();
-  a().invoke("Ping", 0.5);
+  a().invoke<&Probe::Ping>(0.5);
   world.frames(10);
-  ASSERT_TRUE(a().isInvoking("Ping"));
-  a().invoke("Ping", 0.5);
+  ASSERT_TRUE(a().isInvoking<&Probe::Ping>());
+  a().invoke<&Probe::Ping>(0.5);
   world.frames(60);
   EXPECT_EQ(pings(), (Frames{start + 30, start + 40}));
 }
@@ -130,13 +131,13 @@ TEST_F(DelayedCallTest, SecondCallWithTheSameNameWhileOneIsPendingRunsAgain) {
 TEST_F(DelayedCallTest, CallsRunInTheOrderTheyAreDue) {
   Probe& b = world.probe("B");
   const std::int64_t start = world.frame();
-  a().invoke("Ping", 0.5);
-  b.invoke("Pong", 0.25);
-  a().invoke("Pong", 0.25);
+  a().invoke<&Probe::Ping>(0.5);
+  b.invoke<&Probe::Pong>(0.25);
+  a().invoke<&Probe::Pong>(0.25);
   // Both due within the next frame, the later-made one first: the pass runs by due time, not by
   // the order the calls were made.
-  b.invoke("Beep", 0.012);
-  a().invoke("Beep", 0.010);
+  b.invoke<&Probe::Beep>(0.012);
+  a().invoke<&Probe::Beep>(0.010);
   world.frames(40);
   EXPECT_EQ(world.journal().lines({"Ping", "Pong", "Beep"}),
             (std::vector<std::string>{"A.Beep", "B.Beep", "B.Pong", "A.Pong", "A.Ping"}));
@@ -151,13 +152,13 @@ TEST_F(DelayedCallTest, CallMadeInThePassIsPendingForTheRestOfThePass) {
   ASSERT_EQ(world.engine().clock().gameTime(), 0.0);
   Probe& p = a();
   bool seenPending = false;
-  p.on["Ping"] = [](Probe& self) { self.invoke("Beep", 0.0); };
+  p.on["Ping"] = [](Probe& self) { self.invoke<&Probe::Beep>(0.0); };
   p.on["Pong"] = [&seenPending](Probe& self) {
-    seenPending = self.isInvoking("Beep");
-    self.cancelInvoke("Beep");
+    seenPending = self.isInvoking<&Probe::Beep>();
+    self.cancelInvoke<&Probe::Beep>();
   };
-  p.invoke("Ping", 0.1);
-  p.invoke("Pong", 0.1);
+  p.invoke<&Probe::Ping>(0.1);
+  p.invoke<&Probe::Pong>(0.1);
   world.frames(20);
   ASSERT_EQ(world.journal().framesOf("A", "Pong").size(), 1u);
   EXPECT_TRUE(seenPending);
@@ -167,17 +168,17 @@ TEST_F(DelayedCallTest, CallMadeInThePassIsPendingForTheRestOfThePass) {
 
 TEST_F(DelayedCallTest, CancelledFromItsOwnRunDoesNotStopTheRunningCall) {
   a().on["Ping"] = [](Probe& self) {
-    self.cancelInvoke("Ping");
-    self.invoke("Pong", 0.1);
+    self.cancelInvoke<&Probe::Ping>();
+    self.invoke<&Probe::Pong>(0.1);
   };
-  a().invoke("Ping", 0.1);
+  a().invoke<&Probe::Ping>(0.1);
   world.frames(20);
   EXPECT_EQ(world.journal().lines({"Ping", "Pong"}), (std::vector<std::string>{"A.Ping", "A.Pong"}));
 }
 
 TEST_F(DelayedCallTest, EndsWithItsComponentsScene) {
-  a().invoke("Ping", 0.5);
-  world.probe("B").invoke("Ping", 2.0);
+  a().invoke<&Probe::Ping>(0.5);
+  world.probe("B").invoke<&Probe::Ping>(2.0);
   world.frames(10);
   world.engine().scenes().load("Two");
   world.frames(200);
@@ -187,7 +188,7 @@ TEST_F(DelayedCallTest, EndsWithItsComponentsScene) {
 }
 
 TEST_F(DelayedCallTest, EndsWhenItsObjectIsDestroyed) {
-  a().invoke("Ping", 0.5);
+  a().invoke<&Probe::Ping>(0.5);
   world.frames(10);
   world.engine().destroy(world.object("A"));
   world.frames(60);
@@ -198,7 +199,7 @@ TEST_F(DelayedCallTest, EndsWhenItsObjectIsDestroyed) {
 TEST_F(DelayedCallTest, KeptComponentsCallsContinueAcrossASceneChange) {
   Probe& kept = world.probe("K");
   const std::int64_t start = world.frame();
-  kept.invoke("Ping", 0.5);
+  kept.invoke<&Probe::Ping>(0.5);
   world.frames(10);
   world.engine().scenes().load("Two");
   world.frames(1);
@@ -208,13 +209,62 @@ TEST_F(DelayedCallTest, KeptComponentsCallsContinueAcrossASceneChange) {
   EXPECT_EQ(pings("K"), Frames{start + 30});
 }
 
-TEST_F(DelayedCallTest, OperationThatCannotBeCalledLaterIsRefusedAloud) {
-  a().invoke("Take", 0.5);  // takes an integer
-  a().invoke("Nope", 0.5);
+TEST_F(DelayedCallTest, NameThatCannotBeCalledLaterIsRefusedAloud) {
+  // What a scheduler asked by name (a script, a log) meets: an operation with an argument, or none.
+  world.engine().scheduler().schedule(a(), "Take", 0.5);
+  world.engine().scheduler().schedule(a(), "Nope", 0.5);
   EXPECT_EQ(world.engine().scheduler().pendingCount(), 0u);
   ASSERT_EQ(world.errors().size(), 2u);
   EXPECT_NE(world.errors()[0].find("\"Take\""), std::string::npos);
   EXPECT_NE(world.errors()[1].find("\"Nope\""), std::string::npos);
+}
+
+// A class that registers its delayed operation under a name of its own, and one that forgets to.
+class Renamed : public Component {
+ public:
+  static void bind(Binder<Renamed>& b) { b.op("later-name", &Renamed::later).op("Other", &Renamed::other); }
+  void schedule() { invoke<&Renamed::later>(0.5); }
+  void cancel() { cancelInvoke<&Renamed::later>(); }
+  bool pending() const { return isInvoking<&Renamed::later>(); }
+  void later() { ++runs; }
+  void other() {}
+  int runs = 0;
+};
+
+class Forgetful : public Component {
+ public:
+  static void bind(Binder<Forgetful>& b) { b.op("Bound", &Forgetful::bound); }
+  void schedule() {
+    invoke<&Forgetful::bound>(1.0);
+    invoke<&Forgetful::unbound>(1.0);
+    cancelInvoke<&Forgetful::alsoUnbound>();
+  }
+  void bound() {}
+  void unbound() {}
+  bool alsoUnbound() { return false; }
+};
+
+TEST(DelayedCallRegistrationTest, CallIsKeptUnderTheNameItsOperationIsRegisteredWith) {
+  ClassRegistry registry;
+  registry.add<Renamed>("Renamed");
+  const ClassInfo& info = *registry.find("Renamed");
+  ASSERT_EQ(info.delayedNames.size(), 1u);
+  EXPECT_EQ(info.delayedNames.begin()->second, "later-name");
+}
+
+TEST(DelayedCallRegistrationTest, ClassWhoseDelayedCallIsNotRegisteredIsRefusedAtRegistration) {
+  ClassRegistry registry;
+  try {
+    registry.add<Forgetful>("Forgetful");
+    FAIL() << "registered a class that calls an unregistered operation later";
+  } catch (const std::logic_error& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find("component class Forgetful"), std::string::npos) << message;
+    EXPECT_NE(message.find("Forgetful::unbound"), std::string::npos) << message;
+    EXPECT_NE(message.find("Forgetful::alsoUnbound"), std::string::npos) << message;
+    EXPECT_EQ(message.find("Forgetful::bound,"), std::string::npos) << message;
+  }
+  EXPECT_EQ(registry.find("Forgetful"), nullptr);
 }
 
 }  // namespace
