@@ -110,10 +110,11 @@ void AdNetworkModule::configure(GameHost& host) {
   if (options_->offline) settings.offline = true;
   network_ = std::make_unique<sdk::ads::SimulatedAdNetwork>(settings, post, debug);
   engine.services().provide<sdk::ads::AdsSdk>(network_.get());
+  engine.addListener(static_cast<FrameListener&>(*this));
 }
 
-void AdNetworkModule::afterFrame(GameHost& host) {
-  if (network_) network_->advance(host.engine().clock().realTime());
+void AdNetworkModule::afterFrame(engine::Engine& engine) {
+  network_->advance(engine.clock().realTime());
 }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/EngineListeners.h"
 #include "host/HostModule.h"
 #include "sdk/ads/AdTypes.h"
 
@@ -19,7 +20,7 @@ namespace host {
 // the first scene from config/adnetwork.json (a missing file means the built-in defaults) with the
 // command line's --ads-* options over it, handed to the game through the engine's services, and moved
 // on after every frame. Headless default: every format fills after a short latency.
-class AdNetworkModule final : public HostModule {
+class AdNetworkModule final : public HostModule, private engine::FrameListener {
  public:
   static constexpr const char* kNetworkFile = "config/adnetwork.json";
 
@@ -28,7 +29,6 @@ class AdNetworkModule final : public HostModule {
 
   void addOptions(CLI::App& app) override;
   void configure(GameHost& host) override;
-  void afterFrame(GameHost& host) override;
 
   // Null until configure has run.
   sdk::ads::SimulatedAdNetwork* network() const { return network_.get(); }
@@ -38,6 +38,9 @@ class AdNetworkModule final : public HostModule {
   static std::string_view wordOf(sdk::ads::AdFormat format);
 
  private:
+  // The network answers what a frame asked for once that frame's real time has passed.
+  void afterFrame(engine::Engine& engine) override;
+
   // What the command line asked for; applied over config/adnetwork.json.
   struct NetworkOptions {
     std::vector<std::string> fill;  // FORMAT=on|off

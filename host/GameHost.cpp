@@ -62,7 +62,6 @@ void GameHost::start() {
 
 void GameHost::runFrame(double realDelta) {
   engine_->runFrame(realDelta);
-  for (const auto& m : modules_) m->afterFrame(*this);
 }
 
 }  // namespace host

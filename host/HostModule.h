@@ -9,8 +9,10 @@ namespace host {
 class GameHost;
 
 // A piece of the program that plugs into the host: an SDK layer that must be built before the first
-// scene and advanced after every frame. gameModules() lists them. What play scripts can do with a
-// module is the play-script language's business (script/), which finds it through GameHost::module<M>().
+// scene. gameModules() lists them. A module that must move on with the frames registers an
+// engine::FrameListener of its own in configure (the engine's seam, engine/EngineListeners.h). What play
+// scripts can do with a module is the play-script language's business (script/), which finds it through
+// GameHost::module<M>().
 //
 // A module is created before the command line is read and before any play-script life begins; the
 // play-script runner forks one process per life, so the constructor must not start threads (do that in
@@ -24,8 +26,6 @@ class HostModule {
   // Before the first scene loads: read config/, provide services through engine().services().
   // Throws engine::SceneDataError for bad settings, naming the file, the place and the reason.
   virtual void configure(GameHost&) {}
-  // After every frame, with the engine's clock already moved on.
-  virtual void afterFrame(GameHost&) {}
 };
 
 }  // namespace host

@@ -369,13 +369,14 @@ TEST_F(PlayScriptRun, ARestartAsTheLastLineStillBootsTheNextLife) {
 }
 
 // A module that counts its hooks and adds a command of its own.
-class CountingModule : public HostModule {
+class CountingModule : public HostModule, public engine::FrameListener {
  public:
   void configure(GameHost& host) override {
     configuredBeforeBoot = host.engine().scenes().activeSceneIndex() < 0;
+    host.engine().addListener(static_cast<engine::FrameListener&>(*this));
   }
-  void afterFrame(GameHost& host) override {
-    lastFrameSeen = host.engine().clock().frameCount();
+  void afterFrame(engine::Engine& engine) override {
+    lastFrameSeen = engine.clock().frameCount();
     ++afterFrames;
   }
 
