@@ -281,8 +281,8 @@ void AdsModule::configure(GameHost& host) {
       consentFormRequired_ = data->at("formRequired").get<bool>();
     }
   }
-  consent_ =
-      std::make_unique<sdk::consent::LocalConsentModule>(host.settings().dataDir, post, outcome, debug);
+  consent_ = std::make_unique<sdk::consent::LocalConsentModule>(
+      host.settings().dataDir, post, outcome, debug, [&log](std::string_view line) { log.error(line); });
   // Without a form, the configured answer is already on record when the game first asks.
   if (!consentFormRequired_) setConsentOutcome(outcome);
 
@@ -309,18 +309,13 @@ void AdsModule::afterFrame(GameHost& host) {
 void AdsModule::setConsentOutcome(sdk::consent::ConsentOutcome outcome) {
   using sdk::consent::ConsentOutcome;
   consent_->setOutcome(outcome);
-  const std::filesystem::path record = consent_->filePath();
-  std::error_code ec;
   const bool answers = outcome == ConsentOutcome::Ok || outcome == ConsentOutcome::Deny;
   if (consentFormRequired_ || !answers) {
-    std::filesystem::remove(record, ec);
+    consent_->forgetAnswer();
     return;
   }
   // The module's own record of an answer, written as if an earlier run had asked.
-  std::filesystem::create_directories(record.parent_path(), ec);
-  std::ofstream out(record, std::ios::trunc);
-  out << json{{"version", 1}, {"consent", outcome == ConsentOutcome::Ok ? "granted" : "denied"}}.dump()
-      << '\n';
+  consent_->storeAnswer(outcome == ConsentOutcome::Ok);
 }
 
 void AdsModule::setCrashDependencies(sdk::crash::DependencyStatus status) {
