@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/BoundedJson.h"
+#include "base/RegularFile.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -27,13 +29,17 @@ using nlohmann::json;
 
 namespace {
 
-// Journal record, all integers little-endian:
+// Journal header, then records, all integers little-endian and framed alike:
 //   magic u32 | body length u32 | crc32 u32 of (length field + body) | body
-//   body = sequence u64 | change count u32 | changes
+//   header body = sequence u64 of the snapshot it follows | room u64 (the file's allocated size)
+//   record body = sequence u64 | change count u32 | changes
 //   change = kind u8 (1 set, 2 remove) | key length u32 | key bytes | value i32 (set only)
 // The magic lets a reader find the next good record after damaged bytes instead of giving up on the
-// rest of the file.
+// rest of the file. The room lets it tell a journal cut short from one that simply has room left.
 constexpr char kMagic[4] = {'P', 'G', 'J', '1'};
+constexpr char kHeaderMagic[4] = {'P', 'G', 'J', 'H'};
+constexpr std::size_t kHeaderBody = 16;
+constexpr std::size_t kHeaderSize = 12 + kHeaderBody;
 constexpr std::size_t kRecordHeader = 12;
 constexpr std::size_t kBodyHeader = 12;
 constexpr std::uint32_t kMaxBody = 16u << 20;
@@ -41,7 +47,9 @@ constexpr std::uint8_t kSet = 1;
 constexpr std::uint8_t kRemove = 2;
 constexpr int kSnapshotFormat = 1;
 // Far beyond any real save; a larger file is not ours and is not worth reading into memory.
-constexpr off_t kMaxFileBytes = off_t{256} << 20;
+constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
+// The most room a journal is given, whatever the options ask.
+constexpr std::uint64_t kMaxRoom = kMaxBody;
 
 void putU32(std::string& out, std::uint32_t v) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((v >> shift) & 0xffu));
@@ -80,6 +88,44 @@ struct Record {
   std::size_t size = 0;  // bytes in the file, header included
 };
 
+std::string frame(const char (&magic)[4], const std::string& body) {
+  std::string out(magic, 4);
+  putU32(out, static_cast<std::uint32_t>(body.size()));
+  // The checksum covers the length field as well as the body, so a damaged length is caught too.
+  putU32(out, crcOf(out.substr(4, 4) + body));
+  out += body;
+  return out;
+}
+
+std::string encodeHeader(std::uint64_t seq, std::uint64_t room) {
+  std::string body;
+  putU64(body, seq);
+  putU64(body, room);
+  return frame(kHeaderMagic, body);
+}
+
+struct Header {
+  std::uint64_t seq = 0;
+  std::uint64_t room = 0;
+};
+
+std::optional<Header> parseHeader(std::string_view data) {
+  if (data.size() < kHeaderSize || data.compare(0, 4, kHeaderMagic, 4) != 0 ||
+      getU32(data, 4) != kHeaderBody) {
+    return std::nullopt;
+  }
+  std::string covered(data.substr(4, 4));
+  covered += data.substr(12, kHeaderBody);
+  if (crcOf(covered) != getU32(data, 8)) return std::nullopt;
+  Header header{getU64(data, 12), getU64(data, 20)};
+  // Sequence 0 is "no snapshot yet", which no journal follows.
+  if (header.seq == 0 || header.seq > ProgressStore::kMaxSequence || header.room < kHeaderSize ||
+      header.room > kMaxRoom) {
+    return std::nullopt;
+  }
+  return header;
+}
+
 std::string encodeRecord(std::uint64_t seq,
                          const std::map<std::string, std::optional<std::int32_t>, std::less<>>& changes) {
   std::string body;
@@ -91,12 +137,7 @@ std::string encodeRecord(std::uint64_t seq,
     body += key;
     if (value) putU32(body, static_cast<std::uint32_t>(*value));
   }
-  std::string out(kMagic, sizeof kMagic);
-  putU32(out, static_cast<std::uint32_t>(body.size()));
-  // The checksum covers the length field as well as the body, so a damaged length is caught too.
-  putU32(out, crcOf(out.substr(4, 4) + body));
-  out += body;
-  return out;
+  return frame(kMagic, body);
 }
 
 // A record that starts exactly at `pos`, or nothing when the bytes there are not one.
@@ -112,6 +153,8 @@ std::optional<Record> parseRecord(std::string_view data, std::size_t pos) {
   const std::string_view body = data.substr(pos + kRecordHeader, length);
   Record record;
   record.seq = getU64(body, 0);
+  // A good checksum over something the store would never write is still not a record of ours.
+  if (record.seq == 0 || record.seq > ProgressStore::kMaxSequence) return std::nullopt;
   const std::uint32_t count = getU32(body, 8);
   std::size_t at = kBodyHeader;
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -124,6 +167,7 @@ std::optional<Record> parseRecord(std::string_view data, std::size_t pos) {
       return std::nullopt;
     }
     std::string key(body.substr(at, keyLength));
+    if (!ProgressStore::validKey(key)) return std::nullopt;
     at += keyLength;
     std::optional<std::int32_t> value;
     if (kind == kSet) {
@@ -145,9 +189,10 @@ struct JournalScan {
   std::size_t tornBytes = 0;     // bad bytes after the last good record
 };
 
-JournalScan scanJournal(std::string_view data) {
+JournalScan scanJournal(std::string_view data, std::size_t start) {
   JournalScan scan;
-  std::size_t pos = 0;
+  scan.goodEnd = start;
+  std::size_t pos = start;
   while (pos < data.size()) {
     if (auto record = parseRecord(data, pos)) {
       pos += record->size;
@@ -174,41 +219,41 @@ JournalScan scanJournal(std::string_view data) {
   return scan;
 }
 
-enum class FileState { Absent, Read, Unreadable };
-
-FileState readWhole(const fs::path& path, std::string& out, std::string& problem) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    // ENOTDIR: some part of the folder's path is a file, so there is no store there either.
-    if (errno == ENOENT || errno == ENOTDIR) return FileState::Absent;
-    problem = "cannot open it: " + errnoText(errno);
-    return FileState::Unreadable;
-  }
-  FileState state = FileState::Read;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    problem = "cannot stat it: " + errnoText(errno);
-    state = FileState::Unreadable;
-  } else if (info.st_size > kMaxFileBytes) {
-    problem = fmt::format("it is {} bytes, far too large to be a save", info.st_size);
-    state = FileState::Unreadable;
-  } else {
-    out.clear();
-    char buffer[1 << 16];
-    for (;;) {
-      const ssize_t got = ::read(fd, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        problem = "cannot read it: " + errnoText(errno);
-        state = FileState::Unreadable;
-        break;
-      }
-      if (got == 0) break;
-      out.append(buffer, static_cast<std::size_t>(got));
+bool validUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t extra = 0;
+    std::uint32_t point = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+      point = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      point = c & 0x0Fu;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      point = c & 0x07u;
+    } else {
+      return false;
     }
+    if (text.size() - i <= extra) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      point = (point << 6) | (next & 0x3Fu);
+    }
+    // Overlong forms, UTF-16 surrogates and points past U+10FFFF are not UTF-8.
+    if ((extra == 2 && point < 0x800) || (extra == 3 && point < 0x10000) || point > 0x10FFFF ||
+        (point >= 0xD800 && point <= 0xDFFF)) {
+      return false;
+    }
+    i += extra + 1;
   }
-  ::close(fd);
-  return state;
+  return true;
 }
 
 bool writeAll(int fd, std::string_view bytes, off_t offset) {
@@ -237,10 +282,17 @@ bool syncFolder(const fs::path& dir) {
 }
 
 // Writes a whole new file beside `target` and renames it over `target`; the caller syncs the folder.
+// A new file of our own under `temp`: whatever had that name goes first, so a FIFO or a link left
+// there can neither block the open nor lead the write elsewhere.
+int createFresh(const fs::path& temp) {
+  ::unlink(temp.c_str());
+  return ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
 bool replaceFile(const fs::path& target, std::string_view bytes, std::string& problem) {
   fs::path temp = target;
   temp += ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = createFresh(temp);
   if (fd < 0) {
     problem = fmt::format("cannot create {}: {}", temp.string(), errnoText(errno));
     return false;
@@ -283,41 +335,53 @@ struct Snapshot {
 std::optional<Snapshot> parseSnapshot(const std::string& text, std::string& problem) {
   json content;
   try {
-    content = json::parse(text);
-  } catch (const json::exception& e) {
-    problem = fmt::format("not valid JSON ({})", e.what());
+    content = base::parseBoundedJson(text);
+  } catch (const base::JsonTextError& e) {
+    problem = e.byte() > 0 ? fmt::format("at byte {}: {}", e.byte(), e.what()) : std::string(e.what());
     return std::nullopt;
   }
   if (!content.is_object()) {
     problem = "not a JSON object";
     return std::nullopt;
   }
-  // The checksum may be missing from a file written by hand, but when present it must match.
-  if (auto crc = content.find("crc32"); crc != content.end()) {
-    if (!crc->is_number_unsigned()) {
-      problem = "\"crc32\" is not an unsigned number";
-      return std::nullopt;
-    }
-    const auto expected = crc->get<std::uint64_t>();
-    content.erase(crc);
-    if (expected != crcOf(content.dump())) {
-      problem = "its checksum does not match its content";
+  // The store always writes its checksum; a snapshot without one was not written by it.
+  auto crc = content.find("crc32");
+  if (crc == content.end()) {
+    problem = "it has no checksum";
+    return std::nullopt;
+  }
+  if (!crc->is_number_unsigned()) {
+    problem = fmt::format("\"crc32\" is {}, not an unsigned number", base::excerptOf(*crc));
+    return std::nullopt;
+  }
+  const auto expected = crc->get<std::uint64_t>();
+  content.erase(crc);
+  if (expected != crcOf(content.dump())) {
+    problem = "its checksum does not match its content";
+    return std::nullopt;
+  }
+  for (const auto& [key, value] : content.items()) {
+    if (key != "format" && key != "sequence" && key != "values") {
+      problem = fmt::format("unknown entry \"{}\"", base::excerptOfText(key));
       return std::nullopt;
     }
   }
-  if (auto format = content.find("format");
-      format != content.end() && !(format->is_number_integer() && *format == kSnapshotFormat)) {
-    problem = fmt::format("unknown format {}", format->dump());
+  auto format = content.find("format");
+  if (format == content.end() || !(format->is_number_integer() && *format == kSnapshotFormat)) {
+    problem = format == content.end() ? std::string("it has no format")
+                                      : fmt::format("unknown format {}", base::excerptOf(*format));
     return std::nullopt;
   }
   Snapshot snapshot;
-  if (auto seq = content.find("sequence"); seq != content.end()) {
-    if (!seq->is_number_unsigned()) {
-      problem = "\"sequence\" is not an unsigned number";
-      return std::nullopt;
-    }
-    snapshot.seq = seq->get<std::uint64_t>();
+  auto seq = content.find("sequence");
+  if (seq == content.end() || !seq->is_number_unsigned() || seq->get<std::uint64_t>() == 0 ||
+      seq->get<std::uint64_t>() > ProgressStore::kMaxSequence) {
+    problem = seq == content.end() ? std::string("it has no sequence number")
+                                   : fmt::format("its sequence number {} is not one from 1 to {}",
+                                                 base::excerptOf(*seq), ProgressStore::kMaxSequence);
+    return std::nullopt;
   }
+  snapshot.seq = seq->get<std::uint64_t>();
   auto values = content.find("values");
   if (values == content.end() || !values->is_object()) {
     problem = "it has no \"values\" object";
@@ -332,11 +396,12 @@ std::optional<Snapshot> parseSnapshot(const std::string& text, std::string& prob
       fits = v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
     }
     if (!fits) {
-      problem = fmt::format("the value of \"{}\" is {}, not a 32-bit integer", key, value.dump());
+      problem = fmt::format("the value of \"{}\" is {}, not a 32-bit integer", base::excerptOfText(key),
+                            base::excerptOf(value));
       return std::nullopt;
     }
-    if (key.size() > ProgressStore::kMaxKeyBytes) {
-      problem = fmt::format("a key is {} bytes long", key.size());
+    if (!ProgressStore::validKey(key)) {
+      problem = fmt::format("a key of {} bytes is not one the store keeps", key.size());
       return std::nullopt;
     }
     snapshot.values.emplace(key, static_cast<std::int32_t>(value.get<std::int64_t>()));
@@ -386,17 +451,17 @@ bool ProgressStore::contains(std::string_view key) const {
   return values_.find(key) != values_.end();
 }
 
+bool ProgressStore::validKey(std::string_view key) {
+  return key.size() <= kMaxKeyBytes && validUtf8(key);
+}
+
 void ProgressStore::write(std::string_view key, std::int32_t value) {
   auto it = values_.find(key);
   if (it == values_.end()) {
     if (key.size() > kMaxKeyBytes) {
       throw std::invalid_argument(fmt::format("progress store: a key of {} bytes is too long", key.size()));
     }
-    try {
-      (void)json(std::string(key)).dump();
-    } catch (const json::exception&) {
-      throw std::invalid_argument("progress store: a key is not valid UTF-8");
-    }
+    if (!validKey(key)) throw std::invalid_argument("progress store: a key is not valid UTF-8");
     it = values_.emplace(std::string(key), value).first;
   } else if (it->second == value) {
     return;
@@ -430,9 +495,11 @@ void ProgressStore::compact() {
 }
 
 void ProgressStore::commit(bool forceSnapshot) {
-  if (!forceSnapshot && !needsRepair_) {
+  // The first change of a store goes into a snapshot, so that a journal never stands alone and one
+  // that goes missing is noticed.
+  if (!forceSnapshot && !needsRepair_ && journalReady_) {
     const std::string record = encodeRecord(nextSeq_, pending_);
-    if (journalSize_ + record.size() <= options_.compactAfterBytes) {
+    if (journalSize_ + record.size() <= journalRoom_) {
       if (appendRecord(record)) {
         pending_.clear();
         recovered();
@@ -452,8 +519,11 @@ bool ProgressStore::appendRecord(const std::string& record) {
   const fs::path path = folder_ / kJournalName;
   if (!writeAll(journalFd_, record, static_cast<off_t>(journalSize_))) {
     const int err = errno;
-    // Leave no half record for the next append to land behind; if even that fails, rewrite it all.
-    if (::ftruncate(journalFd_, static_cast<off_t>(journalSize_)) != 0) needsRepair_ = true;
+    // Leave no half record for the next append to land behind: zeros again, as allocated (the file
+    // keeps its size, which the next opening checks). If even that fails, rewrite it all.
+    if (!writeAll(journalFd_, std::string(record.size(), '\0'), static_cast<off_t>(journalSize_))) {
+      needsRepair_ = true;
+    }
     reportFailure(fmt::format("cannot append to {}: {}", path.string(), errnoText(err)));
     return false;
   }
@@ -488,41 +558,56 @@ bool ProgressStore::writeSnapshots() {
     return false;
   }
   onDisk_ = true;
-  // Only now is the journal's content redundant; its old records would be skipped anyway, as they
-  // are not newer than the snapshot, but an empty journal keeps reopening fast and the next record at 0.
-  // A new file rather than the old one emptied in place: a damaged journal kept aside is a second
-  // name for the old file's bytes, and emptying that file would wipe the copy kept as evidence.
-  const fs::path journalPath = folder_ / kJournalName;
-  std::error_code ec;
-  if (journalFd_ >= 0 || fs::exists(journalPath, ec)) {
-    closeJournal();
-    if (::unlink(journalPath.c_str()) != 0 && errno != ENOENT) {
-      reportFailure(fmt::format("cannot remove {}: {}", journalPath.string(), errnoText(errno)));
-      needsRepair_ = true;
-      return false;
-    }
-    if (!openJournal()) {
-      needsRepair_ = true;
-      return false;
-    }
+  // Only now is the old journal's content redundant. Until the new one is in place, the old one (or,
+  // on the very first commit, none) is what a stop leaves: its records are all older than this
+  // snapshot, so nothing is lost. A new file rather than the old one emptied in place: a damaged
+  // journal kept aside is a second name for the old file's bytes, which must stay as evidence.
+  if (!installJournal(seq)) {
+    needsRepair_ = true;
+    return false;
   }
-  journalSize_ = 0;
   return true;
 }
 
-bool ProgressStore::resetJournal() {
+bool ProgressStore::installJournal(std::uint64_t seq) {
+  closeJournal();
+  journalReady_ = false;
+  const fs::path path = folder_ / kJournalName;
+  fs::path temp = path;
+  temp += ".tmp";
   // Records then overwrite allocated zeros instead of growing the file, so the sync after each one
   // has no file size to commit (about a quarter less time per frame on ext4).
-  const auto room = static_cast<off_t>(std::min<std::size_t>(options_.compactAfterBytes, kMaxBody));
-  if (::ftruncate(journalFd_, 0) != 0 ||
-      (room > 0 && ::posix_fallocate(journalFd_, 0, room) != 0 && ::ftruncate(journalFd_, 0) != 0)) {
-    reportFailure(fmt::format("cannot empty {}: {}", (folder_ / kJournalName).string(), errnoText(errno)));
+  const std::uint64_t room = std::clamp<std::uint64_t>(options_.compactAfterBytes,
+                                                       kHeaderSize + kRecordHeader + kBodyHeader, kMaxRoom);
+  const int fd = createFresh(temp);
+  if (fd < 0) {
+    reportFailure(fmt::format("cannot create {}: {}", temp.string(), errnoText(errno)));
     return false;
   }
-  if (::fsync(journalFd_) != 0) {
-    reportFailure(fmt::format("cannot sync {}: {}", (folder_ / kJournalName).string(), errnoText(errno)));
+  const std::string header = encodeHeader(seq, room);
+  // Without the allocation (a file system that cannot), a sparse file of the same size will do: the
+  // size is what tells a journal cut short.
+  const auto size = static_cast<off_t>(room);
+  bool ok = (::posix_fallocate(fd, 0, size) == 0 || ::ftruncate(fd, size) == 0) && writeAll(fd, header, 0) &&
+            ::fsync(fd) == 0;
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    reportFailure(fmt::format("cannot write a new {}: {}", path.string(), errnoText(err)));
     return false;
   }
+  if (!syncFolder(folder_)) {
+    const int err = errno;
+    ::close(fd);
+    reportFailure(fmt::format("cannot sync the folder {}: {}", folder_.string(), errnoText(err)));
+    return false;
+  }
+  journalFd_ = fd;
+  journalSize_ = header.size();
+  journalRoom_ = room;
+  journalReady_ = true;
   return true;
 }
 
@@ -541,26 +626,17 @@ bool ProgressStore::ensureFolder() {
 
 bool ProgressStore::openJournal() {
   if (journalFd_ >= 0) return true;
-  if (!ensureFolder()) return false;
   const fs::path path = folder_ / kJournalName;
-  std::error_code ec;
-  const bool existed = fs::exists(path, ec);
-  journalFd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (journalFd_ < 0) {
-    reportFailure(fmt::format("cannot open {}: {}", path.string(), errnoText(errno)));
+  // The journal that opening found good; something else may have taken its name since.
+  journalFd_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  struct stat info {};
+  if (journalFd_ < 0 || ::fstat(journalFd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int err = journalFd_ < 0 ? errno : EINVAL;
+    closeJournal();
+    needsRepair_ = true;
+    reportFailure(fmt::format("cannot open {}: {}", path.string(),
+                              err == EINVAL ? std::string("not a regular file") : errnoText(err)));
     return false;
-  }
-  if (!existed) {
-    journalSize_ = 0;
-    if (!resetJournal()) {
-      closeJournal();
-      return false;
-    }
-    if (!syncFolder(folder_)) {
-      reportFailure(fmt::format("cannot sync the folder {}: {}", folder_.string(), errnoText(errno)));
-      closeJournal();
-      return false;
-    }
   }
   onDisk_ = true;
   return true;
@@ -592,33 +668,64 @@ std::string ProgressStore::keepAside(const fs::path& file) {
     if (name.rfind(prefix, 0) == 0 && fs::equivalent(it->path(), file, same) && !same) return name;
   }
   std::string name = prefix + utcStamp();
-  for (int n = 2; fs::exists(folder_ / name, ec); ++n) name = prefix + utcStamp() + "-" + std::to_string(n);
+  for (int n = 2; fs::exists(fs::symlink_status(folder_ / name, ec)); ++n)
+    name = prefix + utcStamp() + "-" + std::to_string(n);
   const fs::path aside = folder_ / name;
   // A second name for the same bytes: the original stays readable (the good parts of a journal are
   // still needed) until the next commit replaces it, and the damaged bytes are never copied.
   if (::link(file.c_str(), aside.c_str()) == 0) return name;
-  fs::copy_file(file, aside, ec);
-  if (!ec) return name;
-  // Unreadable, so nothing in it can be used: moving it is all that is left.
+  // Copied only when it is a plain file: reading a FIFO or a device would block or never end.
+  if (fs::is_regular_file(fs::symlink_status(file, ec))) {
+    fs::copy_file(file, aside, ec);
+    if (!ec) return name;
+  }
+  // A folder, or nothing else worked: moving it is all that is left, and it makes room for the
+  // store's own file under that name.
   if (::rename(file.c_str(), aside.c_str()) == 0) return name;
   return {};
 }
 
+namespace {
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& part : parts) out += (out.empty() ? "" : "; ") + part;
+  return out;
+}
+
+}  // namespace
+
 void ProgressStore::load() {
+  // No folder (or a file where one is needed on its path): no store yet; the first commit says why
+  // it cannot make one.
+  std::error_code folderError;
+  if (!fs::is_directory(folder_, folderError)) return;
+  // Everything one opening finds goes into one error line: what is wrong, then what it costs.
+  std::vector<std::string> problems;
+  std::vector<std::string> losses;
+  const auto unusable = [this](const fs::path& path, const std::string& what) {
+    const std::string aside = keepAside(path);
+    return fmt::format("{} {}; {}", path.string(), what,
+                       aside.empty() ? "could not keep it aside" : "kept it as " + aside);
+  };
+
   struct Copy {
     const char* name = nullptr;
-    FileState state = FileState::Absent;
+    bool present = false;
     std::optional<Snapshot> snapshot;
-    std::string problem;
   };
   Copy copies[2];
   copies[0].name = kSnapshotName;
   copies[1].name = kBackupName;
   for (Copy& copy : copies) {
-    std::string text;
-    copy.state = readWhole(folder_ / copy.name, text, copy.problem);
-    if (copy.state == FileState::Read) copy.snapshot = parseSnapshot(text, copy.problem);
-    if (copy.state != FileState::Absent) onDisk_ = true;
+    const fs::path path = folder_ / copy.name;
+    base::FileRead file = base::readRegularFile(path, kMaxFileBytes);
+    if (file.status == base::FileRead::Status::Missing) continue;
+    copy.present = true;
+    onDisk_ = true;
+    std::string problem = file.problem;
+    if (file.ok()) copy.snapshot = parseSnapshot(file.bytes, problem);
+    if (!copy.snapshot) problems.push_back(unusable(path, "is damaged: " + problem));
   }
 
   const Copy* best = nullptr;
@@ -630,59 +737,88 @@ void ProgressStore::load() {
     values_ = best->snapshot->values;
     base = best->snapshot->seq;
   }
+  std::uint64_t highest = base;
   for (const Copy& copy : copies) {
-    if (copy.state == FileState::Absent || copy.snapshot) continue;
-    const fs::path path = folder_ / copy.name;
-    const std::string aside = keepAside(path);
-    log_.error(fmt::format("progress store: {} is damaged: {}; {}; {}", path.string(), copy.problem,
-                           aside.empty() ? "could not keep it aside" : "kept it as " + aside,
-                           best ? "using " + (folder_ / best->name).string() + " and the journal"
-                                : "no good snapshot is left, using what the journal holds"));
-    needsRepair_ = true;
+    if (copy.snapshot) highest = std::max(highest, copy.snapshot->seq);
   }
+  const bool anySnapshot = copies[0].present || copies[1].present;
+  if (anySnapshot && !best) losses.push_back("no good snapshot is left");
 
   const fs::path journalPath = folder_ / kJournalName;
-  std::string data;
-  std::string problem;
-  const FileState journalState = readWhole(journalPath, data, problem);
-  if (journalState != FileState::Absent) onDisk_ = true;
-  if (journalState == FileState::Unreadable) {
-    const std::string aside = keepAside(journalPath);
-    log_.error(fmt::format(
-        "progress store: {} is damaged: {}; {}; the changes since the last snapshot are lost",
-        journalPath.string(), problem, aside.empty() ? "could not keep it aside" : "kept it as " + aside));
-    needsRepair_ = true;
-  }
-  const JournalScan scan = scanJournal(data);
-  if (scan.damagedBytes > 0) {
-    const std::string aside = keepAside(journalPath);
-    log_.error(fmt::format(
-        "progress store: {} is damaged: {} bad bytes from offset {}; {}; the frames recorded there are lost",
-        journalPath.string(), scan.damagedBytes, scan.damagedAt,
-        aside.empty() ? "could not keep it aside" : "kept it as " + aside));
-    needsRepair_ = true;
-  }
-  if (scan.tornBytes > 0) {
-    // What a kill or power cut in the middle of an append leaves: that frame was never confirmed.
-    log_.error(
-        fmt::format("progress store: {} ends in an incomplete record ({} bytes at offset {}), dropped; "
-                    "the last frame before the stop is lost",
-                    journalPath.string(), scan.tornBytes, scan.goodEnd));
-    needsRepair_ = true;
+  const std::string journalName = journalPath.string();
+  base::FileRead journal = base::readRegularFile(journalPath, kMaxFileBytes);
+  std::optional<Header> header;
+  JournalScan scan;
+  bool journalGood = false;
+  if (journal.status == base::FileRead::Status::Missing) {
+    if (anySnapshot) {
+      problems.push_back(journalName + " is missing");
+      losses.push_back(fmt::format("the changes after snapshot {} are lost", base));
+    }
+  } else if (!journal.ok()) {
+    onDisk_ = true;
+    problems.push_back(unusable(journalPath, "is damaged: " + journal.problem));
+    losses.push_back(fmt::format("the changes after snapshot {} are lost", base));
+  } else {
+    onDisk_ = true;
+    const std::string_view data = journal.bytes;
+    header = parseHeader(data);
+    bool keptAside = false;
+    const auto damaged = [&](const std::string& what) {
+      if (keptAside) {
+        problems.push_back(journalName + " " + what);
+      } else {
+        problems.push_back(unusable(journalPath, what));
+        keptAside = true;
+      }
+    };
+    if (data.empty() || data.find_first_not_of('\0') == std::string_view::npos) {
+      problems.push_back(journalName + " is empty");
+      losses.push_back(fmt::format("the changes after snapshot {} are lost", base));
+    } else {
+      if (!header) damaged("has a damaged header");
+      // Records start after the header's fixed size even when it is damaged; the gap check below
+      // then tells whether any record went with it.
+      scan = scanJournal(data, std::min(kHeaderSize, data.size()));
+      if (header && data.size() < header->room) {
+        damaged(fmt::format("was cut short: {} of its {} bytes are left", data.size(), header->room));
+        losses.push_back("the frames recorded after its last record may be lost");
+      }
+      if (header && header->seq > base) {
+        // The snapshot this journal follows is gone (damaged, or replaced by an older one).
+        losses.push_back(
+            fmt::format("the snapshot {} that {} follows is gone, so the changes up to it are lost",
+                        header->seq, journalName));
+      }
+      if (scan.damagedBytes > 0) {
+        damaged(fmt::format("is damaged: {} bad bytes from offset {}", scan.damagedBytes, scan.damagedAt));
+        losses.push_back("the frames recorded there are lost");
+      }
+      if (scan.tornBytes > 0) {
+        // What a kill or power cut in the middle of an append leaves: that frame was never confirmed.
+        problems.push_back(fmt::format("{} ends in an incomplete record ({} bytes at offset {}), dropped",
+                                       journalName, scan.tornBytes, scan.goodEnd));
+        losses.push_back("the last frame before the stop is lost");
+      }
+      journalGood = header && problems.empty() && losses.empty();
+    }
   }
 
   std::uint64_t applied = base;
-  std::uint64_t highest = base;
+  // The records of a journal follow its snapshot without a gap; one that follows an older snapshot
+  // is left from a compaction stopped before it replaced the journal, and holds nothing newer.
+  std::uint64_t expected = std::max(base, header ? header->seq : base) + 1;
+  if (header) highest = std::max(highest, header->seq);
   bool gapReported = scan.damagedBytes > 0;
   for (const Record& record : scan.records) {
     highest = std::max(highest, record.seq);
-    // Older than the snapshot: left over from a compaction stopped before it emptied the journal.
     if (record.seq <= applied) continue;
-    if (record.seq != applied + 1 && !gapReported) {
-      log_.error(
-          fmt::format("progress store: {} lacks the records {} to {}; the changes of those frames are lost",
-                      journalPath.string(), applied + 1, record.seq - 1));
+    if (record.seq != expected && !gapReported) {
+      problems.push_back(fmt::format("{} lacks the records {} to {}", journalName,
+                                     std::min(expected, record.seq), std::max(expected, record.seq) - 1));
+      losses.push_back("the changes of those frames are lost");
       gapReported = true;
+      journalGood = false;
     }
     for (const auto& [key, value] : record.changes) {
       if (value) {
@@ -692,12 +828,25 @@ void ProgressStore::load() {
       }
     }
     applied = record.seq;
-  }
-  for (const Copy& copy : copies) {
-    if (copy.snapshot) highest = std::max(highest, copy.snapshot->seq);
+    expected = record.seq + 1;
   }
   nextSeq_ = highest + 1;
-  journalSize_ = scan.goodEnd;
+
+  if (journalGood && header->seq == base) {
+    journalReady_ = true;
+    journalSize_ = scan.goodEnd;
+    journalRoom_ = header->room;
+  } else if (anySnapshot || journal.status != base::FileRead::Status::Missing) {
+    // Rewrite everything at the next durable point; a stale journal needs no report.
+    needsRepair_ = true;
+  }
+  if (!problems.empty() || !losses.empty()) {
+    if (losses.empty()) losses.push_back("nothing is lost");
+    problems.insert(problems.end(), losses.begin(), losses.end());
+    log_.error(fmt::format("progress store: {}; going on with {}", joined(problems),
+                           best ? (folder_ / best->name).string() + (applied > base ? " and the journal" : "")
+                                : std::string(applied > base ? "what the journal holds" : "empty progress")));
+  }
   log_.debug(fmt::format("progress store: {} keys from {} (snapshot {}, journal up to {})", values_.size(),
                          folder_.string(), base, applied));
 }

@@ -24,13 +24,19 @@ struct ProgressStoreOptions {
 // On disk, in `folder`:
 //   progress.json       snapshot (readable JSON with a checksum and the sequence number it covers)
 //   progress.json.bak   a second copy of the same snapshot, so one damaged copy costs nothing
-//   progress.journal    one checksummed record per frame that changed something since the snapshot,
-//                       written into space allocated ahead (zeros past the last record are free room)
+//   progress.journal    a header naming the snapshot it follows and the room allocated for it, then
+//                       one checksummed record per frame that changed something since that snapshot,
+//                       written into the allocated room (zeros past the last record are free room)
 //
 // Every journal record and every snapshot carries a sequence number; reopening takes the newest
-// snapshot copy that checks out and replays the journal records that are newer than it. A damaged
-// file is reported through the log, kept aside as "<name>.damaged-<UTC time>", and rewritten at the
-// next durable point; the player loses at most the frames whose records were damaged.
+// snapshot copy that checks out and replays the journal records that are newer than it. Only what the
+// store itself writes is trusted: a snapshot without its checksum, a sequence number out of range, a
+// key that is not valid UTF-8, anything but a regular file or JSON nested past base::kMaxJsonDepth is
+// refused as damage. Every store on disk has a snapshot and a journal that follows it, so a journal
+// that is missing, emptied, cut short or missing records, and a snapshot older than its journal, are
+// losses too. Whatever one opening finds is reported in one error line; damaged files are kept aside
+// as "<name>.damaged-<UTC time>", and everything is rewritten at the next durable point, so the next
+// opening is quiet. The player loses at most the frames whose records were damaged or lost.
 //
 // Nothing is created on disk until the first change is made durable, so a run that stops at start-up
 // leaves the folder as it was (apart from the names under which damaged files are kept aside).
@@ -65,6 +71,11 @@ class ProgressStore {
   bool failing() const { return failing_; }
 
   static constexpr std::size_t kMaxKeyBytes = 1024;
+  // One sequence number per durable frame: at 60 frames a second this lasts for millennia, so a
+  // larger number was not written by the store (and would soon wrap the next one to 0).
+  static constexpr std::uint64_t kMaxSequence = std::uint64_t{1} << 48;
+  // Whether `key` can be stored: valid UTF-8 and at most kMaxKeyBytes long.
+  static bool validKey(std::string_view key);
   static constexpr const char* kSnapshotName = "progress.json";
   static constexpr const char* kBackupName = "progress.json.bak";
   static constexpr const char* kJournalName = "progress.journal";
@@ -79,7 +90,8 @@ class ProgressStore {
   bool writeSnapshots();
   bool ensureFolder();
   bool openJournal();
-  bool resetJournal();
+  // Puts a new journal that follows snapshot `seq` in place of the old one.
+  bool installJournal(std::uint64_t seq);
   void closeJournal();
   void reportFailure(const std::string& what);
   void recovered();
@@ -90,12 +102,14 @@ class ProgressStore {
   Log& log_;
   ProgressStoreOptions options_;
   Values values_;
-  Changes pending_;            // this frame's net changes, already applied to values_
-  std::uint64_t nextSeq_ = 1;  // sequence number of the next record or snapshot
-  std::uint64_t journalSize_ = 0;
+  Changes pending_;                // this frame's net changes, already applied to values_
+  std::uint64_t nextSeq_ = 1;      // sequence number of the next record or snapshot
+  std::uint64_t journalSize_ = 0;  // where the next record goes
+  std::uint64_t journalRoom_ = 0;  // bytes allocated for the journal; records never go past them
   int journalFd_ = -1;
-  bool needsRepair_ = false;  // a damaged or torn file was read: rewrite everything at the next commit
-  bool onDisk_ = false;       // some file of the store exists, so compact() has something to rewrite
+  bool journalReady_ = false;  // the journal on disk follows the newest snapshot and takes records
+  bool needsRepair_ = false;   // a damaged or torn file was read: rewrite everything at the next commit
+  bool onDisk_ = false;        // some file of the store exists, so compact() has something to rewrite
   bool failing_ = false;
 };
 

@@ -52,8 +52,8 @@ void ConsentHostModule::configure(GameHost& host) {
       formRequired_ = data->at("formRequired").get<bool>();
     }
   }
-  consent_ =
-      std::make_unique<sdk::consent::LocalConsentModule>(host.settings().dataDir, post, outcome, debug);
+  consent_ = std::make_unique<sdk::consent::LocalConsentModule>(
+      host.settings().dataDir, post, outcome, debug, [&log](std::string_view line) { log.error(line); });
   // Without a form, the configured answer is already on record when the game first asks.
   if (!formRequired_) setConsentOutcome(outcome);
   engine.services().provide<sdk::consent::ConsentModule>(consent_.get());
@@ -62,18 +62,13 @@ void ConsentHostModule::configure(GameHost& host) {
 void ConsentHostModule::setConsentOutcome(sdk::consent::ConsentOutcome outcome) {
   using sdk::consent::ConsentOutcome;
   consent_->setOutcome(outcome);
-  const std::filesystem::path record = consent_->filePath();
-  std::error_code ec;
   const bool answers = outcome == ConsentOutcome::Ok || outcome == ConsentOutcome::Deny;
   if (formRequired_ || !answers) {
-    std::filesystem::remove(record, ec);
+    consent_->forgetAnswer();
     return;
   }
   // The module's own record of an answer, written as if an earlier run had asked.
-  std::filesystem::create_directories(record.parent_path(), ec);
-  std::ofstream out(record, std::ios::trunc);
-  out << json{{"version", 1}, {"consent", outcome == ConsentOutcome::Ok ? "granted" : "denied"}}.dump()
-      << '\n';
+  consent_->storeAnswer(outcome == ConsentOutcome::Ok);
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "script/ScriptRunner.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,6 +104,7 @@ int ScriptRunner::run(const std::string& text, const std::string& name) {
     // Nothing buffered may be written twice, once by each process.
     std::fflush(nullptr);
     std::cout.flush();
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
       std::fprintf(stderr, "%s: cannot start life %d: %s\n", name_.c_str(), life, std::strerror(errno));
@@ -111,6 +113,9 @@ int ScriptRunner::run(const std::string& text, const std::string& name) {
       return kExitBadData;
     }
     if (pid == 0) {
+      // A life ends with the runner that started it, even when the runner is killed; the parent
+      // check closes the race with a runner that died before the request was made.
+      if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(128 + SIGKILL);
       ::close(fds[0]);
       const int status = runLife(script, from, fds[1]);
       std::fflush(nullptr);

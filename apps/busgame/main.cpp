@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/DataDirLock.h"
 #include "engine/Engine.h"
 #include "engine/SceneDataError.h"
 #include "host/GameHost.h"
@@ -114,6 +115,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "error: cannot make the data folder %s: %s\n", settings.dataDir.c_str(),
                  ec.message().c_str());
     return script::kExitBadData;
+  }
+  // Held to the end of main; a play script's lives, forked from here, share it.
+  engine::DataDirLock dataDirLock;
+  std::string lockProblem;
+  switch (dataDirLock.acquire(settings.dataDir, lockProblem)) {
+    case engine::DataDirLock::Result::Locked:
+      break;
+    case engine::DataDirLock::Result::Busy:
+      std::fprintf(stderr, "error: %s\n", lockProblem.c_str());
+      return script::kExitDataDirBusy;
+    case engine::DataDirLock::Result::Failed:
+      std::fprintf(stderr, "error: %s\n", lockProblem.c_str());
+      return script::kExitBadData;
   }
 
   if (!scriptFile.empty()) {

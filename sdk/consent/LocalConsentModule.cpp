@@ -1,13 +1,20 @@
 #include "sdk/consent/LocalConsentModule.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include "base/BoundedJson.h"
+#include "base/RegularFile.h"
 
 namespace sdk::consent {
 
@@ -33,8 +40,12 @@ std::optional<ConsentOutcome> consentOutcomeFromString(std::string_view name) {
 }
 
 LocalConsentModule::LocalConsentModule(std::filesystem::path folder, PostToMain postToMain,
-                                       ConsentOutcome outcome, DebugLog log)
-    : folder_(std::move(folder)), post_(std::move(postToMain)), outcome_(outcome), log_(std::move(log)) {
+                                       ConsentOutcome outcome, DebugLog log, ErrorLog errors)
+    : folder_(std::move(folder)),
+      post_(std::move(postToMain)),
+      outcome_(outcome),
+      log_(std::move(log)),
+      errors_(std::move(errors)) {
   if (!post_) throw std::invalid_argument("LocalConsentModule needs a PostToMain to deliver its callbacks");
   // An answer from an earlier run counts before the first update, as with the real module.
   stored_ = readFile();
@@ -88,36 +99,79 @@ bool LocalConsentModule::canRequestAds() const {
   return stored_ == Stored::Granted;
 }
 
+void LocalConsentModule::reportError(const std::string& line) const {
+  if (line == lastError_) return;
+  lastError_ = line;
+  if (errors_) errors_(line);
+}
+
 LocalConsentModule::Stored LocalConsentModule::readFile() const {
-  std::ifstream in(filePath());
-  if (!in) return Stored::Unknown;
-  const nlohmann::json json = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-  if (!json.is_object()) return Stored::Unknown;
-  const auto it = json.find("consent");
-  if (it == json.end() || !it->is_string()) return Stored::Unknown;
-  if (*it == "granted") return Stored::Granted;
-  if (*it == "denied") return Stored::Denied;
-  return Stored::Unknown;
+  const std::filesystem::path path = filePath();
+  const base::FileRead file = base::readRegularFile(path, kMaxFileBytes);
+  if (file.status == base::FileRead::Status::Missing) return Stored::Unknown;
+  if (!file.ok()) {
+    reportError(fmt::format("consent: {} cannot be used ({}); asking again", path.string(), file.problem));
+    return Stored::Unknown;
+  }
+  nlohmann::json json;
+  try {
+    json = base::parseBoundedJson(file.bytes);
+  } catch (const base::JsonTextError& e) {
+    reportError(fmt::format("consent: {} is damaged ({}); asking again", path.string(), e.what()));
+    return Stored::Unknown;
+  }
+  const auto it = json.is_object() ? json.find("consent") : json.end();
+  if (!json.is_object() || it == json.end() || !it->is_string() || (*it != "granted" && *it != "denied")) {
+    reportError(
+        fmt::format("consent: {} holds no answer ({}); asking again", path.string(), base::excerptOf(json)));
+    return Stored::Unknown;
+  }
+  lastError_.clear();
+  return *it == "granted" ? Stored::Granted : Stored::Denied;
+}
+
+void LocalConsentModule::forgetAnswer() {
+  const std::filesystem::path target = filePath();
+  // Only a file goes; a folder under that name is left to whoever put it there.
+  if (::unlink(target.c_str()) != 0 && errno != ENOENT) {
+    reportError(fmt::format("consent: cannot remove {}: {}", target.string(), std::strerror(errno)));
+  }
 }
 
 void LocalConsentModule::record(bool consented) {
   stored_ = consented ? Stored::Granted : Stored::Denied;
+  writeFile(consented);
+}
+
+void LocalConsentModule::writeFile(bool consented) {
   // Written beside and renamed over, so a crash mid-write leaves the old answer or none, never half.
   std::error_code error;
   std::filesystem::create_directories(folder_, error);
   const std::filesystem::path target = filePath();
   std::filesystem::path temporary = target;
   temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << nlohmann::json{{"version", 1}, {"consent", consented ? "granted" : "denied"}}.dump() << '\n';
-    if (!out.flush()) {
-      if (log_) log_(fmt::format("consent: could not write {}", temporary.string()));
-      return;
-    }
+  const std::string text =
+      nlohmann::json{{"version", 1}, {"consent", consented ? "granted" : "denied"}}.dump() + "\n";
+  // Whatever had the temporary name goes first: a FIFO there would block the open, a link would lead
+  // the write elsewhere.
+  ::unlink(temporary.c_str());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  bool ok = fd >= 0;
+  if (ok) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    ok = written == static_cast<ssize_t>(text.size());
+    ok = ::close(fd) == 0 && ok;
   }
-  std::filesystem::rename(temporary, target, error);
-  if (error && log_) log_(fmt::format("consent: could not store the answer: {}", error.message()));
+  if (!ok) {
+    reportError(fmt::format("consent: could not write {}: {}", temporary.string(), std::strerror(errno)));
+    ::unlink(temporary.c_str());
+    return;
+  }
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    reportError(
+        fmt::format("consent: could not store the answer in {}: {}", target.string(), std::strerror(errno)));
+    ::unlink(temporary.c_str());
+  }
 }
 
 }  // namespace sdk::consent

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "sdk/SdkHandOff.h"
@@ -20,7 +21,9 @@ std::optional<ConsentOutcome> consentOutcomeFromString(std::string_view name);
 
 // A consent module that keeps the player's answer in a small file beside the save. The first run has
 // no answer yet, so it needs a form; a window shows it through the FormPresenter, and without one
-// (headless) the configured outcome answers it. A damaged file counts as no answer.
+// (headless) the configured outcome answers it. A damaged file counts as no answer, and so does
+// anything but a regular file under that name (a folder, a FIFO, a device), which is reported on the
+// error log; it is never waited on or read past a small size.
 //
 // Main thread only; every callback goes through PostToMain.
 class LocalConsentModule final : public ConsentModule {
@@ -31,8 +34,13 @@ class LocalConsentModule final : public ConsentModule {
 
   static constexpr std::string_view kFileName = "consent.json";
 
+  // Error lines: a record that cannot be read or written. May be empty.
+  using ErrorLog = std::function<void(std::string_view)>;
+  // More than any answer the module writes (a few dozen bytes).
+  static constexpr std::size_t kMaxFileBytes = 64 * 1024;
+
   LocalConsentModule(std::filesystem::path folder, PostToMain postToMain,
-                     ConsentOutcome outcome = ConsentOutcome::Ok, DebugLog log = {});
+                     ConsentOutcome outcome = ConsentOutcome::Ok, DebugLog log = {}, ErrorLog errors = {});
 
   void update(const RequestParameters& parameters, ConsentCallback onUpdated) override;
   void loadAndShowConsentFormIfRequired(ConsentCallback onDismissed) override;
@@ -49,17 +57,27 @@ class LocalConsentModule final : public ConsentModule {
   int formsShown() const { return formsShown_; }
   std::filesystem::path filePath() const { return folder_ / kFileName; }
 
+  // Puts an answer in the file as if an earlier run had asked, or takes it out; like an earlier
+  // run's answer, it counts from the next update().
+  void storeAnswer(bool consented) { writeFile(consented); }
+  void forgetAnswer();
+
  private:
   enum class Stored { Unknown, Granted, Denied };
 
   Stored readFile() const;
   void record(bool consented);
+  void writeFile(bool consented);
+  void reportError(const std::string& line) const;
   void post(ConsentCallback callback, std::optional<FormError> error);
 
   std::filesystem::path folder_;
   PostToMain post_;
   ConsentOutcome outcome_;
   DebugLog log_;
+  ErrorLog errors_;
+  // The last problem reported, so the same damaged file is not reported at every read.
+  mutable std::string lastError_;
   FormPresenter presenter_;
   Stored stored_ = Stored::Unknown;
   bool updated_ = false;

@@ -97,7 +97,10 @@ void writeTime(int fd) {
 // Async-signal-safe: open/write/close, the preformatted path, and backtrace, whose one-time set-up
 // install() has already triggered.
 void writeReport(const char* what, const void* faultAddress) {
-  const int fd = ::open(g_reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A report is a new regular file of our own: whatever holds its name goes first, so a FIFO there
+  // cannot block the dying process and a link cannot lead the report elsewhere.
+  ::unlink(g_reportPath);
+  const int fd = ::open(g_reportPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return;
   writeText(fd, "crash report\ntime: ");
   writeTime(fd);

@@ -1,6 +1,7 @@
 #include "engine/ProgressStore.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
 
@@ -38,6 +41,42 @@ std::string readBytes(const fs::path& path) {
 void writeBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+// CRC-32 (the zlib polynomial), bit by bit: the tests forge files the store would checksum itself.
+std::uint32_t crc32Of(const std::string& bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : bytes) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void putLe(std::string& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xffu));
+}
+
+// A journal record holding one set, framed and checksummed as the store frames its own.
+std::string forgedRecord(std::uint64_t seq, const std::string& key, std::int32_t value) {
+  std::string body;
+  putLe(body, seq, 8);
+  putLe(body, 1, 4);
+  body.push_back('\x01');
+  putLe(body, key.size(), 4);
+  body += key;
+  putLe(body, static_cast<std::uint32_t>(value), 4);
+  std::string length;
+  putLe(length, body.size(), 4);
+  std::string out = "PGJ1" + length;
+  putLe(out, crc32Of(length + body), 4);
+  return out + body;
+}
+
+// A snapshot with a good checksum over whatever `content` holds.
+std::string checksummedSnapshot(nlohmann::json content) {
+  content["crc32"] = crc32Of(content.dump());
+  return content.dump(2);
 }
 
 // One change of a frame: a value to set, or nothing to remove the key.
@@ -298,34 +337,39 @@ TEST_F(ProgressStoreTest, PendingChangesAreSavedOnANormalClose) {
   EXPECT_EQ(open()->read("FlagTR"), 5);
 }
 
-// Three one-key frames; record i of the journal ends at ends[i]. The last key is long, so a record
-// written after a torn copy of it cannot cover all of its bytes.
+// A first frame (which goes into the snapshot), then three one-key frames in the journal; the journal's
+// header ends at headerEnd_ and record i at ends_[i]. The last key is long, so a record written after a
+// torn copy of it cannot cover all of its bytes.
 class JournalDamageTest : public ProgressStoreTest {
  protected:
   void SetUp() override {
     ProgressStoreTest::SetUp();
     if (HasFatalFailure()) return;
     auto store = open();
+    apply(*store, {{"start", 1}});
     for (std::size_t i = 0; i < keys_.size(); ++i) {
       store->write(keys_[i], static_cast<std::int32_t>(i + 1));
       store->endFrame();
     }
     store.reset();
     good_ = saveFolder();
-    // Each record starts with its magic, its body length (u32, little-endian) and its checksum.
+    // The header and each record start with a magic, a body length (u32, little-endian) and a checksum.
     const std::string bytes = journal();
-    for (std::size_t at = 0; ends_.size() < keys_.size(); at = ends_.back()) {
+    std::vector<std::size_t> ends;
+    for (std::size_t at = 0; ends.size() < keys_.size() + 1; at = ends.back()) {
       ASSERT_LE(at + 12, bytes.size());
       std::size_t length = 0;
       for (std::size_t i = 0; i < 4; ++i)
         length |= std::size_t{static_cast<unsigned char>(bytes[at + 4 + i])} << (8 * i);
-      ends_.push_back(at + 12 + length);
+      ends.push_back(at + 12 + length);
     }
+    headerEnd_ = ends.front();
+    ends_.assign(ends.begin() + 1, ends.end());
   }
 
   // The values of the frames, less the frame `lost`, plus "d".
   Values expectedWithout(std::size_t lost, bool withD) const {
-    Values values;
+    Values values = {{"start", 1}};
     for (std::size_t i = 0; i < keys_.size(); ++i) {
       if (i != lost) values[keys_[i]] = static_cast<std::int32_t>(i + 1);
     }
@@ -336,7 +380,8 @@ class JournalDamageTest : public ProgressStoreTest {
   std::string journal() const { return good_.at(ProgressStore::kJournalName); }
 
   const std::vector<std::string> keys_ = {"a", "b", "c, a key longer than the record written after it"};
-  const std::vector<std::string> known_ = {keys_[0], keys_[1], keys_[2], "d"};
+  const std::vector<std::string> known_ = {"start", keys_[0], keys_[1], keys_[2], "d"};
+  std::size_t headerEnd_ = 0;
   std::vector<std::size_t> ends_;
   std::map<std::string, std::string> good_;
 };
@@ -386,14 +431,19 @@ TEST_F(JournalDamageTest, ADamagedByteAnywhereCostsAtMostItsOwnFrame) {
     bytes[at] = static_cast<char>(bytes[at] ^ 0x5a);
     writeBytes(path, bytes);
     const std::size_t mark = log_.lineCount();
+    // A damaged header costs no frame: the records after it still follow the snapshot.
+    const bool inHeader = at < headerEnd_;
     std::size_t frame = 0;
     while (frame < ends_.size() && at >= ends_[frame]) ++frame;
+    if (inHeader) frame = ends_.size();
+    const bool middle = inHeader || frame + 1 < ends_.size();
     {
       auto store = open();
       expectValues(*store, expectedWithout(frame, false), known_);
+      EXPECT_EQ(errorsSince(mark).size(), 1u);
       EXPECT_TRUE(errorNames(mark, path));
       // A damaged record in the middle is evidence worth keeping; a torn tail is just a stop.
-      if (frame + 1 < ends_.size()) {
+      if (middle) {
         ASSERT_EQ(keptAside(ProgressStore::kJournalName).size(), 1u);
         EXPECT_EQ(readBytes(keptAside(ProgressStore::kJournalName)[0]), bytes);
       }
@@ -402,7 +452,7 @@ TEST_F(JournalDamageTest, ADamagedByteAnywhereCostsAtMostItsOwnFrame) {
     }
     // The repair that came with the next frame wrote a new journal; the copy kept aside still holds
     // the damaged bytes.
-    if (frame + 1 < ends_.size()) {
+    if (middle) {
       ASSERT_EQ(keptAside(ProgressStore::kJournalName).size(), 1u);
       EXPECT_TRUE(readBytes(keptAside(ProgressStore::kJournalName)[0]) == bytes)
           << "the copy kept aside was changed by the repair";
@@ -410,6 +460,135 @@ TEST_F(JournalDamageTest, ADamagedByteAnywhereCostsAtMostItsOwnFrame) {
     const std::size_t again = log_.lineCount();
     auto store = open();
     expectValues(*store, expectedWithout(frame, true), known_);
+    EXPECT_TRUE(errorsSince(again).empty());
+  }
+}
+
+TEST_F(JournalDamageTest, RecordsTheStoreWouldNeverWriteAreRefusedAndSavingGoesOn) {
+  const fs::path path = file(ProgressStore::kJournalName);
+  struct Forged {
+    const char* name;
+    std::string record;
+  };
+  // Each checksums correctly; only what it says gives it away.
+  const std::vector<Forged> forged = {
+      {"a key that is not UTF-8", forgedRecord(3, "bad \xff key", 7)},
+      {"a key cut inside a character", forgedRecord(3, std::string("x\xc3", 2), 7)},
+      {"an overlong form", forgedRecord(3, "\xc0\xaf", 7)},
+      {"a key past the longest", forgedRecord(3, std::string(ProgressStore::kMaxKeyBytes + 1, 'k'), 7)},
+      {"sequence 0", forgedRecord(0, "x", 7)},
+      {"the largest sequence", forgedRecord(std::numeric_limits<std::uint64_t>::max(), "x", 7)},
+      {"a sequence past the range", forgedRecord(ProgressStore::kMaxSequence + 1, "x", 7)},
+  };
+  for (const Forged& f : forged) {
+    SCOPED_TRACE(f.name);
+    restoreFolder(good_);
+    // Spliced in between the first two records.
+    std::string bytes = journal();
+    bytes.insert(ends_[0], f.record);
+    writeBytes(path, bytes);
+    const std::size_t mark = log_.lineCount();
+    {
+      auto store = open();
+      expectValues(*store, expectedWithout(ends_.size(), false), known_);
+      EXPECT_FALSE(store->contains("x"));
+      EXPECT_EQ(errorsSince(mark).size(), 1u);
+      EXPECT_TRUE(errorNames(mark, path));
+      // Saving goes on: frames, and a snapshot of everything.
+      store->write("d", 4);
+      store->endFrame();
+      EXPECT_NO_THROW(store->compact());
+      store->write("d", 5);
+      store->endFrame();
+      EXPECT_FALSE(store->failing());
+    }
+    const std::size_t again = log_.lineCount();
+    {
+      auto store = open();
+      Values expected = expectedWithout(ends_.size(), true);
+      expected["d"] = 5;
+      expectValues(*store, expected, known_);
+      EXPECT_TRUE(errorsSince(again).empty());
+      // And later frames are not taken for old ones.
+      store->write("d", 6);
+      store->endFrame();
+    }
+    EXPECT_EQ(open()->read("d"), 6);
+  }
+}
+
+TEST_F(JournalDamageTest, EveryLossIsReportedInOneLineAndRepairedOnce) {
+  const fs::path path = file(ProgressStore::kJournalName);
+  struct Loss {
+    std::string name;
+    std::function<void()> apply;
+    std::vector<std::size_t> kept;  // the journal's frames that survive
+  };
+  std::vector<Loss> losses = {
+      {"journal deleted", [&] { fs::remove(path); }, {}},
+      {"journal emptied", [&] { writeBytes(path, ""); }, {}},
+      {"journal zeroed", [&] { writeBytes(path, std::string(journal().size(), '\0')); }, {}},
+      {"a record cut out of the middle",
+       [&] {
+         std::string bytes = journal();
+         bytes.erase(ends_[0], ends_[1] - ends_[0]);
+         // Padded back to its size, so only the missing record tells.
+         bytes.append(ends_[1] - ends_[0], '\0');
+         writeBytes(path, bytes);
+       },
+       {0, 2}},
+      {"a FIFO in its place",
+       [&] {
+         fs::remove(path);
+         ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+       },
+       {}},
+      {"a link to /dev/zero in its place",
+       [&] {
+         fs::remove(path);
+         fs::create_symlink("/dev/zero", path);
+       },
+       {}},
+      {"a folder in its place",
+       [&] {
+         fs::remove(path);
+         fs::create_directory(path);
+       },
+       {}},
+  };
+  // Cut at each record boundary: the header, and after each record (even the last: what followed it
+  // cannot be told from what was never written).
+  std::vector<std::size_t> cuts = {headerEnd_};
+  cuts.insert(cuts.end(), ends_.begin(), ends_.end());
+  for (std::size_t i = 0; i < cuts.size(); ++i) {
+    const std::size_t cut = cuts[i];
+    losses.push_back(
+        {"cut at byte " + std::to_string(cut), [&, cut] { writeBytes(path, journal().substr(0, cut)); }, {}});
+    for (std::size_t k = 0; k < i; ++k) losses.back().kept.push_back(k);
+  }
+
+  for (const Loss& loss : losses) {
+    SCOPED_TRACE(loss.name);
+    restoreFolder(good_);
+    loss.apply();
+    if (HasFatalFailure()) return;
+    Values expected = {{"start", 1}};
+    for (std::size_t i : loss.kept) expected[keys_[i]] = static_cast<std::int32_t>(i + 1);
+    const std::size_t mark = log_.lineCount();
+    {
+      auto store = open();
+      expectValues(*store, expected, known_);
+      const auto errors = errorsSince(mark);
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_NE(errors[0].find(path.string()), std::string::npos) << errors[0];
+      EXPECT_NE(errors[0].find("lost"), std::string::npos) << errors[0];
+      store->write("d", 4);
+      store->endFrame();
+    }
+    const std::size_t again = log_.lineCount();
+    auto store = open();
+    expected["d"] = 4;
+    expectValues(*store, expected, known_);
     EXPECT_TRUE(errorsSince(again).empty());
   }
 }
@@ -422,6 +601,7 @@ class SnapshotDamageTest : public ProgressStoreTest {
     if (HasFatalFailure()) return;
     auto store = open();
     apply(*store, {{"a", 1}, {"b", 2}, {"big", kMax}});
+    first_ = readBytes(file(ProgressStore::kSnapshotName));
     apply(*store, {{"neg", kMin}});
     store->compact();
     apply(*store, {{"c", 3}});
@@ -433,6 +613,7 @@ class SnapshotDamageTest : public ProgressStoreTest {
   const Values expected_ = {{"b", 2}, {"big", kMax}, {"neg", kMin}, {"c", 3}};
   const std::vector<std::string> known_ = {"a", "b", "big", "neg", "c", "x"};
   std::map<std::string, std::string> good_;
+  std::string first_;  // the snapshot of the first frame, older than the journal
 };
 
 TEST_F(SnapshotDamageTest, EitherCopyDamagedCostsNothing) {
@@ -448,12 +629,16 @@ TEST_F(SnapshotDamageTest, EitherCopyDamagedCostsNothing) {
       writeBytes(path, text.replace(at, from.size(), to));
     };
   };
-  // Written by hand: these carry no checksum, so only the value check can catch them.
-  auto handWritten = [](const std::string& values) {
-    return [values](const fs::path& path) {
-      writeBytes(path, "{\"format\": 1, \"sequence\": 99, \"values\": {" + values + "}}");
+  // Forged with a good checksum, so only the checks of what it says can catch them.
+  auto forged = [](const std::string& content) {
+    return [content](const fs::path& path) {
+      writeBytes(path, checksummedSnapshot(nlohmann::json::parse(content)));
     };
   };
+  auto handWritten = [forged](const std::string& values) {
+    return forged("{\"format\": 1, \"sequence\": 99, \"values\": {" + values + "}}");
+  };
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   const std::vector<Damage> damages = {
       {"garbage bytes",
        [](const fs::path& p) { writeBytes(p, std::string("\x13\x00\xff garbage \x80{", 13)); }},
@@ -469,6 +654,32 @@ TEST_F(SnapshotDamageTest, EitherCopyDamagedCostsNothing) {
       {"fractional value", handWritten("\"b\": 2.5")},
       {"value as text", handWritten("\"b\": \"2\"")},
       {"null value", handWritten("\"b\": null")},
+      {"no checksum",
+       [](const fs::path& p) { writeBytes(p, R"({"format": 1, "sequence": 99, "values": {"b": 2}})"); }},
+      {"nested far too deep",
+       [deep](const fs::path& p) {
+         writeBytes(p, R"({"format": 1, "sequence": 99, "values": {"b": )" + deep + "}}");
+       }},
+      {"nested too deep as a whole", [deep](const fs::path& p) { writeBytes(p, deep); }},
+      {"the largest sequence", forged(R"({"format": 1, "sequence": 18446744073709551615, "values": {}})")},
+      {"a sequence past the range",
+       forged(R"({"format": 1, "sequence": )" + std::to_string(ProgressStore::kMaxSequence + 1) +
+              R"(, "values": {}})")},
+      {"sequence 0", forged(R"({"format": 1, "sequence": 0, "values": {}})")},
+      {"no sequence", forged(R"({"format": 1, "values": {"b": 2}})")},
+      {"no format", forged(R"({"sequence": 99, "values": {"b": 2}})")},
+      {"an entry the store never writes",
+       forged(R"({"format": 1, "sequence": 99, "values": {}, "more": 1})")},
+      {"a FIFO in its place",
+       [](const fs::path& p) {
+         fs::remove(p);
+         ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+       }},
+      {"a link to /dev/zero in its place",
+       [](const fs::path& p) {
+         fs::remove(p);
+         fs::create_symlink("/dev/zero", p);
+       }},
       {"unreadable (a folder in its place)",
        [](const fs::path& p) {
          fs::remove(p);
@@ -536,20 +747,42 @@ TEST_F(SnapshotDamageTest, OpeningADamagedStoreRewritesNothingUntilAChange) {
   EXPECT_EQ(after, before);
 }
 
-TEST_F(ProgressStoreTest, SnapshotWrittenByHandWithoutChecksumIsAccepted) {
+TEST_F(SnapshotDamageTest, ASnapshotOlderThanItsJournalIsALossReportedOnce) {
+  // Both copies put back to the first frame's: the frames folded into the later snapshot are gone.
+  writeBytes(file(ProgressStore::kSnapshotName), first_);
+  writeBytes(file(ProgressStore::kBackupName), first_);
+  {
+    auto store = open();
+    // The journal's own frames still count.
+    expectValues(*store, {{"b", 2}, {"big", kMax}, {"c", 3}}, known_);
+    const auto errors = errorsSince(0);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(file(ProgressStore::kJournalName).string()), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("lost"), std::string::npos) << errors[0];
+    apply(*store, {{"x", 9}});
+  }
+  const std::size_t again = log_.lineCount();
+  expectValues(*open(), {{"b", 2}, {"big", kMax}, {"c", 3}, {"x", 9}}, known_);
+  EXPECT_TRUE(errorsSince(again).empty());
+}
+
+TEST_F(ProgressStoreTest, ASnapshotWithoutChecksumIsRefused) {
   fs::create_directories(dir_);
   writeBytes(file(ProgressStore::kSnapshotName), R"({"values": {"UserMoney": 500, "UnlockSnowMode": 5}})");
   {
     auto store = open();
-    EXPECT_EQ(store->read("UserMoney"), 500);
-    EXPECT_EQ(store->read("UnlockSnowMode"), 5);
+    EXPECT_FALSE(store->contains("UserMoney"));
+    ASSERT_EQ(errorsSince(0).size(), 1u);
+    EXPECT_TRUE(errorNames(0, file(ProgressStore::kSnapshotName)));
+    EXPECT_EQ(keptAside(ProgressStore::kSnapshotName).size(), 1u);
     store->write("UserMoney", 400);
     store->endFrame();
   }
+  const std::size_t again = log_.lineCount();
   auto store = open();
   EXPECT_EQ(store->read("UserMoney"), 400);
-  EXPECT_EQ(store->read("UnlockSnowMode"), 5);
-  EXPECT_TRUE(errorsSince(0).empty());
+  EXPECT_FALSE(store->contains("UnlockSnowMode"));
+  EXPECT_TRUE(errorsSince(again).empty());
 }
 
 TEST_F(ProgressStoreTest, CompactionKeepsEverythingAcrossReopens) {

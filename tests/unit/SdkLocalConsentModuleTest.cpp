@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "SdkFakeMainQueue.h"
 #include "sdk/consent/LocalConsentModule.h"
@@ -144,6 +147,43 @@ TEST_F(LocalConsentModuleTest, WindowFormEndsWhenThePlayerChooses) {
   queue.drain();
   EXPECT_EQ(dismissed, 1);
   EXPECT_TRUE(module.canRequestAds()) << "the player's choice wins over the headless outcome";
+}
+
+TEST_F(LocalConsentModuleTest, AnythingButAGoodRegularFileIsNoAnswerAndAnErrorLineNamingIt) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    bool answerKept;  // the next answer can replace it
+  };
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::vector<Case> cases = {
+      {"a FIFO", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, true},
+      {"a link to /dev/zero", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }, true},
+      {"a folder", [](const auto& p) { std::filesystem::create_directories(p / "inside"); }, false},
+      {"JSON nested far too deep",
+       [deep](const auto& p) { std::ofstream(p) << "{\"consent\": " << deep << "}"; }, true},
+      {"an answer the module never writes", [](const auto& p) { std::ofstream(p) << "{\"consent\": 5}"; },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto path = folder / LocalConsentModule::kFileName;
+    c.make(path);
+    if (HasFatalFailure()) return;
+    std::vector<std::string> errors;
+    LocalConsentModule module(folder, queue.poster(), ConsentOutcome::Ok, {},
+                              [&](std::string_view line) { errors.emplace_back(line); });
+    EXPECT_FALSE(module.consentGathered());
+    // The game goes on: the form is asked for, as on a first run.
+    const Run run = gather(module);
+    EXPECT_FALSE(run.updateError);
+    EXPECT_EQ(module.formsShown(), 1);
+    ASSERT_FALSE(errors.empty());
+    for (const std::string& line : errors) EXPECT_NE(line.find(path.string()), std::string::npos) << line;
+    EXPECT_EQ(LocalConsentModule(folder, queue.poster()).consentGathered(), c.answerKept);
+  }
 }
 
 TEST_F(LocalConsentModuleTest, ReadsOutcomeNames) {
