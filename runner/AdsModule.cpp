@@ -304,6 +304,8 @@ void AdsModule::configure(GameHost& host) {
 
 void AdsModule::afterFrame(GameHost& host) {
   if (network_) network_->advance(host.engine().clock().realTime());
+  // The crash reporter's checks end here, and this waits for their continuations: same log every run.
+  if (crash_) crash_->endFrame();
 }
 
 void AdsModule::setConsentOutcome(sdk::consent::ConsentOutcome outcome) {
