@@ -125,6 +125,9 @@ nlohmann::json ArgReader::jsonValue(std::string_view what) {
     return nlohmann::json::parse(raw);
   } catch (const nlohmann::json::parse_error&) {
     fail(std::string(what) + " is not one JSON value: " + raw);
+  } catch (const nlohmann::json::out_of_range&) {
+    // Well-formed, but a number that no double holds (e.g. 1e999).
+    fail(std::string(what) + " holds a number too large to read: " + raw);
   }
 }
 

@@ -126,6 +126,8 @@ TEST_F(PlayScriptCompile, RefusesSettingsTheFieldCannotTake) {
       {"set field Nobody.count 1", "unknown component class"},
       {"set field Probe.count", "missing the value (JSON)"},
       {"set field Probe.count {", "is not one JSON value"},
+      {"set field Probe.count 53e5534", "a number too large to read: 53e5534"},
+      {"set field Probe.items [1, -2E400]", "a number too large to read"},
       {"set store \"\" 1", "a key has 1 to"},
       {"set store Coins 2147483648", "must be within"},
       {"set ram lots", "(a whole number)"},
