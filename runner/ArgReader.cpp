@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/BoundedJson.h"
 #include "engine/ClassRegistry.h"
 #include "runner/CommandTable.h"
 #include "runner/ScriptError.h"
@@ -121,13 +122,12 @@ nlohmann::json ArgReader::jsonValue(std::string_view what) {
   if (atEnd()) fail("missing " + std::string(what));
   const std::string raw = line_.source.substr(line_.tokens[at_].begin);
   at_ = line_.tokens.size();
+  // Bounded: the field decoders and their messages walk the value recursively, so a value nested
+  // thousands deep would overflow the stack; a number past a double's range is refused here too.
   try {
-    return nlohmann::json::parse(raw);
-  } catch (const nlohmann::json::parse_error&) {
-    fail(std::string(what) + " is not one JSON value: " + raw);
-  } catch (const nlohmann::json::out_of_range&) {
-    // Well-formed, but a number that no double holds (e.g. 1e999).
-    fail(std::string(what) + " holds a number too large to read: " + raw);
+    return base::parseBoundedJson(raw);
+  } catch (const base::JsonTextError& e) {
+    fail(std::string(what) + " is not one JSON value (" + e.what() + "): " + base::excerptOfText(raw));
   }
 }
 

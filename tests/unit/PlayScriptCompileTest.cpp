@@ -114,6 +114,8 @@ TEST_F(PlayScriptCompile, RefusesMalformedLinesWithTheirReason) {
 }
 
 TEST_F(PlayScriptCompile, RefusesSettingsTheFieldCannotTake) {
+  // Thousands deep, a value would overflow the stack of whatever walks it next.
+  const std::string deep = "set field Probe.items " + std::string(100000, '[') + std::string(100000, ']');
   // Checked as a scene load would read them, so a typo fails before the game starts.
   const std::vector<Malformed> cases = {
       {"set field Probe.count \"five\"", "expected an integer"},
@@ -126,8 +128,9 @@ TEST_F(PlayScriptCompile, RefusesSettingsTheFieldCannotTake) {
       {"set field Nobody.count 1", "unknown component class"},
       {"set field Probe.count", "missing the value (JSON)"},
       {"set field Probe.count {", "is not one JSON value"},
-      {"set field Probe.count 53e5534", "a number too large to read: 53e5534"},
-      {"set field Probe.items [1, -2E400]", "a number too large to read"},
+      {"set field Probe.count 53e5534", "number overflow parsing '53e5534'"},
+      {"set field Probe.items [1, -2E400]", "is not one JSON value"},
+      {deep.c_str(), "nested deeper than 64 levels"},
       {"set store \"\" 1", "a key has 1 to"},
       {"set store Coins 2147483648", "must be within"},
       {"set ram lots", "(a whole number)"},
