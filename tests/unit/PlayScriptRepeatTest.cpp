@@ -7,9 +7,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/unit/PlayScriptTestSupport.h"
@@ -19,13 +19,50 @@ namespace {
 
 using testing::GameFolder;
 
-// A clock time or a bracketed seconds count at the start of a line is the only part that may differ.
+// A time at the start of a line (12:34:56.789, or in brackets: [12:34:56], [ 1.250s]) is the only part
+// that may differ from run to run. Lines that start otherwise ("[debug] ...", "0 + 1") stay as they are.
+std::string withoutTime(std::string_view line) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = 0;
+  const bool bracketed = !line.empty() && line[0] == '[';
+  if (bracketed) ++i;
+  while (i < line.size() && line[i] == ' ') ++i;
+  const std::size_t start = i;
+  bool separated = false;
+  while (i < line.size() && (digit(line[i]) || line[i] == ':' || line[i] == '.')) {
+    separated = separated || !digit(line[i]);
+    ++i;
+  }
+  if (i == start || !separated) return std::string(line);
+  if (i < line.size() && line[i] == 's') ++i;
+  if (bracketed) {
+    if (i >= line.size() || line[i] != ']') return std::string(line);
+    ++i;
+  }
+  while (i < line.size() && line[i] == ' ') ++i;
+  return std::string(line.substr(i));
+}
+
 std::string withoutTimes(const std::string& log) {
-  static const std::regex time(R"(^(\[?\d{1,2}:\d{2}:\d{2}(\.\d+)?\]?|\[\s*\d+\.\d+\s*s?\])\s*)");
   std::istringstream in(log);
   std::string out;
-  for (std::string line; std::getline(in, line);) out += std::regex_replace(line, time, "") + '\n';
+  for (std::string line; std::getline(in, line);) out += withoutTime(line) + '\n';
   return out;
+}
+
+TEST(PlayScriptRepeat, OnlyALeadingTimeIsLeftOutOfTheComparison) {
+  struct Case {
+    const char* line;
+    const char* kept;
+  };
+  for (const Case& c : std::vector<Case>{{"12:34:56.789 Creating Banner", "Creating Banner"},
+                                         {"[12:34:56] [error] no fill", "[error] no fill"},
+                                         {"[ 1.250s] startInit", "startInit"},
+                                         {"[debug] scene \"Boot\"", "[debug] scene \"Boot\""},
+                                         {"0 + 1", "0 + 1"},
+                                         {"[7] kept", "[7] kept"}}) {
+    EXPECT_EQ(withoutTime(c.line), c.kept) << c.line;
+  }
 }
 
 TEST(PlayScriptRepeat, TheSameScriptWritesTheSameLogEveryRun) {
