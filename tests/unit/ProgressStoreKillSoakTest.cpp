@@ -82,7 +82,7 @@ TEST(ProgressStoreKillSoak, EveryEndedFrameSurvivesAKillAtAnyMoment) {
   std::mt19937 random(20240611);
   const auto started = std::chrono::steady_clock::now();
 
-  int kills = 0, tornTails = 0, framesAhead = 0;
+  int kills = 0, tornTails = 0, framesAhead = 0, snapshotsCut = 0;
   std::int32_t lost = 0, saved = 0;
   while (kills < kKills && std::chrono::steady_clock::now() - started < kTimeLimit) {
     int pipeEnds[2];
@@ -109,6 +109,14 @@ TEST(ProgressStoreKillSoak, EveryEndedFrameSurvivesAKillAtAnyMoment) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the writer stopped by itself, status " << status;
     ++kills;
+    // A snapshot is written beside its final name and renamed over it: a file left beside it means
+    // the kill came in the middle of a compaction.
+    for (const char* name : {ProgressStore::kSnapshotName, ProgressStore::kBackupName}) {
+      if (std::filesystem::exists(folder / (std::string(name) + ".tmp"))) {
+        ++snapshotsCut;
+        break;
+      }
+    }
 
     Log log;
     log.setStderr(false);
@@ -135,7 +143,7 @@ TEST(ProgressStoreKillSoak, EveryEndedFrameSurvivesAKillAtAnyMoment) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::cout << "kill soak: " << kills << " kills in " << seconds << " s, " << saved << " frames saved, "
             << lost << " ended frames lost, " << framesAhead << " kills after an unreported frame, "
-            << tornTails << " torn last records\n";
+            << tornTails << " torn last records, " << snapshotsCut << " kills in the middle of a snapshot\n";
   // A run cut short by the time limit still has to have killed the writer often enough to mean something.
   EXPECT_GE(kills, 20);
   std::filesystem::remove_all(folder);
