@@ -1,7 +1,10 @@
 #pragma once
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,7 +21,17 @@ class ScratchFolder {
     const std::filesystem::path shm = "/dev/shm";
     const std::filesystem::path base =
         std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path();
-    root_ = base / ("busgame-fuzz-" + std::string(name) + "-" + std::to_string(::getpid()));
+    const std::string prefix = "busgame-fuzz-" + std::string(name) + "-";
+    // A run that crashed left its folder behind; the process it is named after is gone.
+    for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+      const std::string file = entry.path().filename().string();
+      if (!file.starts_with(prefix)) continue;
+      const long pid = std::strtol(file.c_str() + prefix.size(), nullptr, 10);
+      if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+        std::filesystem::remove_all(entry.path(), ec);
+      }
+    }
+    root_ = base / (prefix + std::to_string(::getpid()));
     std::filesystem::remove_all(root_, ec);
     std::filesystem::create_directories(root_);
   }
