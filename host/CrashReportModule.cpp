@@ -38,6 +38,11 @@ void CrashReportModule::configure(GameHost& host) {
   }
   crash_ = std::make_unique<sdk::crash::LocalCrashReporter>(host.settings().dataDir / "crashes", status);
   host.engine().services().provide<sdk::crash::CrashReporter>(crash_.get());
+  host.engine().addListener(static_cast<FrameListener&>(*this));
+}
+
+void CrashReportModule::afterFrame(engine::Engine&) {
+  crash_->endFrame();
 }
 
 void CrashReportModule::setCrashDependencies(sdk::crash::DependencyStatus status) {

@@ -123,6 +123,8 @@ nlohmann::json ArgReader::jsonValue(std::string_view what) {
   if (atEnd()) fail("missing " + std::string(what));
   const std::string raw = line_.source.substr(line_.tokens[at_].begin);
   at_ = line_.tokens.size();
+  // Bounded: the field decoders and their messages walk the value recursively, so a value nested
+  // thousands deep would overflow the stack; a number past a double's range is refused here too.
   try {
     return base::parseBoundedJson(raw);
   } catch (const base::JsonTextError& e) {

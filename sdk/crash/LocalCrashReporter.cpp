@@ -12,12 +12,13 @@ LocalCrashReporter::LocalCrashReporter(std::filesystem::path crashFolder, Depend
     : crashFolder_(std::move(crashFolder)), status_(status), gate_(std::make_shared<Gate>()) {}
 
 LocalCrashReporter::~LocalCrashReporter() {
+  // What is due still ends and runs on the worker (a continuation may still switch reporting on).
+  endFrame();
   {
     std::lock_guard lock(gate_->mutex);
     gate_->worker = nullptr;
   }
-  // Runs what is queued (a continuation may still switch reporting on), then joins. Not under mutex_,
-  // which that continuation needs.
+  // Joins. Not under mutex_, which a continuation still on its way out may need.
   std::unique_ptr<TaskWorker> worker;
   {
     std::lock_guard lock(mutex_);
@@ -40,7 +41,7 @@ Task<DependencyStatus> LocalCrashReporter::checkAndFixDependencies() {
   Task<DependencyStatus>::Source source([gate = gate_](std::function<void()> work) {
     std::unique_lock lock(gate->mutex);
     if (gate->worker != nullptr) {
-      gate->worker->post(std::move(work));
+      gate->due.push_back(std::move(work));
       return;
     }
     lock.unlock();
@@ -48,10 +49,25 @@ Task<DependencyStatus> LocalCrashReporter::checkAndFixDependencies() {
     std::thread(std::move(work)).join();
   });
   {
-    std::lock_guard lock(mutex_);
-    worker_->post([source, status = dependencyStatus()] { source.complete(status); });
+    std::lock_guard lock(gate_->mutex);
+    gate_->due.push_back([source, status = dependencyStatus()] { source.complete(status); });
   }
   return source.task();
+}
+
+void LocalCrashReporter::endFrame() {
+  // A task that ends queues its continuations as new due work, so this goes round until nothing is due.
+  for (;;) {
+    std::vector<std::function<void()>> due;
+    TaskWorker* worker = nullptr;
+    {
+      std::lock_guard lock(gate_->mutex);
+      due.swap(gate_->due);
+      worker = gate_->worker;
+    }
+    if (due.empty() || worker == nullptr) return;
+    worker->runAndWait(std::move(due));
+  }
 }
 
 const AppInstance& LocalCrashReporter::defaultApp() {

@@ -15,12 +15,11 @@ TaskWorker::~TaskWorker() {
   thread_.join();
 }
 
-void TaskWorker::post(std::function<void()> work) {
-  {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(work));
-  }
+void TaskWorker::runAndWait(std::vector<std::function<void()>> batch) {
+  std::unique_lock lock(mutex_);
+  for (auto& work : batch) queue_.push_back(std::move(work));
   wake_.notify_one();
+  idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
 }
 
 void TaskWorker::run() {
@@ -30,9 +29,14 @@ void TaskWorker::run() {
     if (queue_.empty()) return;
     std::function<void()> work = std::move(queue_.front());
     queue_.pop_front();
+    busy_ = true;
     lock.unlock();
     work();
+    // The work's captures go before the worker counts as idle: a waiter may free what they refer to.
+    work = nullptr;
     lock.lock();
+    busy_ = false;
+    if (queue_.empty()) idle_.notify_all();
   }
 }
 

@@ -5,19 +5,21 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace sdk::crash {
 
-// The worker thread of the crash reporter's task system: runs posted work in order.
+// The worker thread of the crash reporter's task system: runs each batch it is given in order, while the
+// thread that gave it waits.
 class TaskWorker {
  public:
   TaskWorker();
-  // Runs what is still queued, then joins.
   ~TaskWorker();
   TaskWorker(const TaskWorker&) = delete;
   TaskWorker& operator=(const TaskWorker&) = delete;
 
-  void post(std::function<void()> work);
+  // Returns once the worker has run every piece of `batch` and let go of it.
+  void runAndWait(std::vector<std::function<void()>> batch);
   std::thread::id threadId() const { return thread_.get_id(); }
 
  private:
@@ -25,7 +27,9 @@ class TaskWorker {
 
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable idle_;
   std::deque<std::function<void()>> queue_;
+  bool busy_ = false;
   bool stop_ = false;
   // Last, so that it starts after everything it uses exists.
   std::thread thread_;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <future>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -251,12 +250,8 @@ TEST_P(AdsCrashReportStart, SwitchesReportingOnOnlyWhenEveryDependencyIsThere) {
   const DependencyStatus status = GetParam();
   AdsWorld world({{"Boot", {{"name", "Boot"}, {"objects", {AdsWorld::object("Crash", "CrashlyticsInit")}}}}});
   world.crash->setDependencyStatus(status);
+  // The check asked for in the boot scene's first frame ends, continuation and all, with that frame.
   world.start();
-  // The worker runs its tasks in order: once a later check's continuation runs, the start-up's has run.
-  std::promise<void> later;
-  world.crash->checkAndFixDependencies().continueWith(
-      [&later](const DependencyStatus&) { later.set_value(); });
-  later.get_future().wait();
 
   const bool available = status == DependencyStatus::Available;
   EXPECT_EQ(world.crash->hasDefaultApp(), available);
@@ -309,11 +304,7 @@ TEST(AdsBootThreaded, EveryReportOfTheBootReachesTheGameOnTheMainThread) {
   EXPECT_GT(world.reportsPostedOffMainThread.load(), 0);
   EXPECT_EQ(world.reportsRun.load(), world.reportsPosted.load());
   EXPECT_EQ(world.reportsRunOffMainThread.load(), 0);
-  // The crash-report start-up ends on the reporter's own worker, beside all of this.
-  std::promise<void> later;
-  world.crash->checkAndFixDependencies().continueWith(
-      [&later](const DependencyStatus&) { later.set_value(); });
-  later.get_future().wait();
+  // The crash-report start-up ended on the reporter's own worker, beside all of this.
   EXPECT_TRUE(world.crash->reportsUncaughtExceptionsAsFatal());
 }
 

@@ -96,6 +96,7 @@ class AdsWorld {
   void frame() {
     engine->runFrame();
     network->advance(engine->clock().realTime());
+    crash->endFrame();
   }
   void frames(int count) {
     for (int i = 0; i < count; ++i) frame();

@@ -129,6 +129,8 @@ TEST_F(PlayScriptCompile, RefusesMalformedLinesWithTheirReason) {
 }
 
 TEST_F(PlayScriptCompile, RefusesSettingsTheFieldCannotTake) {
+  // Thousands deep, a value would overflow the stack of whatever walks it next.
+  const std::string deep = "set field Probe.items " + std::string(100000, '[') + std::string(100000, ']');
   // Checked as a scene load would read them, so a typo fails before the game starts.
   const std::vector<Malformed> cases = {
       {"set field Probe.count \"five\"", "expected an integer"},
@@ -147,6 +149,9 @@ TEST_F(PlayScriptCompile, RefusesSettingsTheFieldCannotTake) {
        "nested deeper than 64 levels"},
       {"set field Probe.numbers [" + zeros(257) + "]", "a list of 257 entries; settings take at most 256"},
       {"set field Probe.label " + std::string(10000, '['), "is not one JSON value"},
+      {"set field Probe.count 53e5534", "number overflow parsing '53e5534'"},
+      {"set field Probe.items [1, -2E400]", "is not one JSON value"},
+      {deep.c_str(), "nested deeper than 64 levels"},
       {"set store \"\" 1", "a key has 1 to"},
       {"set store Coins 2147483648", "must be within"},
       {"set ram lots", "(a whole number)"},

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -60,24 +59,81 @@ int crashInChild(const std::filesystem::path& folder, Crash crash) {
   return status;
 }
 
-TEST(LocalCrashReporterThreaded, DependencyCheckEndsWithTheConfiguredStatusOnAWorker) {
+// What a continuation saw. Plain fields, read by the test thread after endFrame(): under the thread
+// sanitizer this also checks that endFrame() is the hand-off back.
+struct Seen {
+  int runs = 0;
+  DependencyStatus status = DependencyStatus::UnavailableOther;
+  std::thread::id thread;
+
+  Task<DependencyStatus>::Continuation record() {
+    return [this](const DependencyStatus& s) {
+      ++runs;
+      status = s;
+      thread = std::this_thread::get_id();
+    };
+  }
+};
+
+TEST(LocalCrashReporterThreaded, DependencyCheckEndsWithTheConfiguredStatusOnAWorkerAtEndFrame) {
   for (DependencyStatus status :
        {DependencyStatus::Available, DependencyStatus::UnavailableMissing,
         DependencyStatus::UnavailableUpdateRequired, DependencyStatus::UnavailableOther}) {
+    SCOPED_TRACE(toString(status));
     LocalCrashReporter reporter(freshFolder(), status);
     Task<DependencyStatus> task = reporter.checkAndFixDependencies();
-    std::promise<std::pair<DependencyStatus, std::thread::id>> ran;
-    task.continueWith([&ran](const DependencyStatus& s) { ran.set_value({s, std::this_thread::get_id()}); });
-    const auto [seen, thread] = ran.get_future().get();
-    EXPECT_EQ(seen, status) << toString(status);
-    EXPECT_NE(thread, std::this_thread::get_id()) << "the continuation ran on the caller's thread";
-    EXPECT_TRUE(task.isCompleted());
+    Seen seen;
+    task.continueWith(seen.record());
+    EXPECT_FALSE(task.isCompleted()) << "the task ended before the frame did";
+    EXPECT_EQ(seen.runs, 0);
 
-    // Attached after the end, it still runs on the worker, not inline.
-    std::promise<std::thread::id> late;
-    task.continueWith([&late](const DependencyStatus&) { late.set_value(std::this_thread::get_id()); });
-    EXPECT_NE(late.get_future().get(), std::this_thread::get_id());
+    reporter.endFrame();
+    EXPECT_TRUE(task.isCompleted());
+    EXPECT_EQ(task.wait(), status);
+    EXPECT_EQ(seen.runs, 1) << "endFrame returned before the continuation had run";
+    EXPECT_EQ(seen.status, status);
+    EXPECT_NE(seen.thread, std::this_thread::get_id()) << "the continuation ran on the caller's thread";
+
+    // Attached after the end, it still waits for a frame's end and runs on the worker, not inline.
+    Seen late;
+    task.continueWith(late.record());
+    EXPECT_EQ(late.runs, 0);
+    reporter.endFrame();
+    EXPECT_EQ(late.runs, 1);
+    EXPECT_EQ(late.thread, seen.thread);
+    EXPECT_EQ(seen.runs, 1) << "a continuation ran twice";
   }
+}
+
+TEST(LocalCrashReporterThreaded, EndFrameRunsWhatTheContinuationsQueueAndTheReporterEndsWhatIsDue) {
+  const auto folder = freshFolder();
+  Seen first;
+  Seen second;
+  {
+    LocalCrashReporter reporter(folder, DependencyStatus::UnavailableUpdating);
+    // A continuation that asks again: the second check ends within the same frame's end.
+    reporter.checkAndFixDependencies().continueWith([&](const DependencyStatus& s) {
+      first.record()(s);
+      reporter.setDependencyStatus(DependencyStatus::Available);
+      reporter.checkAndFixDependencies().continueWith(second.record());
+    });
+    reporter.endFrame();
+    EXPECT_EQ(first.runs, 1);
+    EXPECT_EQ(first.status, DependencyStatus::UnavailableUpdating);
+    EXPECT_EQ(second.runs, 1);
+    EXPECT_EQ(second.status, DependencyStatus::Available);
+
+    // A frame with nothing due returns at once and runs nothing again.
+    reporter.endFrame();
+    EXPECT_EQ(first.runs, 1);
+    EXPECT_EQ(second.runs, 1);
+
+    // A check still due when the reporter goes ends, and its continuation runs, before it is gone.
+    reporter.checkAndFixDependencies().continueWith(second.record());
+  }
+  EXPECT_EQ(second.runs, 2);
+  EXPECT_EQ(second.status, DependencyStatus::Available);
+  EXPECT_NE(second.thread, std::this_thread::get_id());
 }
 
 TEST(LocalCrashReporterThreaded, StartUpContinuationCreatesTheAppAndSwitchesReportingOn) {
@@ -85,15 +141,13 @@ TEST(LocalCrashReporterThreaded, StartUpContinuationCreatesTheAppAndSwitchesRepo
   {
     LocalCrashReporter reporter(folder);
     EXPECT_FALSE(reporter.hasDefaultApp());
-    std::promise<void> done;
     reporter.checkAndFixDependencies().continueWith([&](const DependencyStatus& status) {
       if (status == DependencyStatus::Available) {
         reporter.defaultApp();
         reporter.setReportUncaughtExceptionsAsFatal(true);
       }
-      done.set_value();
     });
-    done.get_future().wait();
+    reporter.endFrame();
     EXPECT_TRUE(reporter.hasDefaultApp());
     EXPECT_FALSE(reporter.defaultApp().name.empty());
     EXPECT_TRUE(reporter.reportsUncaughtExceptionsAsFatal());
