@@ -33,10 +33,6 @@ class AdNetworkModule final : public HostModule {
   // Null until configure has run.
   sdk::ads::SimulatedAdNetwork* network() const { return network_.get(); }
 
-  // The names the command line and play scripts use for the formats, e.g. "rewarded_interstitial".
-  static std::optional<sdk::ads::AdFormat> formatFromWord(std::string_view word);
-  static std::string_view wordOf(sdk::ads::AdFormat format);
-
  private:
   // What the command line asked for; applied over config/adnetwork.json.
   struct NetworkOptions {
