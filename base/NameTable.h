@@ -40,14 +40,15 @@ class NameTable {
     return {};
   }
 
-  // The written words, for messages: "top, bottom or center".
-  std::string wordList(std::string_view lastJoin = " or ") const {
+  // The written words, for messages: "top, bottom or center"; with both joins "|", a usage's
+  // "top|bottom|center".
+  std::string wordList(std::string_view lastJoin = " or ", std::string_view join = ", ") const {
     std::string out;
     std::size_t written = 0, total = 0;
     for (const auto& e : entries_) total += e.alias ? 0 : 1;
     for (const auto& e : entries_) {
       if (e.alias) continue;
-      if (written > 0) out += written + 1 == total ? std::string(lastJoin) : std::string(", ");
+      if (written > 0) out += written + 1 == total ? lastJoin : join;
       out += e.word;
       ++written;
     }

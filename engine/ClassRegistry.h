@@ -13,15 +13,15 @@
 
 #include "engine/Component.h"
 #include "engine/FieldCodec.h"
+#include "engine/OperationArg.h"
 
 namespace engine {
-
-enum class OpArg { None, Int, Text };
 
 struct OperationInfo {
   std::string name;
   OpArg arg = OpArg::None;
-  std::function<void(Component&, int, const std::string&)> call;
+  // Given the argument `arg` says: a button binding or script call is checked against it first.
+  std::function<void(Component&, const OperationArg&)> call;
   // For operations without argument: whether `member` (a member function pointer) is the one bound.
   std::function<bool(const std::any& member)> boundTo;
 };
@@ -143,33 +143,36 @@ class Binder {
 
   Binder& op(const char* name, void (T::*fn)()) {
     info_.operations[name] = {name, OpArg::None,
-                              [fn](Component& c, int, const std::string&) { (static_cast<T&>(c).*fn)(); },
+                              [fn](Component& c, const OperationArg&) { (static_cast<T&>(c).*fn)(); },
                               boundTo(fn)};
     return *this;
   }
   // An operation with an answer, bound for buttons and DelayedCalls, which ignore the answer.
   Binder& op(const char* name, bool (T::*fn)()) {
-    info_.operations[name] = {
-        name, OpArg::None, [fn](Component& c, int, const std::string&) { (void)(static_cast<T&>(c).*fn)(); },
-        boundTo(fn)};
+    info_.operations[name] = {name, OpArg::None,
+                              [fn](Component& c, const OperationArg&) { (void)(static_cast<T&>(c).*fn)(); },
+                              boundTo(fn)};
     return *this;
   }
   Binder& op(const char* name, void (T::*fn)(int)) {
     info_.operations[name] = {
-        name, OpArg::Int, [fn](Component& c, int i, const std::string&) { (static_cast<T&>(c).*fn)(i); }, {}};
+        name,
+        OpArg::Int,
+        [fn](Component& c, const OperationArg& a) { (static_cast<T&>(c).*fn)(a.integer); },
+        {}};
     return *this;
   }
   Binder& op(const char* name, void (T::*fn)(std::string)) {
     info_.operations[name] = {name,
                               OpArg::Text,
-                              [fn](Component& c, int, const std::string& s) { (static_cast<T&>(c).*fn)(s); },
+                              [fn](Component& c, const OperationArg& a) { (static_cast<T&>(c).*fn)(a.text); },
                               {}};
     return *this;
   }
   Binder& op(const char* name, void (T::*fn)(const std::string&)) {
     info_.operations[name] = {name,
                               OpArg::Text,
-                              [fn](Component& c, int, const std::string& s) { (static_cast<T&>(c).*fn)(s); },
+                              [fn](Component& c, const OperationArg& a) { (static_cast<T&>(c).*fn)(a.text); },
                               {}};
     return *this;
   }

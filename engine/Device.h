@@ -2,9 +2,17 @@
 
 #include <string>
 
+#include "base/NameTable.h"
+
 namespace engine {
 
 enum class Reachability { NotReachable, CarrierDataNetwork, LocalAreaNetwork };
+
+inline constexpr base::NameTable<Reachability, 3> kReachabilityNames{{{
+    {Reachability::NotReachable, "none"},
+    {Reachability::CarrierDataNetwork, "carrier"},
+    {Reachability::LocalAreaNetwork, "lan"},
+}}};
 
 // What the game may ask of the device it runs on.
 class Device {

@@ -116,19 +116,18 @@ bool Engine::tap(SceneObject& button) {
                  "\"");
       continue;
     }
-    runOperation(*component, call.operation, call.intArg, call.textArg);
+    runOperation(*component, call.operation, call.arg);
   }
   return true;
 }
 
-bool Engine::runOperation(Component& component, std::string_view operation, int intArg,
-                          const std::string& textArg) {
+bool Engine::runOperation(Component& component, std::string_view operation, const OperationArg& arg) {
   const OperationInfo* op = component.classInfo().operation(operation);
   if (!op) {
     log_.error(component.className() + " has no operation \"" + std::string(operation) + "\"");
     return false;
   }
-  op->call(component, intArg, textArg);
+  op->call(component, arg);
   return true;
 }
 

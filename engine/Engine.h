@@ -16,6 +16,7 @@
 #include "engine/Graphics.h"
 #include "engine/Input.h"
 #include "engine/MainThreadQueue.h"
+#include "engine/OperationArg.h"
 #include "engine/Physics.h"
 #include "engine/SceneManager.h"
 #include "engine/Scheduler.h"
@@ -104,8 +105,7 @@ class Engine {
     }
     return nullptr;
   }
-  bool runOperation(Component& component, std::string_view operation, int intArg = 0,
-                    const std::string& textArg = {});
+  bool runOperation(Component& component, std::string_view operation, const OperationArg& arg = {});
 
   // Field values that replace the scene data's for every component of a class, in every scene.
   void overrideField(const std::string& className, const std::string& field, nlohmann::json value);

@@ -5,16 +5,9 @@
 namespace engine {
 
 namespace {
-const char* prefix(LogLevel level) {
-  switch (level) {
-    case LogLevel::Debug:
-      return "[debug] ";
-    case LogLevel::Info:
-      return "";
-    case LogLevel::Error:
-      return "[error] ";
-  }
-  return "";
+std::string prefix(LogLevel level) {
+  if (level == LogLevel::Info) return {};
+  return "[" + std::string(kLogLevelNames.word(level)) + "] ";
 }
 }  // namespace
 
@@ -25,7 +18,7 @@ void Log::write(LogLevel level, std::string_view text) {
   std::lock_guard lock(mutex_);
   lines_.push_back({level, std::string(text)});
   if (stderr_ && (level != LogLevel::Debug || verbose_)) {
-    std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
+    std::fprintf(stderr, "%s%.*s\n", prefix(level).c_str(), static_cast<int>(text.size()), text.data());
   }
   if (file_.is_open()) {
     file_ << prefix(level) << text << '\n';

@@ -7,9 +7,18 @@
 #include <string_view>
 #include <vector>
 
+#include "base/NameTable.h"
+
 namespace engine {
 
 enum class LogLevel { Debug, Info, Error };
+
+// Every level but info marks its lines as "[debug] " or "[error] ".
+inline constexpr base::NameTable<LogLevel, 3> kLogLevelNames{{{
+    {LogLevel::Debug, "debug"},
+    {LogLevel::Info, "info"},
+    {LogLevel::Error, "error"},
+}}};
 
 struct LogLine {
   LogLevel level;

@@ -2,11 +2,17 @@
 
 #include <string>
 
+#include "base/NameTable.h"
 #include "engine/Math.h"
 
 namespace engine {
 
 enum class BodyConstraints { None, FreezeAll };
+
+inline constexpr base::NameTable<BodyConstraints, 2> kBodyConstraintsNames{{{
+    {BodyConstraints::None, "none"},
+    {BodyConstraints::FreezeAll, "freeze-all"},
+}}};
 
 // Physics data of a scene object; the physics back end reads and drives it.
 struct RigidBody {
@@ -33,5 +39,11 @@ struct TriggerContact {
 };
 
 enum class TriggerPhase { Enter, Stay, Exit };
+
+inline constexpr base::NameTable<TriggerPhase, 3> kTriggerPhaseNames{{{
+    {TriggerPhase::Enter, "enter"},
+    {TriggerPhase::Stay, "stay"},
+    {TriggerPhase::Exit, "exit"},
+}}};
 
 }  // namespace engine

@@ -42,21 +42,17 @@ Vec3 readVec3(const json& data, const char* key, Vec3 fallback, LoadContext& ctx
   return {values[0], values[1], values[2]};
 }
 
-Anchor readAnchor(const std::string& name, LoadContext& ctx, const std::string& where) {
-  static const std::pair<const char*, Anchor> names[] = {{"top-left", Anchor::TopLeft},
-                                                         {"top", Anchor::Top},
-                                                         {"top-right", Anchor::TopRight},
-                                                         {"left", Anchor::Left},
-                                                         {"center", Anchor::Center},
-                                                         {"right", Anchor::Right},
-                                                         {"bottom-left", Anchor::BottomLeft},
-                                                         {"bottom", Anchor::Bottom},
-                                                         {"bottom-right", Anchor::BottomRight},
-                                                         {"stretch", Anchor::Stretch}};
-  for (const auto& [text, anchor] : names) {
-    if (name == text) return anchor;
+// A word of `names` under `key`; `fallback` when the key is absent.
+template <class E, std::size_t N>
+E readWord(const json& data, const char* key, const base::NameTable<E, N>& names, E fallback,
+           LoadContext& ctx, const std::string& where) {
+  auto it = data.find(key);
+  if (it == data.end()) return fallback;
+  const std::string at = where + "/" + key;
+  if (it->is_string()) {
+    if (auto value = names.parse(it->get<std::string>())) return *value;
   }
-  ctx.fail(where, "unknown anchor \"" + base::excerptOfText(name) + "\"");
+  ctx.fail(at, "expected " + names.wordList() + ", found " + base::excerptOf(*it));
 }
 
 Color readColor(const json& data, LoadContext& ctx, const std::string& where) {
@@ -143,15 +139,7 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext
     RigidBody rb;
     rb.size = readVec3(*body, "size", rb.size, ctx, at);
     rb.mass = read<float>(*body, "mass", rb.mass, ctx, at);
-    auto constraints = read<std::string>(*body, "constraints", "none", ctx, at);
-    if (constraints == "none") {
-      rb.constraints = BodyConstraints::None;
-    } else if (constraints == "freeze-all") {
-      rb.constraints = BodyConstraints::FreezeAll;
-    } else {
-      ctx.fail(at + "/constraints",
-               "expected \"none\" or \"freeze-all\", found \"" + base::excerptOfText(constraints) + "\"");
-    }
+    rb.constraints = readWord(*body, "constraints", kBodyConstraintsNames, BodyConstraints::None, ctx, at);
     rb.freezeRotation = read<bool>(*body, "freezeRotation", false, ctx, at);
     rb.drag = read<float>(*body, "drag", rb.drag, ctx, at);
     rb.angularDrag = read<float>(*body, "angularDrag", rb.angularDrag, ctx, at);
@@ -182,23 +170,13 @@ void SceneLoader::readUi(const json& data, SceneObject& object, LoadContext& ctx
       {"kind", "rect", "anchor", "color", "text", "fontSize", "sprite", "fill", "interactable", "onClick"},
       ctx, where);
   UiElement ui;
-  const auto kind = read<std::string>(data, "kind", "", ctx, where);
-  if (kind == "panel") {
-    ui.kind = UiKind::Panel;
-  } else if (kind == "text") {
-    ui.kind = UiKind::Text;
-  } else if (kind == "image") {
-    ui.kind = UiKind::Image;
-  } else if (kind == "button") {
-    ui.kind = UiKind::Button;
-  } else {
-    ctx.fail(where + "/kind", "expected \"panel\", \"text\", \"image\" or \"button\", found \"" +
-                                  base::excerptOfText(kind) + "\"");
-  }
+  if (!data.contains("kind"))
+    ctx.fail(where + "/kind", "a UI element needs a kind: " + kUiKindNames.wordList());
+  ui.kind = readWord(data, "kind", kUiKindNames, UiKind::Panel, ctx, where);
   auto rect = read<std::vector<float>>(data, "rect", {0, 0, 100, 100}, ctx, where);
   if (rect.size() != 4) ctx.fail(where + "/rect", "expected four numbers [x, y, width, height]");
   ui.rect = {rect[0], rect[1], rect[2], rect[3]};
-  ui.anchor = readAnchor(read<std::string>(data, "anchor", "center", ctx, where), ctx, where + "/anchor");
+  ui.anchor = readWord(data, "anchor", kAnchorNames, Anchor::Center, ctx, where);
   if (auto color = data.find("color"); color != data.end())
     ui.color = readColor(*color, ctx, where + "/color");
   ui.text = read<std::string>(data, "text", "", ctx, where);
@@ -222,11 +200,9 @@ void SceneLoader::readUi(const json& data, SceneObject& object, LoadContext& ctx
       call.operation = read<std::string>(c, "op", "", ctx, at);
       if (auto arg = c.find("arg"); arg != c.end()) {
         if (arg->is_number_integer()) {
-          call.argKind = BoundCall::Arg::Int;
-          call.intArg = read<int>(c, "arg", 0, ctx, at);
+          call.arg = OperationArg::of(read<int>(c, "arg", 0, ctx, at));
         } else if (arg->is_string()) {
-          call.argKind = BoundCall::Arg::Text;
-          call.textArg = arg->get<std::string>();
+          call.arg = OperationArg::of(arg->get<std::string>());
         } else {
           ctx.fail(at + "/arg", "expected an integer or a text, found " + base::excerptOf(*arg));
         }
@@ -243,13 +219,9 @@ void SceneLoader::readUi(const json& data, SceneObject& object, LoadContext& ctx
         }
         const OperationInfo* op = info->operation(call.operation);
         if (!op) ctx.fail(at + "/op", call.className + " has no operation \"" + call.operation + "\"");
-        const OpArg given = call.argKind == BoundCall::Arg::Int    ? OpArg::Int
-                            : call.argKind == BoundCall::Arg::Text ? OpArg::Text
-                                                                   : OpArg::None;
-        if (op->arg != given) {
-          static const char* names[] = {"no argument", "an integer", "a text"};
-          ctx.fail(at, call.className + "." + call.operation + " takes " + names[static_cast<int>(op->arg)] +
-                           ", the binding gives " + names[static_cast<int>(given)]);
+        if (op->arg != call.arg.kind) {
+          ctx.fail(at, call.className + "." + call.operation + " takes " + std::string(describe(op->arg)) +
+                           ", the binding gives " + std::string(describe(call.arg.kind)));
         }
       });
     }

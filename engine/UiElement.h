@@ -3,22 +3,42 @@
 #include <string>
 #include <vector>
 
+#include "base/NameTable.h"
 #include "engine/Math.h"
+#include "engine/OperationArg.h"
 
 namespace engine {
 
 enum class UiKind { Panel, Text, Image, Button };
 
+inline constexpr base::NameTable<UiKind, 4> kUiKindNames{{{
+    {UiKind::Panel, "panel"},
+    {UiKind::Text, "text"},
+    {UiKind::Image, "image"},
+    {UiKind::Button, "button"},
+}}};
+
 enum class Anchor { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight, Stretch };
+
+inline constexpr base::NameTable<Anchor, 10> kAnchorNames{{{
+    {Anchor::TopLeft, "top-left"},
+    {Anchor::Top, "top"},
+    {Anchor::TopRight, "top-right"},
+    {Anchor::Left, "left"},
+    {Anchor::Center, "center"},
+    {Anchor::Right, "right"},
+    {Anchor::BottomLeft, "bottom-left"},
+    {Anchor::Bottom, "bottom"},
+    {Anchor::BottomRight, "bottom-right"},
+    {Anchor::Stretch, "stretch"},
+}}};
 
 // A button press runs operations of components by name, as set in the scene data.
 struct BoundCall {
   std::string objectPath;  // object carrying the component, from the scene root
   std::string className;
   std::string operation;
-  enum class Arg { None, Int, Text } argKind = Arg::None;
-  int intArg = 0;
-  std::string textArg;
+  OperationArg arg;
 };
 
 // What a renderer needs to draw a UI element and what game code reads and writes on it.

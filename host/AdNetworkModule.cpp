@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <array>
 #include <stdexcept>
 
 #include "engine/Engine.h"
@@ -16,11 +15,7 @@ namespace host {
 
 namespace {
 
-using sdk::ads::AdFormat;
-
-// In the order of AdFormat.
-constexpr std::array<std::string_view, sdk::ads::kAdFormatCount> kFormatWords = {
-    "banner", "interstitial", "rewarded", "rewarded_interstitial", "app_open"};
+using sdk::ads::kAdFormatNames;
 
 // "FORMAT=on|off" of --ads-fill, FORMAT as in scripts (or "all").
 void applyFillOption(sdk::ads::SimulatedAdSettings& settings, const std::string& option) {
@@ -34,23 +29,15 @@ void applyFillOption(sdk::ads::SimulatedAdSettings& settings, const std::string&
     settings.fill.fill(state == "on");
     return;
   }
-  const auto f = AdNetworkModule::formatFromWord(format);
-  if (!f) throw std::invalid_argument("--ads-fill " + option + ": unknown format \"" + format + "\"");
+  const auto f = kAdFormatNames.parse(format);
+  if (!f) {
+    throw std::invalid_argument("--ads-fill " + option + ": unknown format \"" + format + "\", expected " +
+                                kAdFormatNames.wordList(", ") + " or all");
+  }
   settings.setFill(*f, state == "on");
 }
 
 }  // namespace
-
-std::optional<AdFormat> AdNetworkModule::formatFromWord(std::string_view word) {
-  for (std::size_t i = 0; i < kFormatWords.size(); ++i) {
-    if (kFormatWords[i] == word) return static_cast<AdFormat>(i);
-  }
-  return std::nullopt;
-}
-
-std::string_view AdNetworkModule::wordOf(AdFormat format) {
-  return kFormatWords.at(static_cast<std::size_t>(format));
-}
 
 AdNetworkModule::AdNetworkModule() : options_(std::make_unique<NetworkOptions>()) {}
 
@@ -61,8 +48,7 @@ AdNetworkModule::~AdNetworkModule() = default;
 void AdNetworkModule::addOptions(CLI::App& app) {
   app.add_option(
          "--ads-fill", options_->fill,
-         "Simulated ad network: FORMAT=on|off (banner, interstitial, rewarded, rewarded_interstitial, "
-         "app_open, all); may be repeated")
+         "Simulated ad network: FORMAT=on|off (" + kAdFormatNames.wordList(", ") + ", all); may be repeated")
       ->type_name("FORMAT=on|off")
       ->check(CLI::Validator(
           [](std::string& value) -> std::string {

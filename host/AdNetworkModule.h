@@ -33,10 +33,6 @@ class AdNetworkModule final : public HostModule, private engine::FrameListener {
   // Null until configure has run.
   sdk::ads::SimulatedAdNetwork* network() const { return network_.get(); }
 
-  // The names the command line and play scripts use for the formats, e.g. "rewarded_interstitial".
-  static std::optional<sdk::ads::AdFormat> formatFromWord(std::string_view word);
-  static std::string_view wordOf(sdk::ads::AdFormat format);
-
  private:
   // The network answers what a frame asked for once that frame's real time has passed.
   void afterFrame(engine::Engine& engine) override;

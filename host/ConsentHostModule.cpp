@@ -19,10 +19,11 @@ using nlohmann::json;
 
 sdk::consent::ConsentOutcome readOutcome(const json& value, const char* file) {
   const auto outcome =
-      value.is_string() ? sdk::consent::consentOutcomeFromString(value.get<std::string>()) : std::nullopt;
+      value.is_string() ? sdk::consent::kConsentOutcomeNames.parse(value.get<std::string>()) : std::nullopt;
   if (!outcome) {
-    throw engine::SceneDataError(
-        file, "/outcome", "expected one of ok, deny, error, form-error, found " + base::excerptOf(value));
+    throw engine::SceneDataError(file, "/outcome",
+                                 "expected one of " + sdk::consent::kConsentOutcomeNames.wordList(", ") +
+                                     ", found " + base::excerptOf(value));
   }
   return *outcome;
 }

@@ -15,12 +15,11 @@ namespace {
 
 sdk::crash::DependencyStatus readStatus(const nlohmann::json& value, const char* file) {
   const auto status =
-      value.is_string() ? sdk::crash::dependencyStatusFromString(value.get<std::string>()) : std::nullopt;
+      value.is_string() ? sdk::crash::kDependencyStatusNames.parse(value.get<std::string>()) : std::nullopt;
   if (!status) {
-    std::string names;
-    for (auto n : sdk::crash::kDependencyStatusNames) names += (names.empty() ? "" : ", ") + std::string(n);
     throw engine::SceneDataError(file, "/dependencyStatus",
-                                 "expected one of " + names + ", found " + base::excerptOf(value));
+                                 "expected one of " + sdk::crash::kDependencyStatusNames.wordList(", ") +
+                                     ", found " + base::excerptOf(value));
   }
   return *status;
 }

@@ -1,6 +1,5 @@
 #include "script/AdsCommands.h"
 
-#include <array>
 #include <charconv>
 #include <optional>
 #include <string>
@@ -18,44 +17,11 @@ namespace {
 
 using host::AdNetworkModule;
 using sdk::ads::AdFormat;
+using sdk::ads::kAdFormatNames;
 
-struct PositionWord {
-  std::string_view word;
-  sdk::ads::AdPosition position;
-};
-constexpr std::array<PositionWord, 7> kPositionWords = {{
-    {"top", sdk::ads::AdPosition::Top},
-    {"bottom", sdk::ads::AdPosition::Bottom},
-    {"top-left", sdk::ads::AdPosition::TopLeft},
-    {"top-right", sdk::ads::AdPosition::TopRight},
-    {"bottom-left", sdk::ads::AdPosition::BottomLeft},
-    {"bottom-right", sdk::ads::AdPosition::BottomRight},
-    {"center", sdk::ads::AdPosition::Center},
-}};
-
-struct SizeWord {
-  std::string_view word;
-  sdk::ads::SizeKind kind;
-};
-constexpr std::array<SizeWord, 6> kSizeWords = {{
-    {"standard", sdk::ads::SizeKind::Standard},
-    {"rectangle", sdk::ads::SizeKind::Rectangle},
-    {"adaptive", sdk::ads::SizeKind::Adaptive},
-    {"smart", sdk::ads::SizeKind::Smart},
-    {"iab", sdk::ads::SizeKind::Iab},
-    {"leaderboard", sdk::ads::SizeKind::Leaderboard},
-}};
-
-std::string_view wordOf(sdk::ads::BannerState state) {
-  switch (state) {
-    case sdk::ads::BannerState::Visible:
-      return "visible";
-    case sdk::ads::BannerState::Hidden:
-      return "hidden";
-    case sdk::ads::BannerState::None:
-      break;
-  }
-  return "none";
+// "none" for no format.
+std::string wordOf(std::optional<AdFormat> format) {
+  return format ? std::string(kAdFormatNames.word(*format)) : std::string("none");
 }
 
 sdk::ads::SimulatedAdNetwork& networkOf(ScriptContext& ctx) {
@@ -118,16 +84,14 @@ using NetworkChange = std::function<void(AdNetworkModule&)>;
 
 void addSettings(CommandTable& table) {
   addModuleSetting<AdNetworkModule>(table, "ads fill", "FORMAT on|off", [](ArgReader& args) -> NetworkChange {
-    const std::string format =
-        args.choice({"banner", "interstitial", "rewarded", "rewarded_interstitial", "app_open", "all"});
+    const std::optional<AdFormat> format = args.choice(kAdFormatNames, "all");
     const bool on = onOff(args);
-    if (format == "all") {
+    if (!format) {
       return [on](AdNetworkModule& m) {
         for (int f = 0; f < sdk::ads::kAdFormatCount; ++f) m.network()->setFill(static_cast<AdFormat>(f), on);
       };
     }
-    const AdFormat f = *AdNetworkModule::formatFromWord(format);
-    return [f, on](AdNetworkModule& m) { m.network()->setFill(f, on); };
+    return [f = *format, on](AdNetworkModule& m) { m.network()->setFill(f, on); };
   });
   addModuleSetting<AdNetworkModule>(table, "ads latency", "SECONDS", [](ArgReader& args) -> NetworkChange {
     const double seconds = args.number("the seconds from a request to its answer");
@@ -159,8 +123,7 @@ void addPlayer(CommandTable& table) {
                    sdk::ads::SimulatedAdNetwork& network = networkOf(ctx);
                    if (!(network.*act)()) {
                      const auto on = network.showing();
-                     ctx.fail(what, on ? std::string(AdNetworkModule::wordOf(*on)) + " on screen"
-                                       : std::string("no ad on screen"));
+                     ctx.fail(what, on ? wordOf(on) + " on screen" : std::string("no ad on screen"));
                    }
                  };
                }});
@@ -178,11 +141,10 @@ void addExpectations(CommandTable& table) {
   table.add({.phrase = "expect requests",
              .usage = "expect requests FORMAT|all [UNIT] N|<=N|>=N",
              .compile = [](ArgReader& args) -> Step {
-               const std::string format = args.choice(
-                   {"banner", "interstitial", "rewarded", "rewarded_interstitial", "app_open", "all"});
+               const std::optional<AdFormat> format = args.choice(kAdFormatNames, "all");
                std::optional<std::string> unit;
                if (wordsLeft(args) >= 2) {
-                 if (format == "all") args.fail("a unit belongs to one format, not to all");
+                 if (!format) args.fail("a unit belongs to one format, not to all");
                  unit = args.name("the ad unit");
                }
                const CountCheck count = readCount(args);
@@ -190,16 +152,17 @@ void addExpectations(CommandTable& table) {
                return [format, unit, count](ScriptContext& ctx) {
                  sdk::ads::SimulatedAdNetwork& network = networkOf(ctx);
                  long long found = 0;
-                 if (format == "all") {
+                 if (!format) {
                    for (int f = 0; f < sdk::ads::kAdFormatCount; ++f)
                      found += network.requestCount(static_cast<AdFormat>(f));
                  } else if (unit) {
-                   found = network.requestCount(*AdNetworkModule::formatFromWord(format), *unit);
+                   found = network.requestCount(*format, *unit);
                  } else {
-                   found = network.requestCount(*AdNetworkModule::formatFromWord(format));
+                   found = network.requestCount(*format);
                  }
                  if (!count.holds(found)) {
-                   ctx.fail(count.written() + " " + format + " requests" +
+                   const std::string written = format ? std::string(kAdFormatNames.word(*format)) : "all";
+                   ctx.fail(count.written() + " " + written + " requests" +
                                 (unit ? " for unit " + *unit : std::string()),
                             std::to_string(found));
                  }
@@ -209,39 +172,31 @@ void addExpectations(CommandTable& table) {
   table.add({.phrase = "expect showing",
              .usage = "expect showing FORMAT|none",
              .compile = [](ArgReader& args) -> Step {
-               const std::string format = args.choice(
-                   {"banner", "interstitial", "rewarded", "rewarded_interstitial", "app_open", "none"});
-               if (format == "banner") args.fail("banners are not full-screen ads; use expect banner");
+               const std::optional<AdFormat> format = args.choice(kAdFormatNames, "none");
+               if (format == AdFormat::Banner)
+                 args.fail("banners are not full-screen ads; use expect banner");
                args.end();
                return [format](ScriptContext& ctx) {
                  const auto on = networkOf(ctx).showing();
-                 const std::string found =
-                     on ? std::string(AdNetworkModule::wordOf(*on)) : std::string("none");
-                 if (found != format) ctx.fail(format + " on screen", found);
+                 if (on != format) ctx.fail(wordOf(format) + " on screen", wordOf(on));
                };
              }});
 
   table.add({.phrase = "expect banner",
-             .usage = "expect banner POSITION SIZE visible|hidden|none",
+             .usage = "expect banner POSITION SIZE " + sdk::ads::kBannerStateNames.wordList("|", "|"),
              .compile = [](ArgReader& args) -> Step {
-               const std::string position = args.choice(
-                   {"top", "bottom", "top-left", "top-right", "bottom-left", "bottom-right", "center"});
-               const std::string size =
-                   args.choice({"standard", "rectangle", "adaptive", "smart", "iab", "leaderboard"});
-               const std::string state = args.choice({"visible", "hidden", "none"});
+               const sdk::ads::AdPosition p = args.choice(sdk::ads::kAdPositionNames);
+               const sdk::ads::SizeKind k = args.choice(sdk::ads::kSizeKindNames);
+               const sdk::ads::BannerState state = args.choice(sdk::ads::kBannerStateNames);
                args.end();
-               sdk::ads::AdPosition p{};
-               for (const auto& w : kPositionWords) {
-                 if (w.word == position) p = w.position;
-               }
-               sdk::ads::SizeKind k{};
-               for (const auto& w : kSizeWords) {
-                 if (w.word == size) k = w.kind;
-               }
-               return [p, k, position, size, state](ScriptContext& ctx) {
-                 const std::string_view found = wordOf(networkOf(ctx).bannerState(p, k));
-                 if (found != state)
-                   ctx.fail(size + " banner at " + position + " " + state, std::string(found));
+               return [p, k, state](ScriptContext& ctx) {
+                 const sdk::ads::BannerState found = networkOf(ctx).bannerState(p, k);
+                 if (found != state) {
+                   ctx.fail(std::string(sdk::ads::kSizeKindNames.word(k)) + " banner at " +
+                                std::string(sdk::ads::kAdPositionNames.word(p)) + " " +
+                                std::string(sdk::ads::kBannerStateNames.word(state)),
+                            std::string(sdk::ads::kBannerStateNames.word(found)));
+                 }
                };
              }});
 }

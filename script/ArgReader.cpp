@@ -69,7 +69,11 @@ std::string ArgReader::choice(std::initializer_list<std::string_view> options) {
       if (t.text == o) return t.text;
     }
   }
-  fail("expected " + list + ", found \"" + base::excerptOfText(t.text) + "\"");
+  failChoice(list, t);
+}
+
+void ArgReader::failChoice(const std::string& list, const Token& found) const {
+  fail("expected " + list + ", found \"" + base::excerptOfText(found.text) + "\"");
 }
 
 std::string ArgReader::name(std::string_view what) {

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/NameTable.h"
 #include "script/ObjectRef.h"
 #include "script/PlayScript.h"
 
@@ -50,6 +52,23 @@ class ArgReader {
   std::string word(std::string_view what);
   // One of the given bare words.
   std::string choice(std::initializer_list<std::string_view> options);
+  // A bare word of the table (its aliases too): the words scene data and settings use for the value.
+  template <class E, std::size_t N>
+  E choice(const base::NameTable<E, N>& names) {
+    return *choice(names, {});
+  }
+  // The same, or the bare word `extra` ("all", "none"), which reads as std::nullopt.
+  template <class E, std::size_t N>
+  std::optional<E> choice(const base::NameTable<E, N>& names, std::string_view extra) {
+    std::string list = names.wordList("|", "|");
+    if (!extra.empty()) list += "|" + std::string(extra);
+    const Token& t = next(list);
+    if (!t.quoted) {
+      if (!extra.empty() && t.text == extra) return std::nullopt;
+      if (auto value = names.parse(t.text)) return value;
+    }
+    failChoice(list, t);
+  }
   // A bare word or a quoted text.
   std::string name(std::string_view what);
   // A quoted text.
@@ -71,6 +90,7 @@ class ArgReader {
 
  private:
   const Token& next(std::string_view what);
+  [[noreturn]] void failChoice(const std::string& list, const Token& found) const;
   std::pair<const engine::ClassInfo*, std::string> member(std::string_view what);
 
   const ScriptLine& line_;

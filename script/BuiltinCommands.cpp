@@ -109,23 +109,23 @@ void addActions(CommandTable& table) {
              .usage = "call CLASS.OPERATION [INT|\"TEXT\"]",
              .compile = [](ArgReader& args) -> Step {
                const OperationName name = args.operation();
-               std::int64_t intArg = 0;
-               std::string textArg;
+               engine::OperationArg arg;
                switch (name.op->arg) {
                  case engine::OpArg::None:
                    if (!args.atEnd()) args.fail(name.cls->name + "." + name.op->name + " takes no argument");
                    break;
                  case engine::OpArg::Int:
-                   intArg = args.integer(name.cls->name + "." + name.op->name + "'s integer argument",
-                                         std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+                   arg = engine::OperationArg::of(static_cast<int>(
+                       args.integer(name.cls->name + "." + name.op->name + "'s integer argument",
+                                    std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
                    break;
                  case engine::OpArg::Text:
-                   textArg = args.text(name.cls->name + "." + name.op->name + "'s text argument");
+                   arg = engine::OperationArg::of(
+                       args.text(name.cls->name + "." + name.op->name + "'s text argument"));
                    break;
                }
-               return [name, intArg, textArg](ScriptContext& ctx) {
-                 ctx.engine().runOperation(ctx.onlyComponent(*name.cls), name.op->name,
-                                           static_cast<int>(intArg), textArg);
+               return [name, arg](ScriptContext& ctx) {
+                 ctx.engine().runOperation(ctx.onlyComponent(*name.cls), name.op->name, arg);
                };
              }});
   table.add({.phrase = "tap", .usage = "tap REF", .compile = [](ArgReader& args) -> Step {
@@ -140,14 +140,11 @@ void addActions(CommandTable& table) {
                };
              }});
   table.add({.phrase = "trigger",
-             .usage = "trigger enter|stay|exit CLASS TAG",
+             .usage = "trigger " + engine::kTriggerPhaseNames.wordList("|", "|") + " CLASS TAG",
              .compile = [](ArgReader& args) -> Step {
-               const std::string phase = args.choice({"enter", "stay", "exit"});
+               const engine::TriggerPhase p = args.choice(engine::kTriggerPhaseNames);
                const engine::ClassInfo* cls = &args.className();
                const std::string tag = args.name("the tag of the volume");
-               const engine::TriggerPhase p = phase == "enter"  ? engine::TriggerPhase::Enter
-                                              : phase == "stay" ? engine::TriggerPhase::Stay
-                                                                : engine::TriggerPhase::Exit;
                return [cls, p, tag](ScriptContext& ctx) {
                  SceneObject& receiver = ctx.onlyComponent(*cls).object();
                  ctx.engine().reportTrigger(receiver, p, engine::TriggerContact{nullptr, tag});
@@ -190,13 +187,10 @@ void addPlatformReports(CommandTable& table) {
                return [](ScriptContext& ctx) { ctx.engine().reportAppPause(false); };
              }});
   table.add({.phrase = "net",
-             .usage = "net none|carrier|lan",
+             .usage = "net " + engine::kReachabilityNames.wordList("|", "|"),
              .carriesAcrossRestart = true,
              .compile = [](ArgReader& args) -> Step {
-               const std::string kind = args.choice({"none", "carrier", "lan"});
-               const engine::Reachability r = kind == "none"      ? engine::Reachability::NotReachable
-                                              : kind == "carrier" ? engine::Reachability::CarrierDataNetwork
-                                                                  : engine::Reachability::LocalAreaNetwork;
+               const engine::Reachability r = args.choice(engine::kReachabilityNames);
                return [r](ScriptContext& ctx) { ctx.engine().device().reachability = r; };
              }});
 }

@@ -7,10 +7,9 @@ namespace script {
 
 void addConsentCommands(CommandTable& table) {
   addModuleSetting<host::ConsentHostModule>(
-      table, "consent", "ok|deny|error|form-error",
+      table, "consent", sdk::consent::kConsentOutcomeNames.wordList("|", "|"),
       [](ArgReader& args) -> std::function<void(host::ConsentHostModule&)> {
-        const auto outcome =
-            *sdk::consent::consentOutcomeFromString(args.choice({"ok", "deny", "error", "form-error"}));
+        const auto outcome = args.choice(sdk::consent::kConsentOutcomeNames);
         return [outcome](host::ConsentHostModule& m) { m.setConsentOutcome(outcome); };
       });
 }

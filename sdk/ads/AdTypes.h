@@ -7,15 +7,24 @@
 #include <string_view>
 #include <vector>
 
+#include "base/NameTable.h"
+
 namespace sdk::ads {
 
 enum class AdFormat { Banner, Interstitial, Rewarded, RewardedInterstitial, AppOpen };
 inline constexpr int kAdFormatCount = 5;
 
-std::string_view toString(AdFormat format);
-// Accepts the names toString gives ("banner", "interstitial", "rewarded", "rewarded-interstitial",
-// "app-open"); anything else is std::nullopt.
-std::optional<AdFormat> adFormatFromString(std::string_view name);
+// The words of the play scripts and the command line; the settings files once spelt the two-word
+// formats with a hyphen, still read.
+inline constexpr base::NameTable<AdFormat, 7> kAdFormatNames{{{
+    {AdFormat::Banner, "banner"},
+    {AdFormat::Interstitial, "interstitial"},
+    {AdFormat::Rewarded, "rewarded"},
+    {AdFormat::RewardedInterstitial, "rewarded_interstitial"},
+    {AdFormat::AppOpen, "app_open"},
+    {AdFormat::RewardedInterstitial, "rewarded-interstitial", true},
+    {AdFormat::AppOpen, "app-open", true},
+}}};
 
 // Every unit id that starts with this prefix is one of the ad network's published test units.
 inline constexpr std::string_view kTestUnitPrefix = "ca-app-pub-3940256099942544/";
@@ -63,6 +72,15 @@ struct InitializationStatus {
 // The kinds a banner size comes in; the network's player side reports banners by kind.
 enum class SizeKind { Standard, Rectangle, Adaptive, Smart, Iab, Leaderboard };
 
+inline constexpr base::NameTable<SizeKind, 6> kSizeKindNames{{{
+    {SizeKind::Standard, "standard"},
+    {SizeKind::Rectangle, "rectangle"},
+    {SizeKind::Adaptive, "adaptive"},
+    {SizeKind::Smart, "smart"},
+    {SizeKind::Iab, "iab"},
+    {SizeKind::Leaderboard, "leaderboard"},
+}}};
+
 struct AdSize {
   // Passed as the width of an adaptive size: the whole screen width.
   static constexpr int kFullWidth = -1;
@@ -83,8 +101,26 @@ struct AdSize {
   bool operator==(const AdSize&) const = default;
 };
 
+// The numbers are what settings and scene data stored before they named positions by word, and
+// still may.
 enum class AdPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
 
+inline constexpr base::NameTable<AdPosition, 7> kAdPositionNames{{{
+    {AdPosition::Top, "top"},
+    {AdPosition::Bottom, "bottom"},
+    {AdPosition::TopLeft, "top-left"},
+    {AdPosition::TopRight, "top-right"},
+    {AdPosition::BottomLeft, "bottom-left"},
+    {AdPosition::BottomRight, "bottom-right"},
+    {AdPosition::Center, "center"},
+}}};
+
 enum class BannerState { None, Hidden, Visible };
+
+inline constexpr base::NameTable<BannerState, 3> kBannerStateNames{{{
+    {BannerState::Visible, "visible"},
+    {BannerState::Hidden, "hidden"},
+    {BannerState::None, "none"},
+}}};
 
 }  // namespace sdk::ads

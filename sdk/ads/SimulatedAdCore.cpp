@@ -102,7 +102,8 @@ std::optional<AdError> SimulatedAdCore::takeRequest(AdFormat format, const std::
   std::vector<std::string> extras;
   for (const auto& [key, value] : request.extras) extras.push_back(key + "=" + value);
   logLine = fmt::format("ad request #{}: {} unit '{}' keywords [{}] extras [{}]", ++requestNumber_,
-                        toString(format), unitId, fmt::join(request.keywords, ", "), fmt::join(extras, ", "));
+                        kAdFormatNames.word(format), unitId, fmt::join(request.keywords, ", "),
+                        fmt::join(extras, ", "));
 
   if (settings_.offline) {
     return AdError{AdErrorCode::Network, "Network error: the device is offline, the request was not sent."};
@@ -210,7 +211,7 @@ void SimulatedAdCore::destroy(FullScreenRecord& ad) {
 
 std::string SimulatedAdCore::responseInfo(const FullScreenRecord& ad) {
   return fmt::format("Response ID: sim-{}, Adapter: simulated, Format: {}, Unit: {}", ad.responseId,
-                     toString(ad.format), ad.unitId);
+                     kAdFormatNames.word(ad.format), ad.unitId);
 }
 
 int SimulatedAdCore::requestCount(AdFormat format) const {

@@ -104,11 +104,8 @@ SimulatedAdSettings SimulatedAdSettings::fromJson(const nlohmann::json& json, Si
       if (!value.is_object()) refuse(key, "an object of format name -> true/false", value);
       for (const auto& [formatName, on] : value.items()) {
         const std::string fillKey = "fill." + formatName;
-        const auto format = adFormatFromString(formatName);
-        if (!format) {
-          refuse(fillKey, "a format: banner, interstitial, rewarded, rewarded-interstitial or app-open",
-                 nlohmann::json(formatName));
-        }
+        const auto format = kAdFormatNames.parse(formatName);
+        if (!format) refuse(fillKey, "a format: " + kAdFormatNames.wordList(), nlohmann::json(formatName));
         s.setFill(*format, flag(on, fillKey));
       }
     } else {

@@ -20,24 +20,11 @@ namespace sdk::consent {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kOutcomeNames = {"ok", "deny", "error", "form-error"};
-
 constexpr int kUpdateFailed = 1;
 constexpr int kNotUpdated = 2;
 constexpr int kFormFailed = 3;
 
 }  // namespace
-
-std::string_view toString(ConsentOutcome outcome) {
-  return kOutcomeNames.at(static_cast<std::size_t>(outcome));
-}
-
-std::optional<ConsentOutcome> consentOutcomeFromString(std::string_view name) {
-  for (std::size_t i = 0; i < kOutcomeNames.size(); ++i) {
-    if (kOutcomeNames[i] == name) return static_cast<ConsentOutcome>(i);
-  }
-  return std::nullopt;
-}
 
 LocalConsentModule::LocalConsentModule(std::filesystem::path folder, PostToMain postToMain,
                                        ConsentOutcome outcome, DebugLog log, ErrorLog errors)

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/NameTable.h"
 #include "sdk/SdkHandOff.h"
 #include "sdk/consent/ConsentModule.h"
 
@@ -15,9 +16,19 @@ namespace sdk::consent {
 // not be requested), error (the update fails), form-error (the form step fails).
 enum class ConsentOutcome { Ok, Deny, Error, FormError };
 
-std::string_view toString(ConsentOutcome outcome);
-// Accepts "ok", "deny", "error", "form-error"; anything else is std::nullopt.
-std::optional<ConsentOutcome> consentOutcomeFromString(std::string_view name);
+inline constexpr base::NameTable<ConsentOutcome, 4> kConsentOutcomeNames{{{
+    {ConsentOutcome::Ok, "ok"},
+    {ConsentOutcome::Deny, "deny"},
+    {ConsentOutcome::Error, "error"},
+    {ConsentOutcome::FormError, "form-error"},
+}}};
+
+inline std::string_view toString(ConsentOutcome outcome) {
+  return kConsentOutcomeNames.word(outcome);
+}
+inline std::optional<ConsentOutcome> consentOutcomeFromString(std::string_view name) {
+  return kConsentOutcomeNames.parse(name);
+}
 
 // A consent module that keeps the player's answer in a small file beside the save. The first run has
 // no answer yet, so it needs a form; a window shows it through the FormPresenter, and without one

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/NameTable.h"
 #include "sdk/crash/Task.h"
 
 namespace sdk::crash {
@@ -20,24 +20,23 @@ enum class DependencyStatus {
   UnavailableOther,
 };
 
-inline constexpr std::array<std::string_view, 8> kDependencyStatusNames = {"Available",
-                                                                           "UnavailableDisabled",
-                                                                           "UnavailableInvalid",
-                                                                           "UnavailableMissing",
-                                                                           "UnavailablePermission",
-                                                                           "UnavailableUpdating",
-                                                                           "UnavailableUpdateRequired",
-                                                                           "UnavailableOther"};
+inline constexpr base::NameTable<DependencyStatus, 8> kDependencyStatusNames{{{
+    {DependencyStatus::Available, "Available"},
+    {DependencyStatus::UnavailableDisabled, "UnavailableDisabled"},
+    {DependencyStatus::UnavailableInvalid, "UnavailableInvalid"},
+    {DependencyStatus::UnavailableMissing, "UnavailableMissing"},
+    {DependencyStatus::UnavailablePermission, "UnavailablePermission"},
+    {DependencyStatus::UnavailableUpdating, "UnavailableUpdating"},
+    {DependencyStatus::UnavailableUpdateRequired, "UnavailableUpdateRequired"},
+    {DependencyStatus::UnavailableOther, "UnavailableOther"},
+}}};
 
 inline std::string_view toString(DependencyStatus status) {
-  return kDependencyStatusNames.at(static_cast<std::size_t>(status));
+  return kDependencyStatusNames.word(status);
 }
 
 inline std::optional<DependencyStatus> dependencyStatusFromString(std::string_view name) {
-  for (std::size_t i = 0; i < kDependencyStatusNames.size(); ++i) {
-    if (kDependencyStatusNames[i] == name) return static_cast<DependencyStatus>(i);
-  }
-  return std::nullopt;
+  return kDependencyStatusNames.parse(name);
 }
 
 struct AppInstance {

@@ -321,7 +321,7 @@ TEST_F(AdmobFixture, StopShowingAdsStillStartsTheSdkAndLeavesButLoadsOnlyTheRewa
   bootReady();
   EXPECT_TRUE(network->initialized());
   for (AdFormat format : {AdFormat::Banner, AdFormat::Interstitial, AdFormat::Rewarded, AdFormat::AppOpen}) {
-    EXPECT_EQ(requests(format), 0) << sdk::ads::toString(format);
+    EXPECT_EQ(requests(format), 0) << sdk::ads::kAdFormatNames.word(format);
   }
   EXPECT_EQ(requests(AdFormat::RewardedInterstitial), 1);
 

@@ -145,8 +145,8 @@ TEST(SceneLoaderTest, ReferencesMayPointForwardAndBindingsKeepTheirArguments) {
   EXPECT_EQ(a->label, "a");
   EXPECT_EQ(a->target, root.find("B/C"));
   ASSERT_EQ(root.find("A")->ui->onClick.size(), 2u);
-  EXPECT_EQ(root.find("A")->ui->onClick[0].intArg, 7);
-  EXPECT_EQ(root.find("A")->ui->onClick[1].textArg, "hi");
+  EXPECT_EQ(root.find("A")->ui->onClick[0].arg.integer, 7);
+  EXPECT_EQ(root.find("A")->ui->onClick[1].arg.text, "hi");
 }
 
 }  // namespace

@@ -182,6 +182,68 @@ TEST_F(SdkHostModules, ABannerListPastTheCapIsRefusedWithFileAndPlace) {
   EXPECT_NO_THROW(host()->start());
 }
 
+// A format reads the same in the settings file, on the command line and in a script: every word of
+// its table, written or alias; an unknown one is refused with the words it could have been.
+TEST_F(SdkHostModules, EveryReaderTakesTheFormatWordsOfTheOneTable) {
+  const auto& names = sdk::ads::kAdFormatNames;
+  for (const auto& e : names.entries()) {
+    const std::string word(e.word);
+    SCOPED_TRACE(word);
+    writeConfig("adnetwork.json", {{"fill", {{word, false}}}});
+    auto fromFile = host();
+    fromFile->start();
+    EXPECT_FALSE(fromFile->module<AdNetworkModule>()->network()->settings().fills(e.value));
+    std::filesystem::remove(folder_.assets() / "config" / "adnetwork.json");
+
+    auto fromLine = host({"--ads-fill", word + "=off"});
+    fromLine->start();
+    EXPECT_FALSE(fromLine->module<AdNetworkModule>()->network()->settings().fills(e.value));
+
+    const Outcome fromScript = play("set ads fill " + word + " off\nframes 1\n");
+    EXPECT_EQ(fromScript.status, 0) << fromScript.err;
+  }
+
+  writeConfig("adnetwork.json", {{"fill", {{"video", false}}}});
+  try {
+    host()->start();
+    ADD_FAILURE() << "the settings file took \"video\"";
+  } catch (const engine::SceneDataError& e) {
+    EXPECT_NE(e.reason().find(names.wordList()), std::string::npos) << e.what();
+  }
+  std::filesystem::remove(folder_.assets() / "config" / "adnetwork.json");
+  try {
+    host({"--ads-fill", "video=off"});
+    ADD_FAILURE() << "the command line took \"video\"";
+  } catch (const CLI::ParseError& e) {
+    EXPECT_NE(std::string(e.what()).find(names.wordList(", ")), std::string::npos) << e.what();
+  }
+  const Outcome fromScript = play("ads fill video off\n");
+  EXPECT_EQ(fromScript.status, 2);
+  EXPECT_NE(fromScript.err.find("expected " + names.wordList("|", "|") + "|all, found \"video\""),
+            std::string::npos)
+      << fromScript.err;
+}
+
+// The second ad manager's banner list may name a position and a size by word or by the old number.
+TEST_F(SdkHostModules, ABannerPositionAndSizeLoadByWordOrByNumber) {
+  writeConfig(
+      "fields.json",
+      {{"AdmobAdManager",
+        {{"banner", json::array({{{"BannerId", ""}, {"BannerPosition", "top-left"}, {"adSize", "rectangle"}},
+                                 {{"BannerId", ""}, {"BannerPosition", 5}, {"adSize", 4}}})}}}});
+  EXPECT_NO_THROW(host()->start());
+  writeConfig(
+      "fields.json",
+      {{"AdmobAdManager", {{"banner", json::array({{{"BannerId", ""}, {"BannerPosition", "middle"}}})}}}});
+  try {
+    host()->start();
+    ADD_FAILURE() << "accepted";
+  } catch (const engine::SceneDataError& e) {
+    EXPECT_EQ(e.where(), "/AdmobAdManager/banner/0/BannerPosition") << e.what();
+    EXPECT_NE(e.reason().find(sdk::ads::kAdPositionNames.wordList()), std::string::npos) << e.what();
+  }
+}
+
 TEST_F(SdkHostModules, AFillOptionThatIsNotFormatOnOrOffIsABadCommandLine) {
   for (const char* option : {"banner=maybe", "video=on", "banner"}) {
     SCOPED_TRACE(option);

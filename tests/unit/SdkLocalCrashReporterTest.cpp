@@ -158,12 +158,12 @@ TEST(LocalCrashReporterThreaded, StartUpContinuationCreatesTheAppAndSwitchesRepo
 
 TEST(LocalCrashReporter, StatusNamesAreDistinctAndReadBack) {
   std::set<std::string_view> names;
-  for (std::size_t i = 0; i < kDependencyStatusNames.size(); ++i) {
+  for (std::size_t i = 0; i < kDependencyStatusNames.entries().size(); ++i) {
     const auto status = static_cast<DependencyStatus>(i);
     names.insert(toString(status));
     EXPECT_EQ(dependencyStatusFromString(toString(status)), status);
   }
-  EXPECT_EQ(names.size(), kDependencyStatusNames.size());
+  EXPECT_EQ(names.size(), kDependencyStatusNames.entries().size());
   EXPECT_FALSE(dependencyStatusFromString("available"));
 }
 
