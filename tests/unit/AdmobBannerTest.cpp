@@ -1,7 +1,7 @@
 // The second ad manager's banner list and app-open ad.
 #include <vector>
 
-#include "AdmobFixture.h"
+#include "tests/unit/AdmobFixture.h"
 
 namespace admobtest {
 namespace {
@@ -38,7 +38,7 @@ TEST_P(AdmobBannerUnit, IdentifierIsReplacedByTheTestUnitWhenEmptyOrAskedFor) {
   set("banner", json::array({bannerAt(AdPosition::TopLeft, true, 0, GetParam().configured)}));
   bootReady();
   EXPECT_EQ(manager().banner[0].BannerId, GetParam().requested);
-  EXPECT_EQ(network->requestCount(AdFormat::Banner, GetParam().requested), 1);
+  EXPECT_EQ(network().requestCount(AdFormat::Banner, GetParam().requested), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AdmobBannerUnit,
@@ -53,24 +53,24 @@ TEST_F(AdmobFixture, BannerIsVisibleOnLoadOnlyWhenAlwaysOnOrAskedFor) {
   set("banner", json::array({bannerAt(AdPosition::TopLeft, true), bannerAt(AdPosition::TopRight, false),
                              bannerAt(AdPosition::BottomLeft, false, 1)}));
   bootReady();
-  EXPECT_EQ(network->bannerState(AdPosition::TopLeft, SizeKind::Standard), BannerState::Visible);
-  EXPECT_EQ(network->bannerState(AdPosition::TopRight, SizeKind::Standard), BannerState::Hidden);
-  EXPECT_EQ(network->bannerState(AdPosition::BottomLeft, SizeKind::Rectangle), BannerState::Hidden);
+  EXPECT_EQ(network().bannerState(AdPosition::TopLeft, SizeKind::Standard), BannerState::Visible);
+  EXPECT_EQ(network().bannerState(AdPosition::TopRight, SizeKind::Standard), BannerState::Hidden);
+  EXPECT_EQ(network().bannerState(AdPosition::BottomLeft, SizeKind::Rectangle), BannerState::Hidden);
   EXPECT_TRUE(manager().banner[0].isAlreadyShowing);
   EXPECT_FALSE(manager().banner[1].isAlreadyShowing);
   EXPECT_TRUE(manager().banner[1].bannerLoaded);
 
   manager().showBannerAd(1);
-  EXPECT_EQ(network->bannerState(AdPosition::TopRight, SizeKind::Standard), BannerState::Visible);
-  EXPECT_TRUE(log.contains("Banner Showing: 1"));
+  EXPECT_EQ(network().bannerState(AdPosition::TopRight, SizeKind::Standard), BannerState::Visible);
+  EXPECT_TRUE(log().contains("Banner Showing: 1"));
   manager().hideBanner(1);
-  EXPECT_EQ(network->bannerState(AdPosition::TopRight, SizeKind::Standard), BannerState::Hidden);
+  EXPECT_EQ(network().bannerState(AdPosition::TopRight, SizeKind::Standard), BannerState::Hidden);
   EXPECT_FALSE(manager().banner[1].isAlreadyShowing);
 
   // Indices past the list are ignored.
   manager().showBannerAd(3);
   manager().hideBanner(3);
-  EXPECT_EQ(network->requestCount(AdFormat::Banner), 3);
+  EXPECT_EQ(network().requestCount(AdFormat::Banner), 3);
 }
 
 TEST_F(AdmobFixture, ShowingABannerThatHasNotLoadedStartsALoadAndShowsNothing) {
@@ -79,13 +79,13 @@ TEST_F(AdmobFixture, ShowingABannerThatHasNotLoadedStartsALoadAndShowsNothing) {
   noBanner.setFill(AdFormat::Banner, false);
   bootReady(noBanner);
   ASSERT_EQ(requests(AdFormat::Banner), 1);
-  ASSERT_TRUE(log.contains("fail to load banner: 0Code: 3"));
+  ASSERT_TRUE(log().contains("fail to load banner: 0Code: 3"));
 
-  network->setFill(AdFormat::Banner, true);
+  network().setFill(AdFormat::Banner, true);
   manager().showBannerAd(0);
   EXPECT_EQ(requests(AdFormat::Banner), 2);
   seconds(3);
-  EXPECT_EQ(network->bannerState(AdPosition::TopLeft, SizeKind::Standard), BannerState::Hidden);
+  EXPECT_EQ(network().bannerState(AdPosition::TopLeft, SizeKind::Standard), BannerState::Hidden);
   EXPECT_FALSE(manager().banner[0].isAlreadyShowing);
   EXPECT_EQ(requests(AdFormat::Banner), 2) << "the retry that was waiting finds the banner loaded";
 }
@@ -97,15 +97,15 @@ TEST_F(AdmobFixture, FailedBannerLoadsAreRetriedAfterADelayThatDoublesUpToAMinut
   sdk::ads::SimulatedAdSettings noBanner;
   noBanner.setFill(AdFormat::Banner, false);
   boot(noBanner);
-  engine->clock().setTimeScale(0.0f);
+  engine().clock().setTimeScale(0.0f);
 
   std::vector<double> requestTimes;
   int seen = 0;
-  while (engine->clock().realTime() < 200.0) {
+  while (engine().clock().realTime() < 200.0) {
     frame();
     if (requests(AdFormat::Banner) != seen) {
       seen = requests(AdFormat::Banner);
-      requestTimes.push_back(engine->clock().realTime());
+      requestTimes.push_back(engine().clock().realTime());
     }
   }
   // Each answer comes 0.5 s after its request; the retry waits after the answer.
@@ -117,10 +117,10 @@ TEST_F(AdmobFixture, FailedBannerLoadsAreRetriedAfterADelayThatDoublesUpToAMinut
   }
 
   // A success starts the count again: the next failure waits 1 s.
-  network->setFill(AdFormat::Banner, true);
+  network().setFill(AdFormat::Banner, true);
   seconds(61);
   ASSERT_TRUE(manager().banner[0].bannerLoaded);
-  network->setFill(AdFormat::Banner, false);
+  network().setFill(AdFormat::Banner, false);
   manager().InitAds();  // start-up again: every banner is made anew and loaded
   seconds(1);
   const int beforeRetry = requests(AdFormat::Banner);
@@ -132,11 +132,11 @@ TEST_F(AdmobFixture, WithoutAnyNetworkAFailedBannerIsNeitherLoggedNorRetried) {
   set("banner", json::array({bannerAt(AdPosition::TopLeft, true)}));
   sdk::ads::SimulatedAdSettings offline;
   offline.offline = true;
-  engine->device().reachability = engine::Reachability::NotReachable;
+  engine().device().reachability = engine::Reachability::NotReachable;
   bootReady(offline);
   seconds(5);
   EXPECT_EQ(requests(AdFormat::Banner), 1);
-  EXPECT_FALSE(log.contains("fail to load banner"));
+  EXPECT_FALSE(log().contains("fail to load banner"));
   EXPECT_FALSE(manager().banner[0].bannerLoaded);
 }
 
@@ -148,46 +148,46 @@ TEST_F(AdmobFixture, ReturnToTheGameShowsTheAppOpenAdOverABlackScreenWithoutBann
   bootReady();
   ASSERT_EQ(requests(AdFormat::AppOpen), 1);
 
-  engine->reportAppPause(true);
+  engine().reportAppPause(true);
   EXPECT_TRUE(manager().wentToBackground);
-  engine->reportAppPause(false);
+  engine().reportAppPause(false);
   frames(8);
-  EXPECT_FALSE(network->showing());
+  EXPECT_FALSE(network().showing());
   frames(2);
-  EXPECT_EQ(network->showing(), AdFormat::AppOpen);
+  EXPECT_EQ(network().showing(), AdFormat::AppOpen);
   EXPECT_TRUE(active(manager().blackScreen));
   frames(2);
-  EXPECT_EQ(network->bannerState(AdPosition::TopLeft, SizeKind::Standard), BannerState::Hidden);
+  EXPECT_EQ(network().bannerState(AdPosition::TopLeft, SizeKind::Standard), BannerState::Hidden);
   EXPECT_TRUE(manager().banner[0].isAlreadyShowing) << "the banner comes back afterwards";
 
   closeAd();
   EXPECT_FALSE(active(manager().blackScreen));
-  EXPECT_EQ(network->bannerState(AdPosition::TopLeft, SizeKind::Standard), BannerState::Visible);
-  EXPECT_EQ(network->bannerState(AdPosition::TopRight, SizeKind::Standard), BannerState::Hidden);
+  EXPECT_EQ(network().bannerState(AdPosition::TopLeft, SizeKind::Standard), BannerState::Visible);
+  EXPECT_EQ(network().bannerState(AdPosition::TopRight, SizeKind::Standard), BannerState::Hidden);
   EXPECT_FALSE(manager().wentToBackground);
   EXPECT_EQ(requests(AdFormat::AppOpen), 2);
 }
 
 TEST_F(AdmobFixture, TwoReturnsWithinTheDelayShowTheAppOpenAdOnce) {
   bootReady();
-  engine->reportAppPause(true);
-  engine->reportAppPause(false);
+  engine().reportAppPause(true);
+  engine().reportAppPause(false);
   frames(3);
-  engine->reportAppPause(true);
-  engine->reportAppPause(false);
+  engine().reportAppPause(true);
+  engine().reportAppPause(false);
   seconds(1);
-  EXPECT_EQ(network->showing(), AdFormat::AppOpen);
-  EXPECT_FALSE(log.contains("App open ad is not ready yet."));
+  EXPECT_EQ(network().showing(), AdFormat::AppOpen);
+  EXPECT_FALSE(log().contains("App open ad is not ready yet."));
 }
 
 TEST_F(AdmobFixture, ReturnWithNoAppOpenAdReadyLoadsOne) {
   sdk::ads::SimulatedAdSettings noAppOpen;
   noAppOpen.setFill(AdFormat::AppOpen, false);
   bootReady(noAppOpen);
-  engine->reportAppPause(true);
-  engine->reportAppPause(false);
+  engine().reportAppPause(true);
+  engine().reportAppPause(false);
   seconds(0.5);
-  EXPECT_TRUE(log.contains("App open ad is not ready yet."));
+  EXPECT_TRUE(log().contains("App open ad is not ready yet."));
   EXPECT_EQ(requests(AdFormat::AppOpen), 2);
   EXPECT_TRUE(manager().wentToBackground);
   EXPECT_FALSE(active(manager().blackScreen));
@@ -195,24 +195,24 @@ TEST_F(AdmobFixture, ReturnWithNoAppOpenAdReadyLoadsOne) {
 
 TEST_F(AdmobFixture, AppOpenAdWaitsForTheClockWhileTheGameIsFrozen) {
   bootReady();
-  engine->clock().setTimeScale(0.0f);
-  engine->reportAppPause(true);
-  engine->reportAppPause(false);
+  engine().clock().setTimeScale(0.0f);
+  engine().reportAppPause(true);
+  engine().reportAppPause(false);
   seconds(2);
-  EXPECT_FALSE(network->showing());
-  engine->clock().setTimeScale(1.0f);
+  EXPECT_FALSE(network().showing());
+  engine().clock().setTimeScale(1.0f);
   seconds(0.2);
-  EXPECT_EQ(network->showing(), AdFormat::AppOpen);
+  EXPECT_EQ(network().showing(), AdFormat::AppOpen);
 }
 
 TEST_F(AdmobFixture, AppOpenAdOffOnlyStopsTheShowOnReturn) {
   set("showAppOpenAd", false);
   bootReady();
   EXPECT_EQ(requests(AdFormat::AppOpen), 1) << "the load does not look at the switch";
-  engine->reportAppPause(true);
-  engine->reportAppPause(false);
+  engine().reportAppPause(true);
+  engine().reportAppPause(false);
   seconds(1);
-  EXPECT_FALSE(network->showing());
+  EXPECT_FALSE(network().showing());
   EXPECT_FALSE(manager().wentToBackground);
 }
 

@@ -1,6 +1,6 @@
 // The second ad manager's full-screen requests: the lead-in, the end steps, the reward hand-off and
 // the reloads after failures.
-#include "AdmobFixture.h"
+#include "tests/unit/AdmobFixture.h"
 
 namespace admobtest {
 namespace {
@@ -34,17 +34,17 @@ class AdmobEachKind : public AdmobFixture, public ::testing::WithParamInterface<
 TEST_P(AdmobEachKind, LeadInFreezesTheGameForTwoRealSecondsAndTheEndRestoresTheScaleOfTheCall) {
   set("showLoadingAdsPanel", true);
   bootReady();
-  engine->clock().setTimeScale(0.75f);
+  engine().clock().setTimeScale(0.75f);
 
   request();
   EXPECT_EQ(timeScale(), 0.0f);
   EXPECT_TRUE(active(manager().loadingAdPanel));
-  EXPECT_FALSE(network->showing());
+  EXPECT_FALSE(network().showing());
 
   frames(119);
-  EXPECT_FALSE(network->showing()) << "the 2 s count real time, the game clock stands still";
+  EXPECT_FALSE(network().showing()) << "the 2 s count real time, the game clock stands still";
   frame();
-  EXPECT_EQ(network->showing(), GetParam().format);
+  EXPECT_EQ(network().showing(), GetParam().format);
   EXPECT_TRUE(active(manager().loadingAdPanel));
 
   closeAd();
@@ -54,10 +54,10 @@ TEST_P(AdmobEachKind, LeadInFreezesTheGameForTwoRealSecondsAndTheEndRestoresTheS
 
 TEST_P(AdmobEachKind, WithoutLeadInTheAdShowsInsideTheCallAndTheClockIsLeftAlone) {
   bootReady();
-  engine->clock().setTimeScale(0.75f);
+  engine().clock().setTimeScale(0.75f);
 
   request();
-  EXPECT_EQ(network->showing(), GetParam().format);
+  EXPECT_EQ(network().showing(), GetParam().format);
   EXPECT_EQ(timeScale(), 0.75f);
   EXPECT_FALSE(active(manager().loadingAdPanel));
 
@@ -76,9 +76,9 @@ TEST_P(AdmobEachKind, RequestDuringAnotherLeadInKeepsTheScaleOfTheRequestThatFro
   request();
   EXPECT_EQ(manager().currentTimeScale, 1.0f);
   seconds(3);  // both lead-ins are over; the second finds the screen taken or its ad
-  if (network->showing()) closeAd();
-  if (network->showing()) closeAd();
-  EXPECT_FALSE(network->showing());
+  if (network().showing()) closeAd();
+  if (network().showing()) closeAd();
+  EXPECT_FALSE(network().showing());
   EXPECT_EQ(timeScale(), 1.0f);
   EXPECT_FALSE(active(manager().loadingAdPanel));
 }
@@ -95,7 +95,7 @@ TEST_P(AdmobReloadingKind, SecondRequestInTheSameStepLeavesTheFirstOnesAdOnScree
   request();
   request();
   frames(2);
-  EXPECT_EQ(network->showing(), GetParam().format);
+  EXPECT_EQ(network().showing(), GetParam().format);
   closeAd();
   EXPECT_EQ(timeScale(), 1.0f);
   EXPECT_EQ(requests(GetParam().format), 2) << "the closed ad is replaced once";
@@ -125,9 +125,9 @@ TEST_F(AdmobFixture, PauseRightAfterTheRequestIsUndoneWhenTheAdEnds) {
   bootReady();
 
   manager().ShowAdmobInterstitialAd();
-  engine->clock().setTimeScale(0.0f);
+  engine().clock().setTimeScale(0.0f);
   seconds(2);
-  ASSERT_EQ(network->showing(), AdFormat::Interstitial);
+  ASSERT_EQ(network().showing(), AdFormat::Interstitial);
   closeAd();
   EXPECT_EQ(timeScale(), 1.0f);
 }
@@ -139,7 +139,7 @@ TEST_F(AdmobFixture, PauseRightAfterARequestWithoutLeadInThatFindsNoAdStaysPause
 
   manager().ShowAdmobInterstitialAd();
   EXPECT_EQ(requests(AdFormat::Interstitial), 2) << "a request that finds no ad loads one";
-  engine->clock().setTimeScale(0.0f);
+  engine().clock().setTimeScale(0.0f);
   seconds(3);
   EXPECT_EQ(timeScale(), 0.0f);
 }
@@ -149,10 +149,10 @@ TEST_F(AdmobFixture, RequestJustBeforeASceneChangeEndsOverTheNextScene) {
   bootReady();
 
   manager().ShowAdmobInterstitialAd();
-  engine->scenes().load("Other");
+  engine().scenes().load("Other");
   seconds(2);
-  EXPECT_EQ(engine->scenes().activeSceneName(), "Other");
-  EXPECT_EQ(network->showing(), AdFormat::Interstitial);
+  EXPECT_EQ(engine().scenes().activeSceneName(), "Other");
+  EXPECT_EQ(network().showing(), AdFormat::Interstitial);
   closeAd();
   EXPECT_EQ(timeScale(), 1.0f);
   EXPECT_FALSE(active(manager().loadingAdPanel));
@@ -167,25 +167,25 @@ TEST_F(AdmobFixture, ExpiredInterstitialIsDroppedAndANewOneLoaded) {
   skipNetworkTime(3601);  // held past its hour
 
   manager().ShowAdmobInterstitialAd();
-  EXPECT_FALSE(network->showing());
+  EXPECT_FALSE(network().showing());
   EXPECT_EQ(requests(AdFormat::Interstitial), 2);
   seconds(1);
   manager().ShowAdmobInterstitialAd();
-  EXPECT_EQ(network->showing(), AdFormat::Interstitial);
+  EXPECT_EQ(network().showing(), AdFormat::Interstitial);
 }
 
 TEST_F(AdmobFixture, InterstitialThatFailsToOpenEndsTheRequestAndLoadsAgain) {
   set("showLoadingAdsPanel", true);
   bootReady();
 
-  network->failNextShow();
+  network().failNextShow();
   manager().ShowAdmobInterstitialAd();
   seconds(2.1);
-  EXPECT_FALSE(network->showing());
+  EXPECT_FALSE(network().showing());
   EXPECT_EQ(timeScale(), 1.0f);
   EXPECT_FALSE(active(manager().loadingAdPanel));
   EXPECT_EQ(requests(AdFormat::Interstitial), 2);
-  EXPECT_TRUE(log.contains("intersitial ad fail to load"));
+  EXPECT_TRUE(log().contains("intersitial ad fail to load"));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -195,7 +195,7 @@ TEST_F(AdmobFixture, RewardedVideoThatFailedToLoadEndsWithTheFailPanelAndIsLoade
   sdk::ads::SimulatedAdSettings noRewarded;
   noRewarded.setFill(AdFormat::Rewarded, false);
   bootReady(noRewarded);
-  ASSERT_TRUE(log.contains("Rewarded ad failed to load an ad with error : "));
+  ASSERT_TRUE(log().contains("Rewarded ad failed to load an ad with error : "));
   const int afterBoot = requests(AdFormat::Rewarded);
 
   manager().ShowRewardedVideoAd();
@@ -206,12 +206,12 @@ TEST_F(AdmobFixture, RewardedVideoThatFailedToLoadEndsWithTheFailPanelAndIsLoade
   manager().ShowRewardedVideoAd();
   EXPECT_EQ(requests(AdFormat::Rewarded), afterBoot + 1) << "not while that load is under way";
 
-  network->setFill(AdFormat::Rewarded, true);
+  network().setFill(AdFormat::Rewarded, true);
   seconds(0.6);  // the show request's load was asked while nothing filled
   EXPECT_FALSE(manager()._rewardedAd.ad());
   seconds(3);  // it is retried after its delay, and this time it fills
   manager().ShowRewardedVideoAd();
-  EXPECT_EQ(network->showing(), AdFormat::Rewarded);
+  EXPECT_EQ(network().showing(), AdFormat::Rewarded);
 }
 
 TEST_F(AdmobFixture, FailedRewardedLoadsAreRetriedAfterAGrowingDelay) {
@@ -233,10 +233,10 @@ TEST_F(AdmobFixture, FailedRewardedLoadsAreRetriedAfterAGrowingDelay) {
 TEST_F(AdmobFixture, WatchedRewardedVideoOnlyWritesItsRewardLine) {
   bootReady();
   manager().ShowRewardedVideoAd();
-  ASSERT_TRUE(network->watchShowing());
+  ASSERT_TRUE(network().watchShowing());
   frames(2);
   closeAd();
-  EXPECT_TRUE(log.contains("Rewarded ad rewarded the user. Type: coins, amount: 10."));
+  EXPECT_TRUE(log().contains("Rewarded ad rewarded the user. Type: coins, amount: 10."));
   EXPECT_FALSE(active(manager().rewardGarentedPanel));
   EXPECT_FALSE(active(manager().failToLoadAdPanel));
   EXPECT_EQ(requests(AdFormat::Rewarded), 2) << "a closed video is replaced";
@@ -248,23 +248,23 @@ TEST_F(AdmobFixture, WatchedRewardedVideoOnlyWritesItsRewardLine) {
 TEST_F(AdmobFixture, RewardedInterstitialClosedBeforeItsRewardStillShowsTheRewardPanel) {
   bootReady();
   manager().ShowRewardedInterstitialAd();
-  ASSERT_EQ(network->showing(), AdFormat::RewardedInterstitial);
+  ASSERT_EQ(network().showing(), AdFormat::RewardedInterstitial);
   closeAd();
   EXPECT_TRUE(active(manager().rewardGarentedPanel));
   EXPECT_FALSE(active(manager().failToLoadAdPanel));
-  EXPECT_FALSE(log.contains("Rewarded interstitial ad rewarded the user"));
+  EXPECT_FALSE(log().contains("Rewarded interstitial ad rewarded the user"));
   EXPECT_EQ(requests(AdFormat::RewardedInterstitial), 2) << "a closed one is replaced";
   seconds(1);
   manager().ShowRewardedInterstitialAd();
-  EXPECT_EQ(network->showing(), AdFormat::RewardedInterstitial);
+  EXPECT_EQ(network().showing(), AdFormat::RewardedInterstitial);
 }
 
 TEST_F(AdmobFixture, WatchedRewardedInterstitialGrantsThroughThePanel) {
   bootReady();
   manager().ShowRewardedInterstitialAd();
-  ASSERT_TRUE(network->watchShowing());
+  ASSERT_TRUE(network().watchShowing());
   frames(2);
-  EXPECT_TRUE(log.contains("Rewarded interstitial ad rewarded the user. Type: coins, amount: 10."));
+  EXPECT_TRUE(log().contains("Rewarded interstitial ad rewarded the user. Type: coins, amount: 10."));
   EXPECT_TRUE(active(manager().rewardGarentedPanel));
   EXPECT_FALSE(manager().isLoadedRewardedIntersitialAd);
 }
@@ -277,10 +277,10 @@ TEST_F(AdmobFixture, PendingRewardedInterstitialRetryWaitsWhileTheClockStandsSti
 
   manager().ShowRewardedInterstitialAd();
   EXPECT_TRUE(active(manager().failToLoadAdPanel));
-  engine->clock().setTimeScale(0.0f);
+  engine().clock().setTimeScale(0.0f);
   seconds(5);
   EXPECT_EQ(requests(AdFormat::RewardedInterstitial), 1);
-  engine->clock().setTimeScale(1.0f);
+  engine().clock().setTimeScale(1.0f);
   seconds(0.9);
   EXPECT_EQ(requests(AdFormat::RewardedInterstitial), 1);
   seconds(0.2);
@@ -292,7 +292,7 @@ TEST_F(AdmobFixture, EitherRewardedKindIsShownWhicheverIsReady) {
   noVideo.setFill(AdFormat::Rewarded, false);
   bootReady(noVideo);
   manager().Show_RewardedVideoAd_RewardedIntersitialAd();
-  EXPECT_EQ(network->showing(), AdFormat::RewardedInterstitial);
+  EXPECT_EQ(network().showing(), AdFormat::RewardedInterstitial);
 }
 
 // The reports come from the SDK's own thread and must still run on the main thread's frames.
@@ -303,8 +303,8 @@ TEST_F(AdmobFixture, ThreadedSdkReportsDriveAWholeRewardedRequest) {
   bootReady(threaded);
   manager().ShowRewardedInterstitialAd();
   seconds(2);
-  ASSERT_EQ(network->showing(), AdFormat::RewardedInterstitial);
-  ASSERT_TRUE(network->watchShowing());
+  ASSERT_EQ(network().showing(), AdFormat::RewardedInterstitial);
+  ASSERT_TRUE(network().watchShowing());
   frames(2);
   closeAd();
   EXPECT_TRUE(active(manager().rewardGarentedPanel));
@@ -319,7 +319,7 @@ TEST_F(AdmobFixture, StopShowingAdsStillStartsTheSdkAndLeavesButLoadsOnlyTheRewa
   set("showLoadingAdsPanel", true);
   set("banner", json::array({json{{"isAlwaysShowingAd", true}}}));
   bootReady();
-  EXPECT_TRUE(network->initialized());
+  EXPECT_TRUE(network().initialized());
   for (AdFormat format : {AdFormat::Banner, AdFormat::Interstitial, AdFormat::Rewarded, AdFormat::AppOpen}) {
     EXPECT_EQ(requests(format), 0) << sdk::ads::kAdFormatNames.word(format);
   }
@@ -332,16 +332,16 @@ TEST_F(AdmobFixture, StopShowingAdsStillStartsTheSdkAndLeavesButLoadsOnlyTheRewa
     (m.*show)();
   }
   m.showBannerAd(0);
-  engine->reportAppPause(true);
-  engine->reportAppPause(false);
+  engine().reportAppPause(true);
+  engine().reportAppPause(false);
   frames(30);
-  EXPECT_FALSE(network->showing());
+  EXPECT_FALSE(network().showing());
   EXPECT_EQ(timeScale(), 1.0f);
   EXPECT_FALSE(active(m.loadingAdPanel));
   EXPECT_FALSE(active(m.blackScreen));
 
   seconds(7);
-  EXPECT_EQ(engine->scenes().activeSceneName(), "Menu");
+  EXPECT_EQ(engine().scenes().activeSceneName(), "Menu");
 }
 
 class AdmobNextScene : public AdmobFixture {
@@ -349,16 +349,16 @@ class AdmobNextScene : public AdmobFixture {
   // Runs until the SDK has reported ready; the scene load is due 7 s of game time later.
   void bootUntilReady() {
     boot();
-    while (!log.contains("startInit")) frame();
+    while (!log().contains("startInit")) frame();
   }
 };
 
 TEST_F(AdmobNextScene, SevenSecondsAfterStartUpTheNamedSceneReplacesTheBootScene) {
   bootUntilReady();
   seconds(6.9);
-  EXPECT_EQ(engine->scenes().activeSceneName(), "Boot");
+  EXPECT_EQ(engine().scenes().activeSceneName(), "Boot");
   seconds(0.2);
-  EXPECT_EQ(engine->scenes().activeSceneName(), "Menu");
+  EXPECT_EQ(engine().scenes().activeSceneName(), "Menu");
   // The manager and its panels came along.
   ASSERT_NE(AdmobAdManager::instance, nullptr);
   EXPECT_NE(manager().loadingAdPanel, nullptr);
@@ -367,10 +367,10 @@ TEST_F(AdmobNextScene, SevenSecondsAfterStartUpTheNamedSceneReplacesTheBootScene
 TEST_F(AdmobNextScene, LateLoadAfterTheBootSceneWasLeftLoadsNothing) {
   bootUntilReady();
   seconds(1);
-  engine->scenes().load("Other");  // the splash timer got there first
+  engine().scenes().load("Other");  // the splash timer got there first
   seconds(7);
-  EXPECT_EQ(engine->scenes().activeSceneName(), "Other");
-  EXPECT_TRUE(log.contains("AdmobAdManager: the boot scene has already been left; no scene is loaded"));
+  EXPECT_EQ(engine().scenes().activeSceneName(), "Other");
+  EXPECT_TRUE(log().contains("AdmobAdManager: the boot scene has already been left; no scene is loaded"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The second ad manager never takes an ad off the screen: whatever requests come while one is up, it
 // stays until the player closes it, and its close loads the next one.
-#include "AdmobFixture.h"
+#include "tests/unit/AdmobFixture.h"
 
 namespace admobtest {
 namespace {
@@ -43,8 +43,8 @@ class AdmobAdOnScreen : public AdmobFixture, public ::testing::WithParamInterfac
   const Shown& shown() const { return std::get<0>(GetParam()); }
 
   void returnFromBackground() {
-    engine->reportAppPause(true);
-    engine->reportAppPause(false);
+    engine().reportAppPause(true);
+    engine().reportAppPause(false);
   }
   void showOnce(const Shown& kind) {
     if (kind.show) {
@@ -79,13 +79,13 @@ TEST_P(AdmobAdOnScreen, StaysUntilThePlayerClosesItAndItsCloseLoadsTheNext) {
   bootReady();
   showOnce(shown());
   frames(2);  // its opened event has come
-  ASSERT_EQ(network->showing(), shown().format);
+  ASSERT_EQ(network().showing(), shown().format);
   const int before = requests(shown().format);
 
   intrude();
   for (int second = 0; second < 3; ++second) {  // past the rewarded interstitial's 1 s retry
     seconds(1);
-    ASSERT_EQ(network->showing(), shown().format) << "after " << second + 1 << " s";
+    ASSERT_EQ(network().showing(), shown().format) << "after " << second + 1 << " s";
   }
   EXPECT_EQ(requests(shown().format), before) << "no load while the ad is up";
 

@@ -1,5 +1,5 @@
 // The ad facade and the ad-loading overlays: what a scene gets by showing or hiding an overlay.
-#include "AdmobFixture.h"
+#include "tests/unit/AdmobFixture.h"
 
 namespace admobtest {
 namespace {
@@ -13,12 +13,12 @@ class AdmobOverlay : public AdmobFixture {
   void toMenu() {
     set("showLoadingAdsPanel", true);
     bootReady();
-    engine->scenes().load("Menu");
+    engine().scenes().load("Menu");
     frame();
     ASSERT_NE(game::CallAds::instance, nullptr);
   }
-  engine::SceneObject& object(const char* path) { return *engine->scenes().findObject(path); }
-  BannerState at(AdPosition position, SizeKind kind) const { return network->bannerState(position, kind); }
+  engine::SceneObject& object(const char* path) { return *engine().scenes().findObject(path); }
+  BannerState at(AdPosition position, SizeKind kind) const { return network().bannerState(position, kind); }
 };
 
 TEST_F(AdmobOverlay, ShowingAdsloadingAsksForTheInterstitialAndTheRectangleAndHidingItKeepsTheInterstitial) {
@@ -33,7 +33,7 @@ TEST_F(AdmobOverlay, ShowingAdsloadingAsksForTheInterstitialAndTheRectangleAndHi
   object("Overlay").setActive(false);
   EXPECT_EQ(at(AdPosition::BottomLeft, SizeKind::Rectangle), BannerState::Hidden);
   seconds(1);
-  EXPECT_EQ(network->showing(), AdFormat::Interstitial)
+  EXPECT_EQ(network().showing(), AdFormat::Interstitial)
       << "hiding the overlay does not take the request back";
   closeAd();
   EXPECT_EQ(timeScale(), 1.0f);
@@ -58,7 +58,7 @@ TEST_F(AdmobOverlay, AdsloadingadaptiveHidesTheTopCornersAndBringsBothStandardBa
 
 TEST_F(AdmobOverlay, LeavingTheFacadesSceneLeavesNoFacadeBehind) {
   toMenu();
-  engine->scenes().load("Other");
+  engine().scenes().load("Other");
   frame();
   EXPECT_EQ(game::CallAds::instance, nullptr);
 }

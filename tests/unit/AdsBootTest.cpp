@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "AdsWorld.h"
 #include "game/ads/ZentraConsentController.h"
 #include "game/shell/SceneList.h"
+#include "tests/unit/AdsWorld.h"
 
 namespace adstest {
 namespace {
@@ -51,17 +51,17 @@ class RequestClock {
 
 TEST(AdsBoot, ConsentAtAQuarterSecondThenTheFirstLoadsOnTheTimelineOfTheInitialisation) {
   AdsWorld world({{"Boot", bootWithConsent()}});
-  world.start();
+  world.boot();
   game::AdsManager& m = world.manager();
 
-  ASSERT_TRUE(world.until([&] { return world.consent->lastRequestParameters().has_value(); }));
+  ASSERT_TRUE(world.until([&] { return world.consent().lastRequestParameters().has_value(); }));
   EXPECT_NEAR(world.now(), 0.25, kFrame + 1e-9);
-  EXPECT_FALSE(world.consent->lastRequestParameters()->tagForUnderAgeOfConsent);
+  EXPECT_FALSE(world.consent().lastRequestParameters()->tagForUnderAgeOfConsent);
 
   // The boot continuation is where the rewarded load gets scheduled.
   ASSERT_TRUE(world.until([&] { return m.isInvoking<&game::AdsManager::LoadVideoAD>(); }));
   const double initialised = world.now();
-  EXPECT_TRUE(world.network->initialized());
+  EXPECT_TRUE(world.network().initialized());
   EXPECT_EQ(world.requests(AdFormat::AppOpen, "AO"), 1);
   EXPECT_EQ(world.requests(AdFormat::Interstitial), 0);
   EXPECT_EQ(world.requests(AdFormat::Banner), 0);
@@ -94,10 +94,10 @@ TEST(AdsBoot, WithTheAppOpenAdSwitchedOffNoneIsEverRequested) {
   json fields = managerFields();
   fields["showAppOpenAd"] = false;
   AdsWorld world({{"Boot", AdsWorld::bootScene(fields, {AdsWorld::object("UmpManager", "UmpManager")})}});
-  world.start();
+  world.boot();
   world.seconds(8);
-  world.engine->reportAppPause(true);
-  world.engine->reportAppPause(false);
+  world.engine().reportAppPause(true);
+  world.engine().reportAppPause(false);
   world.seconds(1);
   EXPECT_EQ(world.requests(AdFormat::Interstitial), 5);
   EXPECT_EQ(world.requests(AdFormat::AppOpen), 0);
@@ -111,7 +111,7 @@ TEST(AdsBoot, ALateEndOfTheChainLoadsNoSceneButStillSchedulesItsLoads) {
   AdsWorld world({{"Boot", AdsWorld::bootScene(managerFields(), {AdsWorld::object("UmpManager", "UmpManager"),
                                                                  AdsWorld::object("Splash", "splash")})}},
                  slowStart);
-  world.start();
+  world.boot();
   world.seconds(5.1);
   ASSERT_EQ(world.scene(), game::kMenuScene);
   ASSERT_TRUE(world.until([&] { return world.manager().isInvoking<&game::AdsManager::LoadVideoAD>(); }));
@@ -129,15 +129,15 @@ TEST(AdsBoot, ConsentFormsAnsweredAfterTheSplashStillEndTheirStep) {
                                                       AdsWorld::object("Zentra", "ZentraConsentController"),
                                                       AdsWorld::object("Splash", "splash")})}});
   std::vector<std::function<void(bool)>> answers;
-  world.consent->setFormPresenter(
+  world.consent().setFormPresenter(
       [&](std::function<void(bool)> answer) { answers.push_back(std::move(answer)); });
-  world.start();
+  world.boot();
   world.seconds(5.1);
   ASSERT_EQ(world.scene(), game::kMenuScene);
   ASSERT_EQ(answers.size(), 2u);
   for (auto& answer : answers) answer(true);
   world.seconds(3);
-  EXPECT_TRUE(world.network->initialized());
+  EXPECT_TRUE(world.network().initialized());
   EXPECT_EQ(world.requests(AdFormat::Interstitial), 5);
   EXPECT_EQ(world.scene(), game::kMenuScene);
   EXPECT_TRUE(world.logged(engine::LogLevel::Info, game::ZentraConsentController::kFormStepEnded));
@@ -147,8 +147,8 @@ TEST(AdsBoot, TheGatedBootLeavesTheBootSceneAtOnceAndLateItLoadsNothing) {
   json fields = managerFields();
   fields["StopShowingAdsOnLowEndDevices"] = true;
   AdsWorld world({{"Boot", AdsWorld::bootScene(fields)}});
-  world.engine->device().systemMemoryMB = 2047;
-  world.start();
+  world.engine().device().systemMemoryMB = 2047;
+  world.boot();
   world.run("InitializeAdmob");
   world.frame();
   EXPECT_EQ(world.scene(), game::kMenuScene);
@@ -156,7 +156,7 @@ TEST(AdsBoot, TheGatedBootLeavesTheBootSceneAtOnceAndLateItLoadsNothing) {
   world.frames(2);
   EXPECT_EQ(world.scene(), game::kMenuScene);
   EXPECT_TRUE(world.logged(engine::LogLevel::Info, "AdsManager: the boot scene has already been left"));
-  EXPECT_FALSE(world.network->initialized());
+  EXPECT_FALSE(world.network().initialized());
   EXPECT_EQ(world.allRequests(), 0);
 }
 
@@ -186,11 +186,11 @@ TEST_P(AdsConsent, EachEndOfTheConsentStepLeadsWhereItShould) {
                   ? AdsWorld::bootScene(managerFields(), {AdsWorld::object(c.component, c.component)})
                   : json{{"name", "Boot"}, {"objects", {AdsWorld::object(c.component, c.component)}}};
   AdsWorld world({{"Boot", boot}});
-  world.consent->setOutcome(c.outcome);
-  world.start();
+  world.consent().setOutcome(c.outcome);
+  world.boot();
   world.seconds(2);
 
-  EXPECT_EQ(world.network->initialized(), c.adsStart);
+  EXPECT_EQ(world.network().initialized(), c.adsStart);
   EXPECT_EQ(world.scene(), c.sceneAfter);
   int errors = 0;
   for (const auto& line : world.gameLines()) {
@@ -232,13 +232,13 @@ TEST(AdsConsentController, SaysTheFormStepEndedEvenWhenNoFormWasNeeded) {
   AdsWorld world({{"Boot", AdsWorld::bootScene(managerFields(),
                                                {AdsWorld::object("Zentra", "ZentraConsentController")})}});
   // An answer from an earlier run is on record: no form this time.
-  world.consent->update({}, [](auto) {});
-  world.consent->loadAndShowConsentFormIfRequired([](auto) {});
-  ASSERT_TRUE(world.consent->consentGathered());
-  const int formsBefore = world.consent->formsShown();
-  world.start();
+  world.consent().update({}, [](auto) {});
+  world.consent().loadAndShowConsentFormIfRequired([](auto) {});
+  ASSERT_TRUE(world.consent().consentGathered());
+  const int formsBefore = world.consent().formsShown();
+  world.boot();
   world.frames(5);
-  EXPECT_EQ(world.consent->formsShown(), formsBefore);
+  EXPECT_EQ(world.consent().formsShown(), formsBefore);
   EXPECT_TRUE(world.logged(engine::LogLevel::Info, game::ZentraConsentController::kFormStepEnded));
 }
 
@@ -249,13 +249,13 @@ class AdsCrashReportStart : public ::testing::TestWithParam<DependencyStatus> {}
 TEST_P(AdsCrashReportStart, SwitchesReportingOnOnlyWhenEveryDependencyIsThere) {
   const DependencyStatus status = GetParam();
   AdsWorld world({{"Boot", {{"name", "Boot"}, {"objects", {AdsWorld::object("Crash", "CrashlyticsInit")}}}}});
-  world.crash->setDependencyStatus(status);
+  world.crash().setDependencyStatus(status);
   // The check asked for in the boot scene's first frame ends, continuation and all, with that frame.
-  world.start();
+  world.boot();
 
   const bool available = status == DependencyStatus::Available;
-  EXPECT_EQ(world.crash->hasDefaultApp(), available);
-  EXPECT_EQ(world.crash->reportsUncaughtExceptionsAsFatal(), available);
+  EXPECT_EQ(world.crash().hasDefaultApp(), available);
+  EXPECT_EQ(world.crash().reportsUncaughtExceptionsAsFatal(), available);
   const auto lines = world.gameLines();
   if (available) {
     EXPECT_TRUE(lines.empty());
@@ -284,28 +284,28 @@ TEST(AdsBootThreaded, EveryReportOfTheBootReachesTheGameOnTheMainThread) {
       {{"Boot", AdsWorld::bootScene(managerFields(), {AdsWorld::object("UmpManager", "UmpManager"),
                                                       AdsWorld::object("Crash", "CrashlyticsInit")})}},
       threaded);
-  world.start();
+  world.boot();
   world.seconds(8);
   world.run("showAdMobBannerTopLeft");
   world.run("showAdmobInterstitial");
   world.seconds(1);
-  ASSERT_EQ(world.network->showing(), AdFormat::Interstitial);
+  ASSERT_EQ(world.network().showing(), AdFormat::Interstitial);
   world.closeAd();
-  world.engine->reportAppPause(true);
-  world.engine->reportAppPause(false);
+  world.engine().reportAppPause(true);
+  world.engine().reportAppPause(false);
   world.seconds(1);
   // One more frame of the game alone: what the network posted last is run, and nothing new is posted.
-  world.engine->runFrame();
+  world.engine().runFrame();
 
   EXPECT_EQ(world.scene(), game::kMenuScene);
   EXPECT_TRUE(world.manager().bannerSlots[game::bannerSlotIndex("bannerViewTopLeft")].loaded);
   EXPECT_FALSE(world.manager().isAdAlreadyShowing);
-  EXPECT_EQ(world.network->showing(), AdFormat::AppOpen);
+  EXPECT_EQ(world.network().showing(), AdFormat::AppOpen);
   EXPECT_GT(world.reportsPostedOffMainThread.load(), 0);
   EXPECT_EQ(world.reportsRun.load(), world.reportsPosted.load());
   EXPECT_EQ(world.reportsRunOffMainThread.load(), 0);
   // The crash-report start-up ended on the reporter's own worker, beside all of this.
-  EXPECT_TRUE(world.crash->reportsUncaughtExceptionsAsFatal());
+  EXPECT_TRUE(world.crash().reportsUncaughtExceptionsAsFatal());
 }
 
 }  // namespace

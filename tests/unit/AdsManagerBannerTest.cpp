@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "AdsWorld.h"
 #include "game/ads/BannerPlacement.h"
 #include "game/shell/SceneList.h"
+#include "tests/unit/AdsWorld.h"
 
 namespace adstest {
 namespace {
@@ -40,29 +40,29 @@ SizeKind sizeKindOf(game::BannerKind kind) {
 TEST(AdsManagerCreation, ASecondManagerInALaterSceneRemovesItselfAndLeavesTheFirstAlone) {
   AdsWorld world({{"Boot", AdsWorld::bootScene({{"admobBannerIds", {"A"}}})},
                   {"Menu", AdsWorld::bootScene({{"admobBannerIds", {"B"}}})}});
-  world.start();
+  world.boot();
   AdsManager* first = AdsManager::instance;
   ASSERT_NE(first, nullptr);
   world.run("showAdMobBannerTopLeft");
   world.seconds(1);
   ASSERT_TRUE(first->bannerSlots[bannerSlotIndex("bannerViewTopLeft")].loaded);
 
-  world.engine->scenes().load(game::kMenuScene);
+  world.engine().scenes().load(game::kMenuScene);
   world.frames(2);
   ASSERT_EQ(world.scene(), game::kMenuScene);
   EXPECT_EQ(AdsManager::instance, first);
-  EXPECT_EQ(world.engine->components("AdsManager").size(), 1u);
+  EXPECT_EQ(world.engine().components("AdsManager").size(), 1u);
   const auto& slot = first->bannerSlots[bannerSlotIndex("bannerViewTopLeft")];
   EXPECT_TRUE(slot.loaded);
   EXPECT_TRUE(slot.showing);
   EXPECT_EQ(slot.view->unitId(), "A");
-  EXPECT_EQ(world.network->bannerState(AdPosition::TopLeft, SizeKind::Standard), BannerState::Visible);
+  EXPECT_EQ(world.network().bannerState(AdPosition::TopLeft, SizeKind::Standard), BannerState::Visible);
 }
 
 TEST(AdsManagerCreation, ThresholdIsFixedAtCreationWhateverTheSceneSays) {
   AdsWorld world({{"Boot", AdsWorld::bootScene({{"minRamSize", 512}})}});
-  world.engine->device().systemMemoryMB = 3000;
-  world.start();
+  world.engine().device().systemMemoryMB = 3000;
+  world.boot();
   EXPECT_EQ(world.manager().minRamSize, 2048);
   EXPECT_FLOAT_EQ(world.manager().deviceRam, 3000.0f);
 }
@@ -91,8 +91,8 @@ TEST_P(AdsManagerGate, DecidesWhetherTheRunSeesAnyAdRequestAndAlwaysLeavesTheBoo
                                                 {"admobBannerIds", {"A"}},
                                                 {"admobInterstitialIds", {"I0", "I1", "I2", "I3", "I4"}}},
                                                {AdsWorld::object("UmpManager", "UmpManager")})}});
-  world.engine->device().systemMemoryMB = c.deviceMB;
-  world.start();
+  world.engine().device().systemMemoryMB = c.deviceMB;
+  world.boot();
   world.seconds(1);
   EXPECT_EQ(world.scene(), game::kMenuScene);
 
@@ -102,11 +102,11 @@ TEST_P(AdsManagerGate, DecidesWhetherTheRunSeesAnyAdRequestAndAlwaysLeavesTheBoo
                          "ShowAdmobRewardVideoRewardInter", "ShowAdmobAppOpenAd", "LoadAppOpenAd"}) {
     world.run(op);
   }
-  world.engine->reportAppPause(true);
-  world.engine->reportAppPause(false);
+  world.engine().reportAppPause(true);
+  world.engine().reportAppPause(false);
   world.seconds(8);
 
-  EXPECT_EQ(world.network->initialized(), c.served);
+  EXPECT_EQ(world.network().initialized(), c.served);
   if (c.served) {
     EXPECT_GT(world.allRequests(), 0);
   } else {
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, AdsManagerGate,
 TEST(AdsManagerUnitIds, EmptyIdsGetTheirDefaultsAndLaterEmptyBannerEntriesWaitForTheirTurn) {
   AdsWorld world({{"Boot", AdsWorld::bootScene({{"admobBannerIds", {"", "B", ""}},
                                                 {"admobInterstitialIds", {"", "I1", ""}}})}});
-  world.start();
+  world.boot();
   world.manager().checkForAdIds();
   EXPECT_EQ(world.manager().admobBannerIds, (std::vector<std::string>{kTest, "B", ""}));
   const std::string inter("ca-app-pub-3940256099942544/1033173712");
@@ -141,7 +141,7 @@ TEST(AdsManagerUnitIds, EmptyIdsGetTheirDefaultsAndLaterEmptyBannerEntriesWaitFo
 
 TEST(AdsManagerUnitIds, AnEmptyBannerListStaysEmpty) {
   AdsWorld world({{"Boot", AdsWorld::bootScene({{"admobBannerIds", json::array()}})}});
-  world.start();
+  world.boot();
   world.manager().checkForAdIds();
   EXPECT_TRUE(world.manager().admobBannerIds.empty());
 }
@@ -169,7 +169,7 @@ TEST_P(AdsManagerBannerRotation, CreationsAcrossPlacementsTakeTheEntriesInTurn) 
   const RotationCase& c = GetParam();
   AdsWorld world(
       {{"Boot", AdsWorld::bootScene({{"admobBannerIds", c.ids}, {"ShowTestAds", c.showTestAds}})}});
-  world.start();
+  world.boot();
   if (c.checkIds) world.manager().checkForAdIds();
   const std::vector<std::string> ops = {"showAdMobBannerTopLeft", "showAdMobBannerTopRight",
                                         "showAdMobRectangleBannerBottomLeft", "showAdmobSmartBannerTop"};
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AdsManagerBannerSlots, EveryPlacementCreatesItsBannerWithItsSizeAtItsPosition) {
   AdsWorld world({{"Boot", AdsWorld::bootScene({{"admobBannerIds", {"A"}}})}});
-  world.start();
+  world.boot();
   for (std::size_t i = 0; i < kBannerPlacements.size(); ++i) {
     const auto& placement = kBannerPlacements[i];
     ASSERT_TRUE(world.run(std::string(placement.showOperation)));
@@ -213,30 +213,30 @@ TEST(AdsManagerBannerSlots, EveryPlacementCreatesItsBannerWithItsSizeAtItsPositi
     return world.manager().bannerSlots[bannerSlotIndex(slot)].view->size().width;
   };
   EXPECT_EQ(width("bannerViewCustomWidthAdaptiveTopLeft"), game::kCustomAdaptiveWidth);
-  EXPECT_EQ(width("bannerViewFullAdaptiveCentre"), world.network->settings().screenWidth);
+  EXPECT_EQ(width("bannerViewFullAdaptiveCentre"), world.network().settings().screenWidth);
   EXPECT_EQ(width("bannerViewRectangleCenter"), 300);
 }
 
 TEST(AdsManagerBannerSlots, ALoadedPlacementIsShownAgainWithoutARequest) {
   AdsWorld world({{"Boot", AdsWorld::bootScene({{"admobBannerIds", {"A"}}})}});
-  world.start();
+  world.boot();
   world.run("showAdMobBannerTopLeft");
   world.seconds(1);
   world.run("hideAdmobTopLeftBanner");
   const auto& slot = world.manager().bannerSlots[bannerSlotIndex("bannerViewTopLeft")];
   EXPECT_TRUE(slot.loaded);
   EXPECT_FALSE(slot.showing);
-  EXPECT_EQ(world.network->bannerState(AdPosition::TopLeft, SizeKind::Standard), BannerState::Hidden);
+  EXPECT_EQ(world.network().bannerState(AdPosition::TopLeft, SizeKind::Standard), BannerState::Hidden);
 
   world.run("showAdMobBannerTopLeft");
   EXPECT_TRUE(slot.showing);
-  EXPECT_EQ(world.network->bannerState(AdPosition::TopLeft, SizeKind::Standard), BannerState::Visible);
+  EXPECT_EQ(world.network().bannerState(AdPosition::TopLeft, SizeKind::Standard), BannerState::Visible);
   EXPECT_EQ(world.requests(AdFormat::Banner), 1);
 }
 
 TEST(AdsManagerBannerSlots, ASecondShowWhileLoadingDestroysTheFirstBanner) {
   AdsWorld world({{"Boot", AdsWorld::bootScene({{"admobBannerIds", {"A", "B"}}})}});
-  world.start();
+  world.boot();
   world.run("showAdMobBannerTopLeft");
   world.frame();
   world.run("showAdMobBannerTopLeft");
@@ -248,19 +248,19 @@ TEST(AdsManagerBannerSlots, ASecondShowWhileLoadingDestroysTheFirstBanner) {
   EXPECT_TRUE(slot.loaded);
   // Hiding the slot's banner leaves nothing visible there: the first banner is gone, not just replaced.
   world.run("hideAdmobTopLeftBanner");
-  EXPECT_EQ(world.network->bannerState(AdPosition::TopLeft, SizeKind::Standard), BannerState::Hidden);
+  EXPECT_EQ(world.network().bannerState(AdPosition::TopLeft, SizeKind::Standard), BannerState::Hidden);
 }
 
 TEST(AdsManagerBannerSlots, AFailedLoadClearsTheFlagsAndTheNextShowStartsOverWithTheNextUnit) {
   AdsWorld world({{"Boot", AdsWorld::bootScene({{"admobBannerIds", {"A", "B"}}})}});
-  world.start();
-  world.network->setFill(AdFormat::Banner, false);
+  world.boot();
+  world.network().setFill(AdFormat::Banner, false);
   world.run("showAdMobBannerTopLeft");
   world.seconds(1);
   const auto& slot = world.manager().bannerSlots[bannerSlotIndex("bannerViewTopLeft")];
   EXPECT_FALSE(slot.loaded);
   EXPECT_FALSE(slot.showing);
-  world.network->setFill(AdFormat::Banner, true);
+  world.network().setFill(AdFormat::Banner, true);
   world.run("showAdMobBannerTopLeft");
   world.seconds(1);
   EXPECT_EQ(slot.view->unitId(), "B");
@@ -269,7 +269,7 @@ TEST(AdsManagerBannerSlots, AFailedLoadClearsTheFlagsAndTheNextShowStartsOverWit
 
 TEST(AdsManagerBannerSlots, AHideWhileLoadingIsUndoneByTheLoad) {
   AdsWorld world({{"Boot", AdsWorld::bootScene({{"admobBannerIds", {"A"}}})}});
-  world.start();
+  world.boot();
   world.run("showAdMobBannerTopRight");
   world.run("hideAdmobTopRightBanner");
   world.seconds(1);
@@ -299,7 +299,7 @@ class AdsManagerHideGroup : public ::testing::TestWithParam<game::BannerGroup> {
 TEST_P(AdsManagerHideGroup, HidesEveryKindAtItsPositionAndNothingElse) {
   const game::BannerGroup& group = GetParam();
   AdsWorld world({{"Boot", AdsWorld::bootScene({{"admobBannerIds", {"A"}}})}});
-  world.start();
+  world.boot();
   for (const auto& placement : kBannerPlacements) world.run(std::string(placement.showOperation));
   world.seconds(1);
 
@@ -310,7 +310,7 @@ TEST_P(AdsManagerHideGroup, HidesEveryKindAtItsPositionAndNothingElse) {
     const bool inGroup = placement.position == group.position;
     EXPECT_TRUE(slot.loaded) << placement.slot;
     EXPECT_EQ(slot.showing, !inGroup) << placement.slot;
-    EXPECT_EQ(world.network->bannerState(placement.position, sizeKindOf(placement.kind)),
+    EXPECT_EQ(world.network().bannerState(placement.position, sizeKindOf(placement.kind)),
               inGroup ? BannerState::Hidden : BannerState::Visible)
         << placement.slot;
   }
@@ -321,22 +321,22 @@ INSTANTIATE_TEST_SUITE_P(Groups, AdsManagerHideGroup, ::testing::ValuesIn(game::
 
 TEST(AdsManagerHideGroups, HideAllTakesDownEveryPlacement) {
   AdsWorld world({{"Boot", AdsWorld::bootScene({{"admobBannerIds", {"A"}}})}});
-  world.start();
+  world.boot();
   for (const auto& placement : kBannerPlacements) world.run(std::string(placement.showOperation));
   world.seconds(1);
   world.run("hideAllAdmobBanners");
   for (std::size_t i = 0; i < kBannerPlacements.size(); ++i) {
     EXPECT_FALSE(world.manager().bannerSlots[i].showing) << kBannerPlacements[i].slot;
     EXPECT_EQ(
-        world.network->bannerState(kBannerPlacements[i].position, sizeKindOf(kBannerPlacements[i].kind)),
+        world.network().bannerState(kBannerPlacements[i].position, sizeKindOf(kBannerPlacements[i].kind)),
         BannerState::Hidden);
   }
 }
 
 TEST(AdsManagerHideGroups, UnderTheGateHidesStillClearFlags) {
   AdsWorld world({{"Boot", AdsWorld::bootScene({{"StopShowingAdsOnLowEndDevices", true}})}});
-  world.engine->device().systemMemoryMB = 1024;
-  world.start();
+  world.engine().device().systemMemoryMB = 1024;
+  world.boot();
   auto& slot = world.manager().bannerSlots[bannerSlotIndex("bannerViewBottomLeft")];
   slot.showing = true;
   world.run("hideAdmobBottomLeftBanner");

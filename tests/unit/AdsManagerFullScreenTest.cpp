@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "AdsWorld.h"
 #include "game/ads/BannerPlacement.h"
+#include "tests/unit/AdsWorld.h"
 
 namespace adstest {
 namespace {
@@ -29,7 +29,7 @@ json interstitialIds(int count) {
 
 TEST(AdsManagerInterstitials, ShowsTheFirstReadySlotThenReloadsAllFiveOverTwoAndAHalfSeconds) {
   AdsWorld world({{"Boot", AdsWorld::bootScene({{"admobInterstitialIds", interstitialIds(5)}})}});
-  world.start();
+  world.boot();
   for (const char* op : {"loadAdMobInterstital2", "loadAdMobInterstital3", "loadAdMobInterstital4"})
     world.run(op);
   world.seconds(1);
@@ -44,7 +44,7 @@ TEST(AdsManagerInterstitials, ShowsTheFirstReadySlotThenReloadsAllFiveOverTwoAnd
   EXPECT_FALSE(m.interstitialAd[2].ad()->canShow());
   EXPECT_TRUE(m.interstitialAd[3].ad()->canShow());
   world.frame();
-  EXPECT_EQ(world.network->showing(), AdFormat::Interstitial);
+  EXPECT_EQ(world.network().showing(), AdFormat::Interstitial);
 
   std::array<double, 5> requestedAt{};
   std::array<int, 5> before{};
@@ -72,30 +72,30 @@ TEST(AdsManagerInterstitials, ShowsTheFirstReadySlotThenReloadsAllFiveOverTwoAnd
 // and its close must still reach the manager, or the app-open ad stays blocked for the rest of the run.
 TEST(AdsManagerInterstitials, AnAdOnScreenOutlivesTheReloadOfItsSlotAndItsCloseStillCounts) {
   AdsWorld world({{"Boot", AdsWorld::bootScene({{"admobInterstitialIds", interstitialIds(5)}})}});
-  world.start();
+  world.boot();
   world.run("loadAdMobInterstital0");
   world.seconds(1);
   world.run("showAdmobInterstitial");
   world.frames(2);
   ASSERT_TRUE(world.manager().isAdAlreadyShowing);
-  world.engine->reportAppPause(true);
+  world.engine().reportAppPause(true);
   world.seconds(3);
-  EXPECT_EQ(world.network->showing(), AdFormat::Interstitial);
+  EXPECT_EQ(world.network().showing(), AdFormat::Interstitial);
 
   const int slot0Requests = world.requests(AdFormat::Interstitial, "I0");
   world.closeAd();
   EXPECT_FALSE(world.manager().isAdAlreadyShowing);
   EXPECT_FALSE(world.manager().wentToBackground);
   EXPECT_EQ(world.requests(AdFormat::Interstitial, "I0"), slot0Requests + 1);
-  EXPECT_EQ(world.network->showing(), std::nullopt);
+  EXPECT_EQ(world.network().showing(), std::nullopt);
 }
 
 TEST(AdsManagerInterstitials, WithNothingReadyNothingShowsAndOnlyConfiguredSlotsAreRequested) {
   AdsWorld world({{"Boot", AdsWorld::bootScene({{"admobInterstitialIds", interstitialIds(2)}})}});
-  world.start();
+  world.boot();
   world.run("showAdmobInterstitial");
   world.seconds(3);
-  EXPECT_EQ(world.network->showing(), std::nullopt);
+  EXPECT_EQ(world.network().showing(), std::nullopt);
   EXPECT_EQ(world.requests(AdFormat::Interstitial, "I0"), 1);
   EXPECT_EQ(world.requests(AdFormat::Interstitial, "I1"), 1);
   EXPECT_EQ(world.requests(AdFormat::Interstitial), 2);
@@ -104,7 +104,7 @@ TEST(AdsManagerInterstitials, WithNothingReadyNothingShowsAndOnlyConfiguredSlots
 
 TEST(AdsManagerInterstitials, OfTwoLoadsInFlightTheLaterAnswerStays) {
   AdsWorld world({{"Boot", AdsWorld::bootScene({{"admobInterstitialIds", interstitialIds(1)}})}});
-  world.start();
+  world.boot();
   world.run("loadAdMobInterstital0");
   world.frames(6);
   world.run("loadAdMobInterstital0");
@@ -118,8 +118,8 @@ TEST(AdsManagerInterstitials, OfTwoLoadsInFlightTheLaterAnswerStays) {
 
 TEST(AdsManagerInterstitials, AFailedLoadLeavesTheSlotEmptyWithoutARetry) {
   AdsWorld world({{"Boot", AdsWorld::bootScene({{"admobInterstitialIds", interstitialIds(1)}})}});
-  world.start();
-  world.network->setFill(AdFormat::Interstitial, false);
+  world.boot();
+  world.network().setFill(AdFormat::Interstitial, false);
   world.run("loadAdMobInterstital0");
   world.seconds(5);
   EXPECT_EQ(world.manager().interstitialAd[0].ad(), nullptr);
@@ -135,7 +135,7 @@ TEST(AdsManagerTestUnits, ShowTestAdsReplacesEveryConfiguredUnitAndTheAppOpenOne
                                                 {"admobRewardedVideoID", "R"},
                                                 {"admobRewardedInterstitialID", "RI"},
                                                 {"appOpenAdID", "AO"}})}});
-  world.start();
+  world.boot();
   for (const char* op :
        {"loadAdMobInterstital4", "LoadVideoAD", "loadAdmobRewardedInterstitial", "LoadAppOpenAd"}) {
     world.run(op);
@@ -153,7 +153,7 @@ TEST(AdsManagerTestUnits, ShowTestAdsReplacesEveryConfiguredUnitAndTheAppOpenOne
 
 TEST(AdsManagerRewarded, AReadinessCheckBeforeAnyAdIsFalseAndAsksForNothing) {
   AdsWorld world({{"Boot", AdsWorld::bootScene({{"admobRewardedVideoID", "R"}})}});
-  world.start();
+  world.boot();
   EXPECT_FALSE(world.manager().CheckIfAdmobRewardedVideoIsReady());
   EXPECT_FALSE(world.manager().checkIfAdmobRewardedInterstitialIsLoaded());
   EXPECT_EQ(world.allRequests(), 0);
@@ -163,7 +163,7 @@ TEST(AdsManagerRewarded,
      WithNeitherReadyTheCombinedShowAsksForARewardedAdNowAndARewardedInterstitialASecondLater) {
   AdsWorld world({{"Boot", AdsWorld::bootScene(
                                {{"admobRewardedVideoID", "R"}, {"admobRewardedInterstitialID", "RI"}})}});
-  world.start();
+  world.boot();
   world.run("ShowAdmobRewardVideoRewardInter");
   EXPECT_EQ(world.requests(AdFormat::Rewarded, "R"), 1);
   EXPECT_EQ(world.requests(AdFormat::RewardedInterstitial), 0);
@@ -175,7 +175,7 @@ TEST(AdsManagerRewarded,
 
 TEST(AdsManagerRewarded, AReadinessCheckWhileTheAdIsOnScreenReloadsWithoutTakingItOffScreen) {
   AdsWorld world({{"Boot", AdsWorld::bootScene({{"admobRewardedVideoID", "R"}})}});
-  world.start();
+  world.boot();
   world.run("LoadVideoAD");
   world.seconds(1);
   world.run("ShowAdmobRewardedVideoAd");
@@ -184,7 +184,7 @@ TEST(AdsManagerRewarded, AReadinessCheckWhileTheAdIsOnScreenReloadsWithoutTaking
   EXPECT_FALSE(world.manager().CheckIfAdmobRewardedVideoIsReady());
   EXPECT_EQ(world.requests(AdFormat::Rewarded), 2);
   world.seconds(1);
-  EXPECT_EQ(world.network->showing(), AdFormat::Rewarded);
+  EXPECT_EQ(world.network().showing(), AdFormat::Rewarded);
   world.closeAd();
   EXPECT_FALSE(world.manager().isAdAlreadyShowing);
   EXPECT_EQ(world.requests(AdFormat::Rewarded), 3);
@@ -199,12 +199,12 @@ class AdsManagerAppOpen : public ::testing::Test {
                                              {"appOpenAdID", "AO"},
                                              {"admobBannerIds", {"A"}},
                                              {"admobInterstitialIds", interstitialIds(1)}})}}) {
-    world.start();
+    world.boot();
   }
 
   void leaveAndReturn() {
-    world.engine->reportAppPause(true);
-    world.engine->reportAppPause(false);
+    world.engine().reportAppPause(true);
+    world.engine().reportAppPause(false);
   }
   void loadAppOpen() {
     world.run("LoadAppOpenAd");
@@ -212,14 +212,14 @@ class AdsManagerAppOpen : public ::testing::Test {
     ASSERT_TRUE(world.manager().IsAdAvailable());
   }
   BannerState banner(AdPosition position, SizeKind kind) const {
-    return world.network->bannerState(position, kind);
+    return world.network().bannerState(position, kind);
   }
 
   AdsWorld world;
 };
 
 TEST_F(AdsManagerAppOpen, QuickReturnsGiveOneCheckAfterTheLastOfThem) {
-  world.network->setFill(AdFormat::AppOpen, false);
+  world.network().setFill(AdFormat::AppOpen, false);
   leaveAndReturn();
   world.frames(6);
   leaveAndReturn();
@@ -236,12 +236,12 @@ TEST_F(AdsManagerAppOpen, AReturnWithoutAReadyAdAsksForOneAndTheNextReturnShowsI
   leaveAndReturn();
   world.seconds(0.3);
   EXPECT_EQ(world.requests(AdFormat::AppOpen, "AO"), 1);
-  EXPECT_EQ(world.network->showing(), std::nullopt);
+  EXPECT_EQ(world.network().showing(), std::nullopt);
   EXPECT_TRUE(world.manager().wentToBackground);
   world.seconds(1);
-  world.engine->reportAppPause(false);
+  world.engine().reportAppPause(false);
   world.seconds(0.3);
-  EXPECT_EQ(world.network->showing(), AdFormat::AppOpen);
+  EXPECT_EQ(world.network().showing(), AdFormat::AppOpen);
   EXPECT_TRUE(world.manager().isShowingAppOpenAd);
 }
 
@@ -253,7 +253,7 @@ TEST_F(AdsManagerAppOpen, TheShownBannersAreHiddenForTheAdAndBroughtBackAfterIt)
   loadAppOpen();
   leaveAndReturn();
   world.seconds(0.2);
-  ASSERT_EQ(world.network->showing(), AdFormat::AppOpen);
+  ASSERT_EQ(world.network().showing(), AdFormat::AppOpen);
   EXPECT_EQ(banner(AdPosition::TopLeft, SizeKind::Standard), BannerState::Hidden);
   EXPECT_EQ(banner(AdPosition::BottomLeft, SizeKind::Rectangle), BannerState::Hidden);
   EXPECT_TRUE(world.manager().bannerSlots[bannerSlotIndex("bannerViewTopLeft")].showing);
@@ -270,10 +270,10 @@ TEST_F(AdsManagerAppOpen, AFailedShowBringsTheBannersBackAndAsksForNothing) {
   world.run("showAdMobBannerTopRight");
   world.seconds(1);
   loadAppOpen();
-  world.network->failNextShow();
+  world.network().failNextShow();
   leaveAndReturn();
   world.seconds(0.5);
-  EXPECT_EQ(world.network->showing(), std::nullopt);
+  EXPECT_EQ(world.network().showing(), std::nullopt);
   EXPECT_EQ(banner(AdPosition::TopRight, SizeKind::Standard), BannerState::Visible);
   EXPECT_EQ(world.manager().thisAppOpenAd.ad(), nullptr);
   EXPECT_FALSE(world.manager().isShowingAppOpenAd);
@@ -289,18 +289,18 @@ TEST_F(AdsManagerAppOpen, NoAppOpenAdOverThisManagersInterstitialNorWhenSwitched
   world.frames(2);
   leaveAndReturn();
   world.seconds(0.5);
-  EXPECT_EQ(world.network->showing(), AdFormat::Interstitial);
+  EXPECT_EQ(world.network().showing(), AdFormat::Interstitial);
   world.closeAd();
 
   world.manager().showAppOpenAd = false;
   leaveAndReturn();
   world.seconds(0.5);
-  EXPECT_EQ(world.network->showing(), std::nullopt);
+  EXPECT_EQ(world.network().showing(), std::nullopt);
   EXPECT_EQ(world.requests(AdFormat::AppOpen), 1);
 }
 
 TEST_F(AdsManagerAppOpen, ALoadFailureWritesTheSdkErrorAsAnErrorLine) {
-  world.network->setFill(AdFormat::AppOpen, false);
+  world.network().setFill(AdFormat::AppOpen, false);
   world.run("LoadAppOpenAd");
   world.seconds(1);
   const auto lines = world.gameLines();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/Scheduler.h"
-#include "tests/unit/EngineWorld.h"
+#include "tests/unit/EngineProbe.h"
 
 namespace engine::testing {
 namespace {
@@ -26,7 +26,7 @@ class DelayedCallTest : public ::testing::Test {
   Probe& a() { return world.probe("A"); }
   Frames pings(const std::string& who = "A") { return world.journal().framesOf(who, "Ping"); }
 
-  EngineWorld world{scenes()};
+  ProbeWorld world{scenes()};
 };
 
 enum class From { BetweenFrames, InsideAFrame, InsideADelayedCall };
@@ -51,20 +51,20 @@ TEST_P(DelayedCallFrameTest, FiresOnTheFrameItsDelayEnds) {
   std::int64_t scheduledIn = -1;
   switch (c.from) {
     case From::BetweenFrames:
-      scheduledIn = world.frame();
+      scheduledIn = world.frameCount();
       a().invoke<&Probe::Ping>(c.delay);
       break;
     case From::InsideAFrame:
       a().eachFrame = [&](Probe& p) {
         if (scheduledIn >= 0) return;
-        scheduledIn = world.frame();
+        scheduledIn = world.frameCount();
         p.invoke<&Probe::Ping>(c.delay);
       };
       world.frames(1);
       break;
     case From::InsideADelayedCall:
       a().on["Beep"] = [&](Probe& p) {
-        scheduledIn = world.frame();
+        scheduledIn = world.frameCount();
         p.invoke<&Probe::Ping>(c.delay);
       };
       a().invoke<&Probe::Beep>(0.2);
@@ -72,7 +72,7 @@ TEST_P(DelayedCallFrameTest, FiresOnTheFrameItsDelayEnds) {
       break;
   }
   ASSERT_GE(scheduledIn, 0);
-  world.frames(static_cast<int>(c.framesLater + 3 - (world.frame() - scheduledIn)));
+  world.frames(static_cast<int>(c.framesLater + 3 - (world.frameCount() - scheduledIn)));
   EXPECT_EQ(pings(), Frames{scheduledIn + c.framesLater});
 }
 
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(DelayedCallTest, StandsStillAtTimeScaleZeroAndResumes) {
-  const std::int64_t start = world.frame();
+  const std::int64_t start = world.frameCount();
   a().invoke<&Probe::Ping>(0.5);
   world.frames(10);
   world.engine().clock().setTimeScale(0.0f);
@@ -119,7 +119,7 @@ TEST_F(DelayedCallTest, CancelEndsOnlyThatNameOfThatComponent) {
 }
 
 TEST_F(DelayedCallTest, SecondCallWithTheSameNameWhileOneIsPendingRunsAgain) {
-  const std::int64_t start = world.frame();
+  const std::int64_t start = world.frameCount();
   a().invoke<&Probe::Ping>(0.5);
   world.frames(10);
   ASSERT_TRUE(a().isInvoking<&Probe::Ping>());
@@ -130,7 +130,7 @@ TEST_F(DelayedCallTest, SecondCallWithTheSameNameWhileOneIsPendingRunsAgain) {
 
 TEST_F(DelayedCallTest, CallsRunInTheOrderTheyAreDue) {
   Probe& b = world.probe("B");
-  const std::int64_t start = world.frame();
+  const std::int64_t start = world.frameCount();
   a().invoke<&Probe::Ping>(0.5);
   b.invoke<&Probe::Pong>(0.25);
   a().invoke<&Probe::Pong>(0.25);
@@ -198,7 +198,7 @@ TEST_F(DelayedCallTest, EndsWhenItsObjectIsDestroyed) {
 
 TEST_F(DelayedCallTest, KeptComponentsCallsContinueAcrossASceneChange) {
   Probe& kept = world.probe("K");
-  const std::int64_t start = world.frame();
+  const std::int64_t start = world.frameCount();
   kept.invoke<&Probe::Ping>(0.5);
   world.frames(10);
   world.engine().scenes().load("Two");

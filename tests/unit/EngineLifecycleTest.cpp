@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/unit/EngineWorld.h"
+#include "tests/unit/EngineProbe.h"
 
 namespace engine::testing {
 namespace {
@@ -18,7 +18,7 @@ using Lines = std::vector<std::string>;
 class LifecycleTest : public ::testing::Test {
  protected:
   // A with its child A1; B inactive with its child B1; T receives triggers with two probes.
-  EngineWorld world{
+  ProbeWorld world{
       {{"One", sceneOf({probeObject("A", R"("children": [)" + probeObject("A1") + "]"),
                         probeObject("B", R"("active": false, "children": [)" + probeObject("B1") + "]"),
                         R"({"name": "T", "trigger": {"size": [2, 2, 2]}, "components": [
@@ -58,7 +58,7 @@ TEST_F(LifecycleTest, InactiveObjectIsCreatedWhenFirstActivatedAndStartsNextFram
 
 TEST_F(LifecycleTest, ActivatedDuringAFrameGetsItsFirstFrameInTheNext) {
   world.boot();
-  const std::int64_t activatedIn = world.frame() + 1;
+  const std::int64_t activatedIn = world.frameCount() + 1;
   world.probe("A").eachFrame = [this](Probe&) { world.object("B").setActive(true); };
   world.frames(2);
   EXPECT_EQ(world.journal().framesOf("B", "create"), (std::vector<std::int64_t>{activatedIn}));
@@ -161,7 +161,7 @@ TEST_F(LifecycleTest, TriggerReportsReachEveryComponentOfTheReceivingObjectOnly)
 // Parts added to a live scene take part in the lifecycle like those the scene data made.
 struct AddCase {
   const char* name;
-  std::function<void(EngineWorld&, std::unique_ptr<Component>)> add;
+  std::function<void(ProbeWorld&, std::unique_ptr<Component>)> add;
 };
 void PrintTo(const AddCase& c, std::ostream* os) {
   *os << c.name;
@@ -183,13 +183,13 @@ TEST_P(LifecycleAddTest, AddedToAnActiveObjectIsCreatedAtOnceAndStartsNextFrame)
 
 INSTANTIATE_TEST_SUITE_P(Ways, LifecycleAddTest,
                          ::testing::Values(AddCase{"NewChildObject",
-                                                   [](EngineWorld& w, std::unique_ptr<Component> c) {
+                                                   [](ProbeWorld& w, std::unique_ptr<Component> c) {
                                                      auto o = std::make_unique<SceneObject>(w.engine(), "N");
                                                      o->addComponent(std::move(c));
                                                      w.object("A").addChild(std::move(o));
                                                    }},
                                            AddCase{"ComponentOnAnObjectOfTheScene",
-                                                   [](EngineWorld& w, std::unique_ptr<Component> c) {
+                                                   [](ProbeWorld& w, std::unique_ptr<Component> c) {
                                                      w.object("A/A1").addComponent(std::move(c));
                                                    }}),
                          [](const auto& param) { return std::string(param.param.name); });

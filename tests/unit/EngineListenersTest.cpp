@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/EngineListeners.h"
-#include "tests/unit/EngineWorld.h"
+#include "tests/unit/EngineProbe.h"
 
 namespace engine::testing {
 namespace {
@@ -83,7 +83,7 @@ class ListenersTest : public ::testing::Test {
  protected:
   // A active with A1, C (inactive) and K (kept across scene changes); B inactive with K2; P placed by
   // the scene data, without components. Two: X, placed by the data.
-  EngineWorld world{
+  ProbeWorld world{
       {{"One", sceneOf({probeObject("A", R"("children": [)" + probeObject("A1") + ", " +
                                              probeObject("C", R"("active": false)") + ", " +
                                              probeObject("K", "", R"("keep": true)") + "]"),
@@ -423,7 +423,7 @@ TEST(ListenersEngineGoneTest, DestroyingTheEngineTellsNoListener) {
   Journal heard;
   Recorder recorder(heard, "L");
   recorder.recordFrames = true;
-  auto world = std::make_unique<EngineWorld>(std::vector<SceneFile>{{"One", sceneOf({probeObject("A")})}});
+  auto world = std::make_unique<ProbeWorld>(std::vector<SceneFile>{{"One", sceneOf({probeObject("A")})}});
   world->engine().addListener(static_cast<ObjectListener&>(recorder));
   world->engine().addListener(static_cast<FrameListener&>(recorder));
   world->boot();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/MainThreadQueue.h"
-#include "tests/unit/EngineWorld.h"
+#include "tests/unit/EngineProbe.h"
 
 namespace engine::testing {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 class MainThreadQueueTest : public ::testing::Test {
  protected:
   void SetUp() override { world.boot(); }
-  EngineWorld world{{{"One", sceneOf({probeObject("A")})}}};
+  ProbeWorld world{{{"One", sceneOf({probeObject("A")})}}};
 };
 
 TEST_F(MainThreadQueueTest, WorkFromAnotherThreadRunsOnTheMainThreadBeforeTheNextFrames) {
@@ -24,7 +24,7 @@ TEST_F(MainThreadQueueTest, WorkFromAnotherThreadRunsOnTheMainThreadBeforeTheNex
   std::thread worker([&] {
     world.engine().mainThread().post([&] {
       ranOn = std::this_thread::get_id();
-      world.journal().add("work", "run", world.frame());
+      world.journal().add("work", "run", world.frameCount());
     });
   });
   worker.join();
@@ -38,10 +38,10 @@ TEST_F(MainThreadQueueTest, WorkFromAnotherThreadRunsOnTheMainThreadBeforeTheNex
 TEST_F(MainThreadQueueTest, WorkPostedWhileTheQueueDrainsWaitsForTheFrameAfter) {
   MainThreadQueue& queue = world.engine().mainThread();
   queue.post([&] {
-    world.journal().add("first", "run", world.frame());
-    queue.post([&] { world.journal().add("second", "run", world.frame()); });
+    world.journal().add("first", "run", world.frameCount());
+    queue.post([&] { world.journal().add("second", "run", world.frameCount()); });
   });
-  const std::int64_t next = world.frame() + 1;
+  const std::int64_t next = world.frameCount() + 1;
   world.frames(2);
   EXPECT_EQ(world.journal().framesOf("first", "run"), (std::vector<std::int64_t>{next}));
   EXPECT_EQ(world.journal().framesOf("second", "run"), (std::vector<std::int64_t>{next + 1}));

@@ -6,7 +6,7 @@
 
 #include "engine/SceneDataError.h"
 #include "engine/SceneLoader.h"
-#include "tests/unit/EngineWorld.h"
+#include "tests/unit/EngineProbe.h"
 
 namespace engine::testing {
 namespace {
@@ -23,7 +23,7 @@ void PrintTo(const RefusalCase& c, std::ostream* os) {
 
 class SceneLoaderRefusalTest : public ::testing::TestWithParam<RefusalCase> {
  protected:
-  EngineWorld world{{}};
+  ProbeWorld world{{}};
 };
 
 TEST_P(SceneLoaderRefusalTest, RefusesWithFilePlaceAndReason) {
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What a good file gives: every reference resolved, forward ones too.
 TEST(SceneLoaderTest, ReferencesMayPointForwardAndBindingsKeepTheirArguments) {
-  EngineWorld world{{}};
+  ProbeWorld world{{}};
   world.writeScene("Good", R"({"objects": [
       {"name": "A", "components": [{"class": "Probe", "fields": {"label": "a", "target": "B/C"}}],
        "ui": {"kind": "button", "onClick": [{"object": "B", "class": "Probe", "op": "Take", "arg": 7},

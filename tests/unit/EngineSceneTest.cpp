@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/EngineWorld.h"
+#include "tests/unit/EngineProbe.h"
 
 namespace engine::testing {
 namespace {
@@ -22,13 +22,13 @@ class SceneTest : public ::testing::Test {
   int active() { return world.engine().scenes().activeSceneIndex(); }
 
   // Zero: A; K kept; Managers holding Ads, kept on its own; Off, inactive. One: C. Two: D.
-  EngineWorld world{{{"Zero", sceneOf({probeObject("A"), probeObject("K", "", R"("keep": true)"),
-                                       R"({"name": "Managers", "children": [)" +
-                                           probeObject("Ads", "", R"("keep": true)") + "]}",
-                                       probeObject("Off", R"("active": false)")})},
-                     {"One", sceneOf({probeObject("C")})},
-                     {"Two", sceneOf({probeObject("D")})},
-                     {"Bad", R"({"objects": [{"name": "X", "components": [{"class": "Missing"}]}]})"}}};
+  ProbeWorld world{{{"Zero", sceneOf({probeObject("A"), probeObject("K", "", R"("keep": true)"),
+                                      R"({"name": "Managers", "children": [)" +
+                                          probeObject("Ads", "", R"("keep": true)") + "]}",
+                                      probeObject("Off", R"("active": false)")})},
+                    {"One", sceneOf({probeObject("C")})},
+                    {"Two", sceneOf({probeObject("D")})},
+                    {"Bad", R"({"objects": [{"name": "X", "components": [{"class": "Missing"}]}]})"}}};
 };
 
 struct LoadCase {
@@ -42,7 +42,7 @@ void PrintTo(const LoadCase& c, std::ostream* os) {
 class SceneLoadTest : public SceneTest, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(SceneLoadTest, ImmediateLoadReplacesTheSceneBeforeTheNextFrame) {
-  const std::int64_t asked = world.frame() + 1;
+  const std::int64_t asked = world.frameCount() + 1;
   world.probe("A").eachFrame = [](Probe& p) {
     if (p.engine().clock().frameCount() == 2) {
       EXPECT_TRUE(GetParam().load(p.engine().scenes()));
@@ -152,7 +152,7 @@ TEST_F(SceneTest, SceneRefusedDuringPlayLeavesTheCurrentSceneWithOneErrorNamingT
 
 // Checking every scene file at boot reads them all; only loading a scene may set what its data says.
 TEST(SceneCheckTest, CheckingTheScenesSetsNoClassWideField) {
-  EngineWorld world{
+  ProbeWorld world{
       {{"One", sceneOf({probeObject("A")})}, {"Two", R"({"objects": [{"name": "X", "components": [
                                   {"class": "Probe", "fields": {"shared": 5, "anchor": "X"}}]}]})"}}};
   world.engine().checkScenes();

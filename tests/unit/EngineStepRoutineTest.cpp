@@ -9,7 +9,7 @@
 
 #include "engine/Scheduler.h"
 #include "engine/StepRoutine.h"
-#include "tests/unit/EngineWorld.h"
+#include "tests/unit/EngineProbe.h"
 
 namespace engine::testing {
 namespace {
@@ -37,13 +37,13 @@ class StepRoutineTest : public ::testing::Test {
     return world.journal().framesOf(who, what);
   }
 
-  EngineWorld world{{{"One", sceneOf({probeObject("A"), probeObject("K", "", R"("keep": true)")})},
-                     {"Two", sceneOf({probeObject("C")})}}};
+  ProbeWorld world{{{"One", sceneOf({probeObject("A"), probeObject("K", "", R"("keep": true)")})},
+                    {"Two", sceneOf({probeObject("C")})}}};
 };
 
 TEST_F(StepRoutineTest, FirstStepRunsAtOnce) {
   a().startRoutine(steps(a(), NextFrame{}, 1));
-  EXPECT_EQ(noted("step"), Frames{world.frame()});
+  EXPECT_EQ(noted("step"), Frames{world.frameCount()});
 }
 
 struct WaitCase {
@@ -66,11 +66,11 @@ TEST_P(StepRoutineWaitTest, NextStepComesWhenItsWaitIsOver) {
   if (c.insideAFrame) {
     a().eachFrame = [&](Probe& p) {
       if (startedIn >= 0) return;
-      startedIn = world.frame();
+      startedIn = world.frameCount();
       p.startRoutine(c.make(p));
     };
   } else {
-    startedIn = world.frame();
+    startedIn = world.frameCount();
     a().startRoutine(c.make(a()));
   }
   world.frames(400);
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(StepRoutineTest, GameSecondsResumeWhenTheClockRunsAgain) {
-  const std::int64_t start = world.frame();
+  const std::int64_t start = world.frameCount();
   a().startRoutine(steps(a(), WaitGameSeconds{0.5}, 1));
   world.frames(10);
   world.engine().clock().setTimeScale(0.0f);
@@ -163,7 +163,7 @@ TEST_F(StepRoutineTest, EndsWhenItsObjectIsDestroyed) {
 TEST_F(StepRoutineTest, EndsWithItsScenePastTheKeptOnes) {
   a().startRoutine(steps(a(), WaitGameSeconds{0.5}, 1));
   Probe& kept = world.probe("K");
-  const std::int64_t start = world.frame();
+  const std::int64_t start = world.frameCount();
   kept.startRoutine(steps(kept, WaitGameSeconds{0.5}, 1));
   world.engine().scenes().load("Two");
   world.frames(60);

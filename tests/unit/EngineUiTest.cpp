@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/UiElement.h"
-#include "tests/unit/EngineWorld.h"
+#include "tests/unit/EngineProbe.h"
 
 namespace engine::testing {
 namespace {
@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Amounts, UiFillTest,
                                            FillCase{std::numeric_limits<float>::quiet_NaN(), 0.0f}));
 
 TEST(UiFillTest, SceneDataFillIsHeldToo) {
-  EngineWorld world{{{"One", R"({"objects": [{"name": "Bar", "ui": {"kind": "image", "fill": 3}},
+  ProbeWorld world{{{"One", R"({"objects": [{"name": "Bar", "ui": {"kind": "image", "fill": 3}},
                                               {"name": "Low", "ui": {"kind": "image", "fill": -1}}]})"}}};
   world.boot();
   EXPECT_FLOAT_EQ(world.object("Bar").ui->fillAmount(), 1.0f);
@@ -58,7 +58,7 @@ const char* kScene = R"({"objects": [
 
 struct TapCase {
   const char* name;
-  std::function<void(EngineWorld&)> before;
+  std::function<void(ProbeWorld&)> before;
   const char* tapped;
   bool runs;
 };
@@ -69,7 +69,7 @@ void PrintTo(const TapCase& c, std::ostream* os) {
 class UiTapTest : public ::testing::TestWithParam<TapCase> {};
 
 TEST_P(UiTapTest, OnlyAnActiveInteractableButtonRunsItsCalls) {
-  EngineWorld world{{{"One", kScene}}};
+  ProbeWorld world{{{"One", kScene}}};
   world.boot();
   SceneObject& tapped = world.object(GetParam().tapped);
   GetParam().before(world);
@@ -82,20 +82,20 @@ TEST_P(UiTapTest, OnlyAnActiveInteractableButtonRunsItsCalls) {
 INSTANTIATE_TEST_SUITE_P(
     Buttons, UiTapTest,
     ::testing::Values(
-        TapCase{"ActiveAndInteractable", [](EngineWorld&) {}, "Panel/Button", true},
-        TapCase{"NotInteractable", [](EngineWorld& w) { w.object("Panel/Button").ui->interactable = false; },
+        TapCase{"ActiveAndInteractable", [](ProbeWorld&) {}, "Panel/Button", true},
+        TapCase{"NotInteractable", [](ProbeWorld& w) { w.object("Panel/Button").ui->interactable = false; },
                 "Panel/Button", false},
-        TapCase{"Inactive", [](EngineWorld& w) { w.object("Panel/Button").setActive(false); }, "Panel/Button",
+        TapCase{"Inactive", [](ProbeWorld& w) { w.object("Panel/Button").setActive(false); }, "Panel/Button",
                 false},
-        TapCase{"InsideAnInactivePanel", [](EngineWorld& w) { w.object("Panel").setActive(false); },
+        TapCase{"InsideAnInactivePanel", [](ProbeWorld& w) { w.object("Panel").setActive(false); },
                 "Panel/Button", false},
-        TapCase{"Destroyed", [](EngineWorld& w) { w.engine().destroy(w.object("Panel/Button")); },
+        TapCase{"Destroyed", [](ProbeWorld& w) { w.engine().destroy(w.object("Panel/Button")); },
                 "Panel/Button", false},
-        TapCase{"NotAButton", [](EngineWorld&) {}, "Panel/Label", false}),
+        TapCase{"NotAButton", [](ProbeWorld&) {}, "Panel/Label", false}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(UiTapTest, CallWhoseTargetWentAwayIsReportedAndTheOthersStillRun) {
-  EngineWorld world{{{"One", R"({"objects": [
+  ProbeWorld world{{{"One", R"({"objects": [
       {"name": "A", "components": [{"class": "Probe", "fields": {"label": "A"}}]},
       {"name": "B", "components": [{"class": "Probe", "fields": {"label": "B"}}]},
       {"name": "Button", "ui": {"kind": "button", "onClick": [{"object": "A", "class": "Probe", "op": "Ping"},

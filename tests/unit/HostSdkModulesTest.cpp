@@ -18,7 +18,7 @@
 #include "host/GameHost.h"
 #include "host/GameModules.h"
 #include "sdk/ads/SimulatedAdNetwork.h"
-#include "tests/unit/PlayScriptTestSupport.h"
+#include "tests/unit/ScriptProbe.h"
 
 namespace script {
 namespace {
@@ -29,7 +29,7 @@ using host::GameHost;
 using host::GameHostSettings;
 using nlohmann::json;
 using sdk::ads::AdFormat;
-using testing::GameFolder;
+using testworld::TestFolder;
 
 class SdkHostModules : public ::testing::Test {
  protected:
@@ -40,7 +40,7 @@ class SdkHostModules : public ::testing::Test {
   }
 
   void writeConfig(const std::string& file, const json& value) const {
-    GameFolder::write(folder_.assets() / "config" / file, value.dump());
+    TestFolder::write(folder_.assets() / "config" / file, value.dump());
   }
 
   // A host with the game's classes, scene list and modules, its command line given.
@@ -66,15 +66,15 @@ class SdkHostModules : public ::testing::Test {
   Outcome play(const std::string& script) const {
     const auto file = folder_.root() / "test.play";
     const auto errFile = folder_.root() / "stderr.txt";
-    GameFolder::write(file, script);
+    TestFolder::write(file, script);
     const std::string command = std::string(BUSGAME_BINARY) + " --headless --script " + file.string() +
                                 " --data-dir " + folder_.data().string() + " --assets " +
                                 folder_.assets().string() + " >/dev/null 2>" + errFile.string();
     const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, GameFolder::read(errFile)};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, TestFolder::read(errFile)};
   }
 
-  GameFolder folder_;
+  TestFolder folder_;
 };
 
 TEST_F(SdkHostModules, TheCommandLineGoesOverTheSettingsFile) {
@@ -146,7 +146,7 @@ TEST_F(SdkHostModules, SettingsTextOutOfRangeOrTooDeepIsRefusedWithFileAndPlace)
     for (const char* other : {"adnetwork.json", "consent.json", "crash.json"}) {
       std::filesystem::remove(folder_.assets() / "config" / other);
     }
-    GameFolder::write(folder_.assets() / "config" / c.file, c.text);
+    TestFolder::write(folder_.assets() / "config" / c.file, c.text);
     auto h = host();
     try {
       h->start();

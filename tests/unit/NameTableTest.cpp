@@ -19,7 +19,7 @@
 #include "sdk/ads/AdTypes.h"
 #include "sdk/consent/LocalConsentModule.h"
 #include "sdk/crash/CrashReporter.h"
-#include "tests/unit/EngineWorld.h"
+#include "tests/unit/EngineProbe.h"
 
 namespace engine::testing {
 namespace {
@@ -133,7 +133,7 @@ class SceneWordTest : public ::testing::Test {
     EXPECT_NE(reason.find("\"sideways\""), std::string::npos) << reason;
   }
 
-  EngineWorld world{{}};
+  ProbeWorld world{{}};
   std::unique_ptr<SceneObject> root;
   std::string where;
 };

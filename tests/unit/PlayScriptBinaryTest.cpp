@@ -20,12 +20,12 @@
 
 #include <functional>
 
-#include "tests/unit/PlayScriptTestSupport.h"
+#include "tests/unit/ScriptProbe.h"
 
 namespace script {
 namespace {
 
-using testing::GameFolder;
+using testworld::TestFolder;
 
 class PlayScriptBinary : public ::testing::Test {
  protected:
@@ -106,17 +106,17 @@ class PlayScriptBinary : public ::testing::Test {
     const std::string errFile = (folder_.root() / "stderr.txt").string();
     const std::string command = env + " " + BUSGAME_BINARY + " " + args + " >/dev/null 2>" + errFile;
     const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, GameFolder::read(errFile)};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, TestFolder::read(errFile)};
   }
 
   Outcome play(const std::string& script) const {
     const auto file = folder_.root() / "test.play";
-    GameFolder::write(file, script);
+    TestFolder::write(file, script);
     return busgame("--headless --script " + file.string() + " --data-dir " + folder_.data().string() +
                    " --assets " + folder_.assets().string() + " --log " + folder_.logFile().string());
   }
 
-  GameFolder folder_;
+  TestFolder folder_;
 };
 
 TEST_F(PlayScriptBinary, ExitStatusSaysWhatWentWrong) {
@@ -193,7 +193,7 @@ TEST_F(PlayScriptBinary, WithoutAScriptRunsTheBootAndMenuAndFindsItsFolders) {
   EXPECT_NE(noAssets.err.find("no assets folder"), std::string::npos) << noAssets.err;
 
   // A script plays only headless: there is no window to play it in.
-  GameFolder::write(folder_.root() / "test.play", "frames 1\n");
+  TestFolder::write(folder_.root() / "test.play", "frames 1\n");
   EXPECT_EQ(busgame("--script " + (folder_.root() / "test.play").string()).status, 2);
 }
 
@@ -228,7 +228,7 @@ TEST_F(PlayScriptBinary, KillingTheRunnerEndsTheLifeItStarted) {
   // Far longer than the test: a hundred of the longest waits a line may ask for.
   std::string script = "frames 1\n";
   for (int i = 0; i < 100; ++i) script += "wait 3600\n";
-  GameFolder::write(file, script);
+  TestFolder::write(file, script);
   const pid_t runner = spawn("--headless --script " + file.string() + " --data-dir " +
                              folder_.data().string() + " --assets " + folder_.assets().string());
   ASSERT_GT(runner, 0);

@@ -9,7 +9,7 @@
 #include "script/CommandTable.h"
 #include "script/PlayScript.h"
 #include "script/ScriptError.h"
-#include "tests/unit/PlayScriptTestSupport.h"
+#include "tests/unit/ScriptProbe.h"
 
 namespace script {
 namespace {

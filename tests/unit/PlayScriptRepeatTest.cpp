@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/unit/PlayScriptTestSupport.h"
+#include "tests/unit/TestWorld.h"
 
 namespace script {
 namespace {
 
-using testing::GameFolder;
+using testworld::TestFolder;
 
 // A time at the start of a line (12:34:56.789, or in brackets: [12:34:56], [ 1.250s]) is the only part
 // that may differ from run to run. Lines that start otherwise ("[debug] ...", "0 + 1") stay as they are.
@@ -66,7 +66,7 @@ TEST(PlayScriptRepeat, OnlyALeadingTimeIsLeftOutOfTheComparison) {
 }
 
 TEST(PlayScriptRepeat, TheSameScriptWritesTheSameLogEveryRun) {
-  GameFolder folder;
+  TestFolder folder;
   const std::filesystem::path script =
       std::filesystem::path(BUSGAME_SOURCE_DIR) / "tests" / "scripts" / "ads_crash_deps_missing.play";
   // The save's folder appears in the log, so every run gets a fresh one at the same place.
@@ -82,7 +82,7 @@ TEST(PlayScriptRepeat, TheSameScriptWritesTheSameLogEveryRun) {
     std::filesystem::create_directories(folder.data());
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "run " << run << ": status " << raw;
-    logs.push_back(withoutTimes(GameFolder::read(folder.logFile())));
+    logs.push_back(withoutTimes(TestFolder::read(folder.logFile())));
   }
   ASSERT_NE(logs[0].find("crash-report SDK: UnavailableMissing"), std::string::npos) << logs[0];
   ASSERT_NE(logs[0].find("\"Menu\""), std::string::npos) << "the run never reached the menu\n" << logs[0];

@@ -1,5 +1,5 @@
 // The runner end to end, in this process's children: one life per process, exit statuses, messages,
-// and what a restart keeps. The scenes and the Probe class come from PlayScriptTestSupport.h.
+// and what a restart keeps. The scenes and the Probe class come from ScriptProbe.h.
 
 #include <gtest/gtest.h>
 
@@ -14,15 +14,16 @@
 #include "script/ModuleCommands.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptRunner.h"
-#include "tests/unit/PlayScriptTestSupport.h"
+#include "tests/unit/ScriptProbe.h"
 
 namespace script {
 namespace {
 
 using host::GameHost;
 using host::HostModule;
-using testing::GameFolder;
+using testing::probeHostSettings;
 using testing::probeScene;
+using testworld::TestFolder;
 
 struct Outcome {
   int status;
@@ -38,7 +39,7 @@ class PlayScriptRun : public ::testing::Test {
 
   Outcome run(const std::string& script, std::vector<std::unique_ptr<HostModule>> modules = {},
               ModuleCommands commands = {}) {
-    ScriptRunner runner(folder_.settings(), std::move(modules), std::move(commands));
+    ScriptRunner runner(probeHostSettings(folder_), std::move(modules), std::move(commands));
     ::testing::internal::CaptureStderr();
     const int status = runner.run(script, "test.play");
     return {status, ::testing::internal::GetCapturedStderr()};
@@ -50,7 +51,7 @@ class PlayScriptRun : public ::testing::Test {
     EXPECT_EQ(outcome.status, kExitOk) << outcome.messages;
   }
 
-  GameFolder folder_;
+  TestFolder folder_;
 };
 
 TEST_F(PlayScriptRun, TheGameStartsAtTheFirstCommandThatIsNotASetting) {
@@ -197,7 +198,7 @@ TEST_F(PlayScriptRun, AMalformedScriptRunsNothing) {
 class FileKeepingModule : public HostModule {
  public:
   void configure(GameHost& host) override {
-    GameFolder::write(host.settings().dataDir / "module.json", "{}");
+    TestFolder::write(host.settings().dataDir / "module.json", "{}");
   }
 };
 
@@ -280,7 +281,7 @@ TEST_F(PlayScriptRun, SceneAndSettingsTextTooDeepOrOutOfRangeIsRefusedWithFileAn
     SCOPED_TRACE(c.text);
     folder_.writeScene("Menu.json", probeScene("Menu"));
     folder_.writeFields(nlohmann::json::object());
-    GameFolder::write(folder_.assets() / c.file, c.text);
+    TestFolder::write(folder_.assets() / c.file, c.text);
     const Outcome outcome = run("set store Coins 5\nframes 1\n");
     EXPECT_EQ(outcome.status, kExitBadData);
     EXPECT_NE(outcome.messages.find(c.message), std::string::npos) << outcome.messages;
@@ -355,7 +356,7 @@ TEST_F(PlayScriptRun, EveryLifeAppendsToTheLogFileAndALaterFailureIsTheRunsResul
   // The in-memory log of a life starts empty: the first life's lines are only in the file.
   EXPECT_EQ(outcome.status, kExitExpectationFailed);
   EXPECT_NE(outcome.messages.find("test.play:4: "), std::string::npos) << outcome.messages;
-  const std::string log = GameFolder::read(folder_.logFile());
+  const std::string log = TestFolder::read(folder_.logFile());
   const auto first = log.find("Probe says first life");
   const auto second = log.find("Probe says second life");
   ASSERT_NE(first, std::string::npos) << log;
@@ -434,7 +435,7 @@ ModuleCommands spoilerCommands() {
     table.add({.phrase = "spoil", .usage = "spoil FILE", .compile = [](ArgReader& args) -> Step {
                  const std::string file = args.name("the scene file");
                  return [file](ScriptContext& ctx) {
-                   GameFolder::write(moduleOf<SceneSpoiler>(ctx).scenes / file, "{\"objects\": 3}");
+                   TestFolder::write(moduleOf<SceneSpoiler>(ctx).scenes / file, "{\"objects\": 3}");
                  };
                }});
   });
@@ -449,7 +450,7 @@ TEST_F(PlayScriptRun, ASceneThatFailsToLoadDuringPlayStopsTheRunAsBadData) {
   EXPECT_EQ(outcome.status, kExitBadData);
   EXPECT_NE(outcome.messages.find("test.play:3: frames 1: the engine failed"), std::string::npos)
       << outcome.messages;
-  EXPECT_NE(GameFolder::read(folder_.logFile()).find("Menu.json"), std::string::npos)
+  EXPECT_NE(TestFolder::read(folder_.logFile()).find("Menu.json"), std::string::npos)
       << "the log says which scene was refused";
 }
 

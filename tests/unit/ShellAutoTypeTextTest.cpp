@@ -3,13 +3,14 @@
 #include <ostream>
 #include <string>
 
-#include "ShellWorld.h"
 #include "engine/Clock.h"
+#include "tests/unit/TestWorld.h"
 
 namespace game {
 namespace {
 
-using testing::ShellWorld;
+using testworld::startedGame;
+using testworld::TestWorld;
 
 // A hidden title; each case gives its text and the component's fields.
 std::string sceneWith(const std::string& text, float letterPause, bool music) {
@@ -37,7 +38,7 @@ class AutoTypeTextTest : public ::testing::TestWithParam<TypingCase> {};
 // so n letters are complete after (n - 1) × letterPause.
 TEST_P(AutoTypeTextTest, TypesOneLetterPerPause) {
   const TypingCase& c = GetParam();
-  ShellWorld world{{{"Boot.json", sceneWith(c.text, c.letterPause, c.music)}}};
+  TestWorld world{startedGame({{"Boot", sceneWith(c.text, c.letterPause, c.music)}})};
   world.frames(1);
   engine::SceneObject& title = world.object("Title");
   title.setActive(true);
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(AutoTypeTextLifecycleTest, HidingEmptiesTheTextAndEndsTheTyping) {
-  ShellWorld world{{{"Boot.json", sceneWith("HELLO", 0.2f, true)}}};
+  TestWorld world{startedGame({{"Boot", sceneWith("HELLO", 0.2f, true)}})};
   world.frames(1);
   engine::SceneObject& title = world.object("Title");
   title.setActive(true);
@@ -87,7 +88,7 @@ TEST(AutoTypeTextLifecycleTest, HidingEmptiesTheTextAndEndsTheTyping) {
 }
 
 TEST(AutoTypeTextLifecycleTest, TypingHaltsWhileTimeIsStopped) {
-  ShellWorld world{{{"Boot.json", sceneWith("HELLO", 0.2f, true)}}};
+  TestWorld world{startedGame({{"Boot", sceneWith("HELLO", 0.2f, true)}})};
   world.frames(1);
   engine::SceneObject& title = world.object("Title");
   title.setActive(true);

@@ -3,14 +3,15 @@
 #include <ostream>
 #include <string>
 
-#include "ShellWorld.h"
 #include "game/shell/Loading.h"
 #include "game/shell/SceneList.h"
+#include "tests/unit/TestWorld.h"
 
 namespace game {
 namespace {
 
-using testing::ShellWorld;
+using testworld::startedGame;
+using testworld::TestWorld;
 
 // A scene with nothing but a loading screen: its bar, its percentage and the component.
 constexpr const char* kLoadingScene = R"({
@@ -27,7 +28,7 @@ constexpr const char* kLoadingScene = R"({
 
 class LoadingTest : public ::testing::Test {
  protected:
-  ShellWorld world{{{"Boot.json", kLoadingScene}}};
+  TestWorld world{startedGame({{"Boot", kLoadingScene}})};
   Loading& loading = world.component<Loading>("Loader");
   engine::UiElement& bar = world.ui("Screen/Bar");
   engine::UiElement& percent = world.ui("Screen/Percent");

@@ -3,7 +3,7 @@
 #include "engine/ProgressStore.h"
 #include "game/shell/ProgressKeys.h"
 #include "game/shell/SavedIndex.h"
-#include "tests/unit/ShellWorld.h"
+#include "tests/unit/TestWorld.h"
 
 namespace game {
 namespace {
@@ -20,7 +20,7 @@ class SavedIndexTest : public ::testing::TestWithParam<IndexCase> {};
 
 TEST_P(SavedIndexTest, FallsBackToTheFirstEntryOutsideTheArray) {
   const IndexCase& c = GetParam();
-  testing::ShellWorld world({});
+  testworld::TestWorld world{testworld::startedGame({})};
   if (c.stored) world.engine().store().write(keys::CurrentPlayer, *c.stored);
 
   EXPECT_EQ(SavedIndex::read(world.engine(), keys::CurrentPlayer, c.count), c.expected);
@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(SavedIndexEntry, EmptyArrayGivesNoEntryRatherThanARunOff) {
-  testing::ShellWorld world({});
+  testworld::TestWorld world{testworld::startedGame({})};
   world.engine().store().write(keys::Roof, 4);
   std::vector<int> none;
   std::vector<int> three{10, 20, 30};

@@ -4,14 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "ShellWorld.h"
 #include "game/shell/SceneList.h"
 #include "game/shell/SoundController.h"
+#include "tests/unit/TestWorld.h"
 
 namespace game {
 namespace {
 
-using testing::ShellWorld;
+using testworld::startedGame;
+using testworld::TestWorld;
 
 // The controller carries its two sound sources; the indicators and buttons belong to the scene.
 constexpr const char* kMenuScene = R"({
@@ -49,7 +50,7 @@ class SoundControllerTest : public ::testing::Test {
   engine::SoundSource& click() { return *world.object("Sound/Click").sound; }
   bool shown(const std::string& indicator) { return world.object("Panel/" + indicator).activeSelf(); }
 
-  ShellWorld world{{{"Menu.json", kMenuScene}}};
+  TestWorld world{startedGame({{"Menu", kMenuScene}})};
 };
 
 TEST_F(SoundControllerTest, StartTurnsBothSwitchesOnAndTheMusicWithThem) {

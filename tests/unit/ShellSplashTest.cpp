@@ -4,14 +4,15 @@
 #include <ostream>
 #include <string>
 
-#include "ShellWorld.h"
 #include "game/shell/SceneFlow.h"
 #include "game/shell/SceneList.h"
+#include "tests/unit/TestWorld.h"
 
 namespace game {
 namespace {
 
-using testing::ShellWorld;
+using testworld::startedGame;
+using testworld::TestWorld;
 
 constexpr const char* kBootWithSplash = R"({
   "name": "Boot",
@@ -22,7 +23,7 @@ constexpr const char* kBootWithSplash = R"({
 constexpr int kFrameAtFiveSeconds = 301;
 
 TEST(SplashTest, MenuComesFiveSecondsAfterTheBootSceneStarts) {
-  ShellWorld world{{{"Boot.json", kBootWithSplash}}};
+  TestWorld world{startedGame({{"Boot", kBootWithSplash}})};
   world.frames(kFrameAtFiveSeconds - 1);
   EXPECT_EQ(world.scene(), kBootScene);
   world.frames(1);
@@ -31,7 +32,7 @@ TEST(SplashTest, MenuComesFiveSecondsAfterTheBootSceneStarts) {
 }
 
 TEST(SplashTest, TimerEndsWithTheBootSceneWhenTheAdChainLeavesFirst) {
-  ShellWorld world{{{"Boot.json", kBootWithSplash}}};
+  TestWorld world{startedGame({{"Boot", kBootWithSplash}})};
   world.frames(120);
   ASSERT_TRUE(SceneFlow::leaveBootSceneToNext(world.engine(), "ad start-up"));
   world.frames(1);
@@ -56,7 +57,7 @@ class SplashRaceTest : public ::testing::TestWithParam<EarlierRequest> {};
 // Another request leaves the boot scene in the very frame the timer is due: the timer's load would
 // be the frame's last word and take the player elsewhere, so it must step aside.
 TEST_P(SplashRaceTest, LateTimerLoadsNothingAndSaysSo) {
-  ShellWorld world{{{"Boot.json", kBootWithSplash}}};
+  TestWorld world{startedGame({{"Boot", kBootWithSplash}})};
   world.frames(kFrameAtFiveSeconds - 1);
   ASSERT_TRUE(GetParam().leave(world.engine()));
   world.frames(1);

@@ -4,22 +4,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <memory>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/ClassRegistry.h"
 #include "engine/Component.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
 #include "engine/SceneObject.h"
+#include "tests/unit/TestWorld.h"
 
 namespace engine::testing {
 
@@ -151,84 +145,36 @@ struct SceneFile {
   std::string json;
 };
 
-// An engine on a temporary assets folder whose scene files the test writes (the scene list in the
-// given order, file "<name>.json"), a temporary data folder, and the test classes registered.
-class EngineWorld {
+// The test world with the Probe and Other classes and the scene list in the given order (file
+// "<name>.json"), the journal provided as a service.
+// Components note into the journal while the engine takes them down, so it outlives the world.
+struct JournalHolder {
+  Journal journal_;
+};
+
+class ProbeWorld : private JournalHolder, public testworld::TestWorld {
  public:
-  explicit EngineWorld(const std::vector<SceneFile>& scenes) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    folder_ = std::filesystem::path(::testing::TempDir()) / "engine" / name;
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_ / "assets" / "scenes");
-    std::vector<SceneInfo> list;
-    for (const auto& scene : scenes) {
-      list.push_back({scene.name, scene.name + ".json"});
-      writeScene(scene.name, scene.json);
-    }
-    registry_.add<Probe>("Probe");
-    registry_.add<Other>("Other");
-    log_.setStderr(false);
-    engine_ =
-        std::make_unique<Engine>(registry_, log_, EngineSettings{folder_ / "assets", folder_ / "data", list});
-    engine_->services().provide(&journal_);
+  explicit ProbeWorld(const std::vector<SceneFile>& scenes) : TestWorld(setup(scenes)) {
+    engine().services().provide(&journal_);
   }
-  ~EngineWorld() {
-    engine_.reset();
-    std::filesystem::remove_all(folder_);
-  }
-  EngineWorld(const EngineWorld&) = delete;
-  EngineWorld& operator=(const EngineWorld&) = delete;
 
-  Engine& engine() { return *engine_; }
   Journal& journal() { return journal_; }
-  Log& log() { return log_; }
-  const ClassRegistry& registry() const { return registry_; }
-  const std::filesystem::path& folder() const { return folder_; }
-
-  void writeScene(const std::string& name, const std::string& json) {
-    std::ofstream(folder_ / "assets" / "scenes" / (name + ".json")) << json;
-  }
-  std::filesystem::path sceneFile(const std::string& name) const {
-    return folder_ / "assets" / "scenes" / (name + ".json");
-  }
-
-  // Boots the first scene and runs its first frame.
-  void boot() {
-    engine_->start();
-    frames(1);
-  }
-  void frames(int count) {
-    for (int i = 0; i < count; ++i) engine_->runFrame();
-  }
-  std::int64_t frame() const { return engine_->clock().frameCount(); }
-
-  SceneObject& object(const std::string& path) {
-    SceneObject* found = engine_->scenes().findObject(path);
-    if (!found) throw std::runtime_error("no object \"" + path + "\" in the scene");
-    return *found;
-  }
-  Probe& probe(const std::string& path) {
-    Probe* found = object(path).getComponent<Probe>();
-    if (!found) throw std::runtime_error("no Probe on \"" + path + "\"");
-    return *found;
-  }
-
-  std::vector<std::string> errors() const {
-    std::vector<std::string> out;
-    for (const auto& line : log_.linesSince(0)) {
-      if (line.level == LogLevel::Error) out.push_back(line.text);
-    }
-    return out;
-  }
+  Probe& probe(const std::string& path) { return component<Probe>(path); }
 
  private:
-  std::filesystem::path folder_;
-  ClassRegistry registry_;
-  Log log_;
-  Journal journal_;
-  std::unique_ptr<Engine> engine_;
+  static testworld::WorldSetup setup(const std::vector<SceneFile>& scenes) {
+    testworld::WorldSetup s;
+    s.registerClasses = [](ClassRegistry& registry) {
+      registry.add<Probe>("Probe");
+      registry.add<Other>("Other");
+    };
+    s.scenes.emplace();
+    for (const auto& scene : scenes) {
+      s.scenes->push_back({scene.name, scene.name + ".json"});
+      s.sceneFiles.emplace(scene.name, scene.json);
+    }
+    return s;
+  }
 };
 
 // One object named `name` with a Probe labelled the same, as scene data; `fields` and `keys` add

@@ -1,14 +1,10 @@
 #pragma once
 
-// Shared by the runner's tests: a tiny component class and a temporary game folder (assets and save),
-// so the runner can be tried without the game's own scenes.
+// Shared by the runner's tests: a tiny component class and its scenes, and host settings on a test
+// folder, so the runner can be tried without the game's own scenes.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -21,6 +17,7 @@
 #include "engine/ProgressStore.h"
 #include "engine/SceneObject.h"
 #include "host/GameHost.h"
+#include "tests/unit/TestWorld.h"
 
 namespace script::testing {
 
@@ -125,60 +122,16 @@ inline nlohmann::json emptyScene(const std::string& name) {
   return {{"name", name}, {"objects", nlohmann::json::array({{{"name", name + "Root"}}})}};
 }
 
-// A temporary folder holding assets/ (scenes and config) and data/ (the save); removed afterwards.
-class GameFolder {
- public:
-  GameFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "busgame-runner-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    root_ = pattern;
-    std::filesystem::create_directories(assets() / "scenes");
-    std::filesystem::create_directories(assets() / "config");
-    std::filesystem::create_directories(data());
-    writeFields(nlohmann::json::object());
-  }
-  ~GameFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  GameFolder(const GameFolder&) = delete;
-  GameFolder& operator=(const GameFolder&) = delete;
-
-  std::filesystem::path root() const { return root_; }
-  std::filesystem::path assets() const { return root_ / "assets"; }
-  std::filesystem::path data() const { return root_ / "data"; }
-  std::filesystem::path logFile() const { return root_ / "game.log"; }
-
-  void writeScene(const std::string& file, const nlohmann::json& scene) const {
-    write(assets() / "scenes" / file, scene.dump(2));
-  }
-  void writeFields(const nlohmann::json& fields) const {
-    write(assets() / "config" / "fields.json", fields.dump(2));
-  }
-  static void write(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream out(file, std::ios::trunc);
-    out << text;
-  }
-  static std::string read(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  bool saveIsEmpty() const { return std::filesystem::is_empty(data()); }
-
-  // Settings for a host with the Probe class and the scenes Boot and Menu.
-  host::GameHostSettings settings() const {
-    host::GameHostSettings s;
-    s.assets = assets();
-    s.dataDir = data();
-    s.logFile = logFile().string();
-    s.logToStderr = false;
-    s.registerClasses = registerProbe;
-    s.scenes = {{"Boot", "Boot.json"}, {"Menu", "Menu.json"}};
-    return s;
-  }
-
- private:
-  std::filesystem::path root_;
-};
+// Settings for a host on this folder with the Probe class and the scenes Boot and Menu.
+inline host::GameHostSettings probeHostSettings(const testworld::TestFolder& folder) {
+  host::GameHostSettings s;
+  s.assets = folder.assets();
+  s.dataDir = folder.data();
+  s.logFile = folder.logFile().string();
+  s.logToStderr = false;
+  s.registerClasses = registerProbe;
+  s.scenes = {{"Boot", "Boot.json"}, {"Menu", "Menu.json"}};
+  return s;
+}
 
 }  // namespace script::testing
