@@ -108,6 +108,12 @@ class Binder {
     return *this;
   }
 
+  // A field declared in a base class whose implementation this class shares.
+  template <class F, class B>
+  requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>) Binder& field(const char* name, F B::*member) {
+    return field(name, static_cast<F T::*>(member));
+  }
+
   // A class-wide field: scene data may set it, scripts may read it.
   template <class F>
   Binder& staticField(const char* name, F* variable) {
