@@ -92,6 +92,8 @@ void Engine::reportAppPause(bool paused) {
 
 void Engine::reportTrigger(SceneObject& receiver, TriggerPhase phase, const TriggerContact& contact) {
   if (!receiver.activeInHierarchy()) return;
+  // An inactive volume or collider touches nothing; only its owed exit is still told.
+  if (contact.other && !contact.other->activeInHierarchy() && phase != TriggerPhase::Exit) return;
   if (SceneObject* other = contact.other) {
     auto it = std::find_if(overlaps_.begin(), overlaps_.end(),
                            [&](const Overlap& o) { return o.receiver == &receiver && o.other == other; });

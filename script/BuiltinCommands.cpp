@@ -459,10 +459,10 @@ void addLevelCommands(CommandTable& table) {
                  if (index < 0) args.fail("no scene named \"" + name + "\" in the scene list");
                }
                // As the engine's immediate load: the scene replaces the current one at the end of the
-               // next frame, which this runs.
+               // next frame; this runs that frame and the new scene's first, where its components start.
                return [index](ScriptContext& ctx) {
                  ctx.engine().scenes().load(index);
-                 ctx.runFrames(1);
+                 ctx.runFrames(2);
                };
              }});
   const auto hold = [&table](const char* phrase, bool (engine::Engine::*act)(SceneObject&)) {
