@@ -25,7 +25,10 @@ std::string_view ClassInfo::delayedName(const DelayedOperation* delayed) const {
 void ClassRegistry::nameDelayedCalls(ClassInfo& info, std::type_index cls) {
   std::string unbound;
   for (const DelayedOperation& delayed : delayedOperations()) {
-    if (delayed.cls != cls) continue;
+    if (delayed.cls != cls &&
+        std::find(info.sharedBases.begin(), info.sharedBases.end(), delayed.cls) == info.sharedBases.end()) {
+      continue;
+    }
     const auto bound = std::find_if(info.operations.begin(), info.operations.end(), [&](const auto& entry) {
       return entry.second.boundTo && entry.second.boundTo(delayed.member);
     });

@@ -48,6 +48,9 @@ struct ClassInfo {
   std::function<void()> resetStatics;
   // The registered name of each DelayedCall the program makes of this class.
   std::unordered_map<const DelayedOperation*, std::string> delayedNames;
+  // Base classes whose implementation this class shares (Binder::shares): their DelayedCalls are this
+  // class's too.
+  std::vector<std::type_index> sharedBases;
 
   const FieldInfo* field(std::string_view fieldName) const;
   const OperationInfo* operation(std::string_view opName) const;
@@ -105,6 +108,12 @@ class Binder {
     return *this;
   }
 
+  // A field declared in a base class whose implementation this class shares.
+  template <class F, class B>
+  requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>) Binder& field(const char* name, F B::*member) {
+    return field(name, static_cast<F T::*>(member));
+  }
+
   // A class-wide field: scene data may set it, scripts may read it.
   template <class F>
   Binder& staticField(const char* name, F* variable) {
@@ -152,6 +161,22 @@ class Binder {
     info_.operations[name] = {name, OpArg::None,
                               [fn](Component& c, const OperationArg&) { (void)(static_cast<T&>(c).*fn)(); },
                               boundTo(fn)};
+    return *this;
+  }
+  // An operation of a base class whose implementation this class shares with others (see shares):
+  // kept as the base's member, so a DelayedCall written in the base finds it.
+  template <class B>
+  requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>) Binder& op(const char* name, void (B::*fn)()) {
+    info_.operations[name] = {name, OpArg::None,
+                              [fn](Component& c, const OperationArg&) { (static_cast<T&>(c).*fn)(); },
+                              boundTo(fn)};
+    return *this;
+  }
+  // One implementation behind several registered classes (twins that differ in their data): the
+  // DelayedCalls that `B` makes run, on each of these classes, the operation it binds to the member.
+  template <class B>
+  requires std::is_base_of_v<B, T> Binder& shares() {
+    info_.sharedBases.emplace_back(typeid(B));
     return *this;
   }
   Binder& op(const char* name, void (T::*fn)(int)) {

@@ -19,7 +19,13 @@ class Clock {
   std::int64_t frameCount() const { return frameCount_; }
 
   float timeScale() const { return timeScale_; }
-  void setTimeScale(float scale) { timeScale_ = scale < 0.f ? 0.f : scale; }
+  void setTimeScale(float scale) {
+    timeScale_ = scale < 0.f ? 0.f : scale;
+    ++timeScaleSettings_;
+  }
+  // How many times the time scale has been set: a caller that set it can tell whether anyone set it
+  // after, even to the same value.
+  std::uint64_t timeScaleSettings() const { return timeScaleSettings_; }
 
   int targetFrameRate() const { return targetFrameRate_; }
   void setTargetFrameRate(int rate) { targetFrameRate_ = rate; }
@@ -32,6 +38,7 @@ class Clock {
   float timeScale_ = 1;
   std::int64_t frameCount_ = 0;
   int targetFrameRate_ = -1;
+  std::uint64_t timeScaleSettings_ = 0;
 };
 
 }  // namespace engine

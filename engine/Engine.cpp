@@ -40,10 +40,16 @@ void Engine::runFrame(double realDelta) {
   firstFrame_ = false;
   mainThread_.drain();
   frameListeners_.tell([this](FrameListener& l) { l.beforeFrame(*this); });
+  ++reportDepth_;
   startPass();
+  deliverOwedExits();
   framePass();
+  deliverOwedExits();
   scheduler_.runDueCalls();
+  deliverOwedExits();
   scheduler_.stepRoutines();
+  deliverOwedExits();
+  --reportDepth_;
   freeDestroyed();
   scenes_.endOfFrame();
   input_.endFrame();
@@ -86,10 +92,38 @@ void Engine::reportAppPause(bool paused) {
 
 void Engine::reportTrigger(SceneObject& receiver, TriggerPhase phase, const TriggerContact& contact) {
   if (!receiver.activeInHierarchy()) return;
+  // An inactive volume or collider touches nothing; only its owed exit is still told.
+  if (contact.other && !contact.other->activeInHierarchy() && phase != TriggerPhase::Exit) return;
+  if (SceneObject* other = contact.other) {
+    auto it = std::find_if(overlaps_.begin(), overlaps_.end(),
+                           [&](const Overlap& o) { return o.receiver == &receiver && o.other == other; });
+    if (phase == TriggerPhase::Exit) {
+      if (it != overlaps_.end()) overlaps_.erase(it);
+    } else if (it == overlaps_.end() && other->activeInHierarchy()) {
+      overlaps_.push_back({&receiver, other});
+    }
+  }
+  ++reportDepth_;
   std::vector<Component*> targets;
   for (const auto& c : receiver.components()) targets.push_back(c.get());
   for (Component* c : targets) {
     if (c->alive()) c->onTrigger(phase, contact);
+  }
+  --reportDepth_;
+  deliverOwedExits();
+}
+
+bool Engine::overlapping(const SceneObject& receiver, const SceneObject& other) const {
+  return std::any_of(overlaps_.begin(), overlaps_.end(),
+                     [&](const Overlap& o) { return o.receiver == &receiver && o.other == &other; });
+}
+
+void Engine::deliverOwedExits() {
+  if (reportDepth_ > 0) return;
+  while (!owedExits_.empty()) {
+    const Overlap owed = owedExits_.front();
+    owedExits_.erase(owedExits_.begin());
+    reportTrigger(*owed.receiver, TriggerPhase::Exit, TriggerContact{owed.other, owed.other->tag});
   }
 }
 
@@ -102,12 +136,28 @@ void Engine::reportDrag(SceneObject& target, const PointerDrag& drag) {
   }
 }
 
+bool Engine::listens(const SceneObject& button) const {
+  return button.activeInHierarchy() && button.ui && button.ui->kind == UiKind::Button &&
+         button.ui->interactable;
+}
+
 bool Engine::tap(SceneObject& button) {
-  if (!button.activeInHierarchy() || !button.ui || button.ui->kind != UiKind::Button ||
-      !button.ui->interactable) {
-    return false;
-  }
-  const std::vector<BoundCall> calls = button.ui->onClick;
+  if (!listens(button)) return false;
+  return runCalls(button, button.ui->onClick);
+}
+
+bool Engine::press(SceneObject& button) {
+  if (!listens(button)) return false;
+  return runCalls(button, button.ui->onPress);
+}
+
+bool Engine::release(SceneObject& button) {
+  if (!listens(button)) return false;
+  return runCalls(button, button.ui->onRelease);
+}
+
+bool Engine::runCalls(SceneObject& button, const std::vector<BoundCall>& bound) {
+  const std::vector<BoundCall> calls = bound;
   for (const BoundCall& call : calls) {
     SceneObject* target = scenes_.findObject(call.objectPath);
     Component* component = target ? target->getComponent(call.className) : nullptr;
@@ -127,7 +177,10 @@ bool Engine::runOperation(Component& component, std::string_view operation, cons
     log_.error(component.className() + " has no operation \"" + std::string(operation) + "\"");
     return false;
   }
+  ++reportDepth_;
   op->call(component, arg);
+  --reportDepth_;
+  deliverOwedExits();
   return true;
 }
 
@@ -202,6 +255,11 @@ void Engine::objectActivated(SceneObject& object) {
 }
 
 void Engine::objectDeactivated(SceneObject& object) {
+  // Its overlaps end: as the other object it owes the volume an exit; as a volume it hears no more.
+  std::erase_if(overlaps_, [&](const Overlap& o) {
+    if (o.other == &object) owedExits_.push_back(o);
+    return o.receiver == &object || o.other == &object;
+  });
   if (object.parent_) objectListeners_.tell([&object](ObjectListener& l) { l.objectDeactivated(object); });
   for (std::size_t i = 0; i < object.components_.size(); ++i) {
     Component* c = object.components_[i].get();
@@ -286,6 +344,11 @@ void Engine::leaveScene(SceneObject& root, const std::vector<SceneObject*>& kept
 
 void Engine::clearReferencesTo(const std::unordered_set<const SceneObject*>& gone) {
   if (gone.empty()) return;
+  const auto involves = [&gone](const Overlap& o) {
+    return gone.contains(o.receiver) || gone.contains(o.other);
+  };
+  std::erase_if(overlaps_, involves);
+  std::erase_if(owedExits_, involves);
   const GonePredicate isGone = [&gone](const SceneObject* o) { return gone.contains(o); };
   for (Component* c : components_) {
     for (const FieldInfo& f : c->classInfo().fields) {

@@ -18,9 +18,11 @@
 #include "engine/MainThreadQueue.h"
 #include "engine/OperationArg.h"
 #include "engine/Physics.h"
+#include "engine/RunSettings.h"
 #include "engine/SceneManager.h"
 #include "engine/Scheduler.h"
 #include "engine/Services.h"
+#include "engine/UiElement.h"
 
 namespace engine {
 
@@ -61,6 +63,7 @@ class Engine {
   Graphics& graphics() { return graphics_; }
   Services& services() { return services_; }
   const EngineSettings& settings() const { return settings_; }
+  RunSettings& run() { return run_; }
 
   // The master volume of all game audio.
   float masterVolume = 1.0f;
@@ -91,6 +94,16 @@ class Engine {
   void reportDrag(SceneObject& target, const PointerDrag& drag);
   // Presses a button as a player would: only an active, interactable button runs its calls.
   bool tap(SceneObject& button);
+  // A finger goes down on a button and stays (its onPress calls), or lets go (its onRelease calls);
+  // the same rule as tap decides whether the button hears it.
+  bool press(SceneObject& button);
+  bool release(SceneObject& button);
+
+  // Trigger overlaps: the engine keeps which objects are inside which trigger volume, fed by the enter
+  // and stay reports that name the other object (an exit report ends the overlap). An object that is
+  // deactivated or goes away while inside a volume reports its exit to that volume: the engine is the
+  // one place that does so, after the call that deactivated it has returned.
+  bool overlapping(const SceneObject& receiver, const SceneObject& other) const;
 
   void destroy(SceneObject& object);
   // The object (with its children) is kept when the scene changes.
@@ -167,6 +180,16 @@ class Engine {
   void sceneActivated(int buildIndex, const std::string& name);
   void markFailed() { failed_ = true; }
 
+  struct Overlap {
+    SceneObject* receiver;
+    SceneObject* other;
+  };
+  // The exits owed for objects deactivated inside a volume, told once the outermost report, tap,
+  // operation or frame step that caused them is done.
+  void deliverOwedExits();
+  bool runCalls(SceneObject& button, const std::vector<BoundCall>& calls);
+  bool listens(const SceneObject& button) const;
+
   static bool isLive(const Component& c);
   static bool isActive(const Component& c);
   void startPass();
@@ -196,6 +219,10 @@ class Engine {
   std::map<std::string, std::map<std::string, nlohmann::json, std::less<>>, std::less<>> overrides_;
   std::vector<Component*> components_;  // every component that exists, in creation order
   std::vector<SceneObject*> toDestroy_;
+  RunSettings run_;
+  std::vector<Overlap> overlaps_;
+  std::vector<Overlap> owedExits_;
+  int reportDepth_ = 0;
   Listeners<ObjectListener> objectListeners_;
   Listeners<FrameListener> frameListeners_;
   bool firstFrame_ = true;

@@ -12,6 +12,7 @@
 
 #include "base/BoundedJson.h"
 #include "engine/Component.h"
+#include "engine/Graphics.h"
 #include "engine/Physics.h"
 #include "engine/SceneDataError.h"
 #include "engine/SceneObject.h"
@@ -108,6 +109,40 @@ struct FieldCodec<AssetName> {
     out.name = j.get<std::string>();
   }
   static json encode(const AssetName& v) { return v.name.empty() ? json(nullptr) : json(v.name); }
+};
+
+// [x, y, z]: a position, a size or Euler angles.
+template <>
+struct FieldCodec<Vec3> {
+  static constexpr const char* kType = "three numbers [x, y, z]";
+  static void decode(const json& j, Vec3& out, LoadContext& ctx, const std::string& where) {
+    if (!j.is_array() || j.size() != 3)
+      ctx.fail(where, std::string("expected ") + kType + ", found " + base::excerptOf(j));
+    float* parts[] = {&out.x, &out.y, &out.z};
+    for (std::size_t i = 0; i < 3; ++i) {
+      FieldCodec<float>::decode(j[i], *parts[i], ctx, where + "/" + std::to_string(i));
+    }
+  }
+  static json encode(const Vec3& v) { return json::array({v.x, v.y, v.z}); }
+};
+
+template <>
+struct FieldCodec<MaterialRef> {
+  static constexpr const char* kType = "a material name";
+  static void decode(const json& j, MaterialRef& out, LoadContext& ctx, const std::string& where) {
+    if (j.is_null()) {
+      out.name.clear();
+      return;
+    }
+    if (!j.is_string()) ctx.fail(where, std::string("expected ") + kType + ", found " + base::excerptOf(j));
+    out.name = j.get<std::string>();
+    if (!ctx.checksMaterials()) return;
+    ctx.later([&ctx, name = out.name, where] {
+      if (!ctx.materialDeclared(name))
+        ctx.fail(where, "no material \"" + name + "\" in the scene's materials");
+    });
+  }
+  static json encode(const MaterialRef& v) { return v.name.empty() ? json(nullptr) : json(v.name); }
 };
 
 namespace detail {

@@ -11,7 +11,7 @@ void Graphics::setQualityLevel(int level) {
 Material& Graphics::material(std::string_view name) {
   auto it = materials_.find(name);
   if (it == materials_.end())
-    it = materials_.emplace(std::string(name), Material{std::string(name), {}}).first;
+    it = materials_.emplace(std::string(name), Material{std::string(name), {}, {}}).first;
   return it->second;
 }
 

@@ -9,6 +9,13 @@ namespace engine {
 struct Material {
   std::string name;
   std::string mainTexture;
+  std::map<std::string, std::string, std::less<>> textures;  // further textures by property name
+};
+
+// A shared material named in scene data; game code finds it through Graphics::material.
+struct MaterialRef {
+  std::string name;
+  friend bool operator==(const MaterialRef&, const MaterialRef&) = default;
 };
 
 // Rendering settings and shared materials that game code may change.

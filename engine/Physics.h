@@ -4,6 +4,7 @@
 
 #include "base/NameTable.h"
 #include "engine/Math.h"
+#include "engine/Shape.h"
 
 namespace engine {
 
@@ -16,6 +17,7 @@ inline constexpr base::NameTable<BodyConstraints, 2> kBodyConstraintsNames{{{
 
 // Physics data of a scene object; the physics back end reads and drives it.
 struct RigidBody {
+  Shape shape = Shape::Box;
   Vec3 size{1, 1, 1};
   float mass = 1.0f;
   BodyConstraints constraints = BodyConstraints::None;
@@ -25,8 +27,10 @@ struct RigidBody {
   Vec3 velocity;
 };
 
-// A volume that reports enter, stay and exit of other colliders, with their tags.
+// A volume that reports enter, stay and exit of other colliders, with their tags. Its own tag is
+// its object's.
 struct TriggerVolume {
+  Shape shape = Shape::Box;
   Vec3 size{1, 1, 1};
 };
 

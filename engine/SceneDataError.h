@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,6 +46,12 @@ class LoadContext {
   bool live() const { return live_; }
   // A value that lives as long as this context: what a check decodes class-wide fields into, so that
   // their reference fixups still have somewhere to write.
+  // The shared materials the scene file declares; a scene's material references must name one of
+  // them. Values checked outside a scene file (settings, scripts) are not held to this.
+  void declareMaterial(const std::string& name) { materials_.insert(name); }
+  bool checksMaterials() const { return checksMaterials_; }
+  void setChecksMaterials() { checksMaterials_ = true; }
+  bool materialDeclared(const std::string& name) const { return materials_.contains(name); }
   template <class T>
   T& scratch() {
     auto value = std::make_shared<T>();
@@ -58,6 +65,8 @@ class LoadContext {
   bool live_;
   std::vector<std::function<void()>> fixups_;
   std::vector<std::shared_ptr<void>> scratch_;
+  std::set<std::string, std::less<>> materials_;
+  bool checksMaterials_ = false;
 };
 
 }  // namespace engine

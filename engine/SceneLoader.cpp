@@ -82,6 +82,14 @@ void SceneLoader::build(const std::filesystem::path& file, SceneObject& root, bo
   requireKeys(data, {"name", "objects", "materials"}, ctx, "");
   // The scene's own name is for the people who edit the file; it is still checked like any value.
   read<std::string>(data, "name", "", ctx, "");
+  // Declared before the objects are read: their material fields are checked against these.
+  ctx.setChecksMaterials();
+  if (auto materials = data.find("materials"); materials != data.end() && materials->is_array()) {
+    for (const json& m : *materials) {
+      if (m.is_object() && m.contains("name") && m["name"].is_string())
+        ctx.declareMaterial(m["name"].get<std::string>());
+    }
+  }
   auto objects = data.find("objects");
   if (objects == data.end() || !objects->is_array()) ctx.fail("/objects", "expected an array of objects");
   for (std::size_t i = 0; i < objects->size(); ++i) {
@@ -92,11 +100,23 @@ void SceneLoader::build(const std::filesystem::path& file, SceneObject& root, bo
     for (std::size_t i = 0; i < materials->size(); ++i) {
       const std::string where = "/materials/" + std::to_string(i);
       const json& m = (*materials)[i];
-      requireKeys(m, {"name", "mainTexture"}, ctx, where);
+      requireKeys(m, {"name", "mainTexture", "textures"}, ctx, where);
       auto name = read<std::string>(m, "name", "", ctx, where);
       if (name.empty()) ctx.fail(where + "/name", "a material needs a name");
       auto texture = read<std::string>(m, "mainTexture", "", ctx, where);
-      if (live) engine_.graphics().material(name).mainTexture = texture;
+      std::map<std::string, std::string, std::less<>> textures;
+      if (auto named = m.find("textures"); named != m.end()) {
+        if (!named->is_object())
+          ctx.fail(where + "/textures", "expected an object of texture names by property");
+        for (auto it = named->begin(); it != named->end(); ++it) {
+          textures[it.key()] = read<std::string>(*named, it.key().c_str(), "", ctx, where + "/textures");
+        }
+      }
+      if (live) {
+        Material& material = engine_.graphics().material(name);
+        material.mainTexture = texture;
+        material.textures = std::move(textures);
+      }
     }
   }
   ctx.runFixups();
@@ -105,8 +125,8 @@ void SceneLoader::build(const std::filesystem::path& file, SceneObject& root, bo
 void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext& ctx,
                               const std::string& where) {
   requireKeys(data,
-              {"name", "tag", "active", "position", "rotation", "ui", "sound", "body", "trigger",
-               "components", "children"},
+              {"name", "tag", "active", "position", "rotation", "ui", "sound", "body", "trigger", "visual",
+               "vehicle", "components", "children"},
               ctx, where);
   auto name = read<std::string>(data, "name", "", ctx, where);
   if (name.empty() || name.find('/') != std::string::npos) {
@@ -135,8 +155,10 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext
   }
   if (auto body = data.find("body"); body != data.end()) {
     const std::string at = where + "/body";
-    requireKeys(*body, {"size", "mass", "constraints", "freezeRotation", "drag", "angularDrag"}, ctx, at);
+    requireKeys(*body, {"shape", "size", "mass", "constraints", "freezeRotation", "drag", "angularDrag"}, ctx,
+                at);
     RigidBody rb;
+    rb.shape = readWord(*body, "shape", kShapeNames, Shape::Box, ctx, at);
     rb.size = readVec3(*body, "size", rb.size, ctx, at);
     rb.mass = read<float>(*body, "mass", rb.mass, ctx, at);
     rb.constraints = readWord(*body, "constraints", kBodyConstraintsNames, BodyConstraints::None, ctx, at);
@@ -147,8 +169,31 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext
   }
   if (auto trigger = data.find("trigger"); trigger != data.end()) {
     const std::string at = where + "/trigger";
-    requireKeys(*trigger, {"size"}, ctx, at);
-    object.trigger = TriggerVolume{readVec3(*trigger, "size", {1, 1, 1}, ctx, at)};
+    requireKeys(*trigger, {"shape", "size"}, ctx, at);
+    object.trigger = TriggerVolume{readWord(*trigger, "shape", kShapeNames, Shape::Box, ctx, at),
+                                   readVec3(*trigger, "size", {1, 1, 1}, ctx, at)};
+  }
+  if (auto visual = data.find("visual"); visual != data.end()) {
+    const std::string at = where + "/visual";
+    requireKeys(*visual, {"shape", "size", "color"}, ctx, at);
+    Visual v;
+    v.shape = readWord(*visual, "shape", kShapeNames, Shape::Box, ctx, at);
+    v.size = readVec3(*visual, "size", v.size, ctx, at);
+    if (auto color = visual->find("color"); color != visual->end())
+      v.color = readColor(*color, ctx, at + "/color");
+    object.visual = v;
+  }
+  if (auto vehicle = data.find("vehicle"); vehicle != data.end()) {
+    const std::string at = where + "/vehicle";
+    requireKeys(*vehicle, {"cameraViews", "cameraView", "maxEngineSoundVolume"}, ctx, at);
+    VehicleController v;
+    v.cameraViews = read<int>(*vehicle, "cameraViews", v.cameraViews, ctx, at);
+    if (v.cameraViews < 1) ctx.fail(at + "/cameraViews", "a follow camera has at least one view");
+    v.cameraView = read<int>(*vehicle, "cameraView", v.cameraView, ctx, at);
+    if (v.cameraView < 0 || v.cameraView >= v.cameraViews)
+      ctx.fail(at + "/cameraView", "the view is one of 0 to cameraViews - 1");
+    v.maxEngineSoundVolume = read<float>(*vehicle, "maxEngineSoundVolume", v.maxEngineSoundVolume, ctx, at);
+    object.vehicle = v;
   }
   if (auto components = data.find("components"); components != data.end()) {
     if (!components->is_array()) ctx.fail(where + "/components", "expected an array");
@@ -165,10 +210,10 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext
 }
 
 void SceneLoader::readUi(const json& data, SceneObject& object, LoadContext& ctx, const std::string& where) {
-  requireKeys(
-      data,
-      {"kind", "rect", "anchor", "color", "text", "fontSize", "sprite", "fill", "interactable", "onClick"},
-      ctx, where);
+  requireKeys(data,
+              {"kind", "rect", "anchor", "color", "text", "fontSize", "sprite", "fill", "interactable",
+               "onClick", "onPress", "onRelease"},
+              ctx, where);
   UiElement ui;
   if (!data.contains("kind"))
     ctx.fail(where + "/kind", "a UI element needs a kind: " + kUiKindNames.wordList());
@@ -185,12 +230,20 @@ void SceneLoader::readUi(const json& data, SceneObject& object, LoadContext& ctx
   ui.setFillAmount(read<float>(data, "fill", 1.0f, ctx, where));
   ui.interactable = read<bool>(data, "interactable", true, ctx, where);
 
-  if (auto onClick = data.find("onClick"); onClick != data.end()) {
-    if (ui.kind != UiKind::Button) ctx.fail(where + "/onClick", "only a button has an onClick");
+  readCalls(data, "onClick", ui, ui.onClick, ctx, where);
+  readCalls(data, "onPress", ui, ui.onPress, ctx, where);
+  readCalls(data, "onRelease", ui, ui.onRelease, ctx, where);
+  object.ui = ui;
+}
+
+void SceneLoader::readCalls(const json& data, const char* key, const UiElement& ui,
+                            std::vector<BoundCall>& out, LoadContext& ctx, const std::string& where) {
+  if (auto onClick = data.find(key); onClick != data.end()) {
+    if (ui.kind != UiKind::Button) ctx.fail(where + "/" + key, std::string("only a button has an ") + key);
     const json calls = onClick->is_array() ? *onClick : json::array({*onClick});
     for (std::size_t i = 0; i < calls.size(); ++i) {
       // Built piece by piece: a conditional "/" + index here trips a false -Wrestrict of GCC 12 at -O3.
-      std::string at = where + "/onClick";
+      std::string at = where + "/" + key;
       if (onClick->is_array()) at += '/' + std::to_string(i);
       const json& c = calls[i];
       requireKeys(c, {"object", "class", "op", "arg"}, ctx, at);
@@ -207,7 +260,7 @@ void SceneLoader::readUi(const json& data, SceneObject& object, LoadContext& ctx
           ctx.fail(at + "/arg", "expected an integer or a text, found " + base::excerptOf(*arg));
         }
       }
-      ui.onClick.push_back(call);
+      out.push_back(call);
       // Checked once the scene exists: the target object, its component and the operation's argument.
       ctx.later([&ctx, &registry = engine_.registry(), call, at] {
         SceneObject* target = ctx.resolve(call.objectPath);
@@ -226,7 +279,6 @@ void SceneLoader::readUi(const json& data, SceneObject& object, LoadContext& ctx
       });
     }
   }
-  object.ui = ui;
 }
 
 void SceneLoader::readComponent(const json& data, SceneObject& object, LoadContext& ctx,

@@ -10,6 +10,7 @@
 #include "engine/Physics.h"
 #include "engine/SoundSource.h"
 #include "engine/UiElement.h"
+#include "engine/Vehicle.h"
 
 namespace engine {
 
@@ -55,6 +56,8 @@ class SceneObject {
   std::optional<SoundSource> sound;
   std::optional<RigidBody> body;
   std::optional<TriggerVolume> trigger;
+  std::optional<Visual> visual;
+  std::optional<VehicleController> vehicle;
 
   Component& addComponent(std::unique_ptr<Component> component);
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }

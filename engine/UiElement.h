@@ -53,6 +53,9 @@ class UiElement {
   std::string sprite;
   bool interactable = true;
   std::vector<BoundCall> onClick;
+  // Calls made while a finger holds the button: when it goes down, and when it lets go.
+  std::vector<BoundCall> onPress;
+  std::vector<BoundCall> onRelease;
 
   float fillAmount() const { return fillAmount_; }
   // The image holds its fill within 0 to 1, whatever it is given.

@@ -10,6 +10,14 @@
 #include "game/ads/UmpManager.h"
 #include "game/ads/ZentraConsentController.h"
 #include "game/ads/adsloading.h"
+#include "game/route/BridgeElasticity.h"
+#include "game/route/BridgeElasticity1.h"
+#include "game/route/Holder.h"
+#include "game/route/HolderSnow.h"
+#include "game/route/PlayerTrigger.h"
+#include "game/route/PlayerTriggerSnow.h"
+#include "game/route/thiredpersontrigger.h"
+#include "game/route/thiredpersontriggerSnow.h"
 #include "game/shell/AutoTypeText.h"
 #include "game/shell/Loading.h"
 #include "game/shell/SoundController.h"
@@ -27,6 +35,16 @@ void registerGameClasses(engine::ClassRegistry& registry) {
   registry.add<SoundController>("SoundController");
   registry.add<AutoTypeText>("AutoTypeText");
   registry.add<uGUITools>("uGUITools");
+
+  // Route levels
+  registry.add<Holder>("Holder");
+  registry.add<HolderSnow>("HolderSnow");
+  registry.add<PlayerTrigger>("PlayerTrigger");
+  registry.add<PlayerTriggerSnow>("PlayerTriggerSnow");
+  registry.add<thiredpersontrigger>("thiredpersontrigger");
+  registry.add<thiredpersontriggerSnow>("thiredpersontriggerSnow");
+  registry.add<BridgeElasticity>("BridgeElasticity");
+  registry.add<BridgeElasticity1>("BridgeElasticity1");
 
   // Advertising
   registry.add<AdmobAdManager>("AdmobAdManager");

@@ -140,10 +140,21 @@ void addActions(CommandTable& table) {
                };
              }});
   table.add({.phrase = "trigger",
-             .usage = "trigger " + engine::kTriggerPhaseNames.wordList("|", "|") + " CLASS TAG",
+             .usage = "trigger " + engine::kTriggerPhaseNames.wordList("|", "|") + " CLASS TAG|from REF",
              .compile = [](ArgReader& args) -> Step {
                const engine::TriggerPhase p = args.choice(engine::kTriggerPhaseNames);
                const engine::ClassInfo* cls = &args.className();
+               // "from REF": the other collider is that object, with its own tag; a bare word is a tag.
+               const Token* t = args.peek();
+               if (t && !t->quoted && t->text == "from" && args.line().tokens.size() > 4) {
+                 args.word("from");
+                 const ObjectRef other = args.ref();
+                 return [cls, p, other](ScriptContext& ctx) {
+                   SceneObject& receiver = ctx.onlyComponent(*cls).object();
+                   SceneObject& collider = ctx.resolve(other);
+                   ctx.engine().reportTrigger(receiver, p, engine::TriggerContact{&collider, collider.tag});
+                 };
+               }
                const std::string tag = args.name("the tag of the volume");
                return [cls, p, tag](ScriptContext& ctx) {
                  SceneObject& receiver = ctx.onlyComponent(*cls).object();
@@ -392,6 +403,164 @@ void addExpectations(CommandTable& table) {
        }});
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Route levels: scene loads, held buttons and the engine data of bodies, places, the vehicle,
+// materials and sound sources.
+
+engine::RigidBody& bodyOf(ScriptContext& ctx, const ObjectRef& ref) {
+  SceneObject& object = ctx.resolve(ref);
+  if (!object.body) ctx.fail(ref.written + " (\"" + object.path() + "\") has no rigid body");
+  return *object.body;
+}
+engine::VehicleController& vehicleOf(ScriptContext& ctx, const ObjectRef& ref) {
+  SceneObject& object = ctx.resolve(ref);
+  if (!object.vehicle) ctx.fail(ref.written + " (\"" + object.path() + "\") has no car controller");
+  return *object.vehicle;
+}
+std::string vec3(engine::Vec3 v) {
+  return fmt::format("[{}, {}, {}]", v.x, v.y, v.z);
+}
+
+constexpr double kPlaceTolerance = 1e-3;
+
+void addPlaceExpectation(CommandTable& table, const char* word, engine::Vec3 (SceneObject::*read)() const) {
+  const std::string phrase = std::string("expect ") + word;
+  table.add(
+      {.phrase = phrase, .usage = phrase + " REF X Y Z", .compile = [word, read](ArgReader& args) -> Step {
+         const ObjectRef ref = args.ref();
+         const engine::Vec3 expected{static_cast<float>(args.number("X")),
+                                     static_cast<float>(args.number("Y")),
+                                     static_cast<float>(args.number("Z"))};
+         return [ref, expected, word, read](ScriptContext& ctx) {
+           const engine::Vec3 found = (ctx.resolve(ref).*read)();
+           if (std::fabs(found.x - expected.x) > kPlaceTolerance ||
+               std::fabs(found.y - expected.y) > kPlaceTolerance ||
+               std::fabs(found.z - expected.z) > kPlaceTolerance) {
+             ctx.fail(ref.written + " " + word + " " + vec3(expected), vec3(found));
+           }
+         };
+       }});
+}
+
+void addLevelCommands(CommandTable& table) {
+  table.add({.phrase = "load", .usage = "load NAME|INDEX", .compile = [](ArgReader& args) -> Step {
+               const auto& scenes = args.table().scenes();
+               const Token* t = args.peek();
+               int index = -1;
+               if (t && !t->quoted && !t->text.empty() &&
+                   t->text.find_first_not_of("0123456789") == std::string::npos) {
+                 index = static_cast<int>(
+                     args.integer("the build index", 0, static_cast<std::int64_t>(scenes.size()) - 1));
+               } else {
+                 const std::string name = args.name("the scene's build index or name");
+                 for (std::size_t i = 0; i < scenes.size(); ++i) {
+                   if (scenes[i].name == name) index = static_cast<int>(i);
+                 }
+                 if (index < 0) args.fail("no scene named \"" + name + "\" in the scene list");
+               }
+               // As the engine's immediate load: the scene replaces the current one at the end of the
+               // next frame; this runs that frame and the new scene's first, where its components start.
+               return [index](ScriptContext& ctx) {
+                 ctx.engine().scenes().load(index);
+                 ctx.runFrames(2);
+               };
+             }});
+  const auto hold = [&table](const char* phrase, bool (engine::Engine::*act)(SceneObject&)) {
+    table.add(
+        {.phrase = phrase, .usage = std::string(phrase) + " REF", .compile = [act](ArgReader& args) -> Step {
+           const ObjectRef ref = args.ref();
+           return [ref, act](ScriptContext& ctx) {
+             SceneObject& object = ctx.resolve(ref);
+             if (!object.ui || object.ui->kind != engine::UiKind::Button) {
+               ctx.fail(ref.written + " (\"" + object.path() + "\") is not a button");
+             }
+             (ctx.engine().*act)(object);
+           };
+         }});
+  };
+  hold("press", &engine::Engine::press);
+  hold("release", &engine::Engine::release);
+  table.add(
+      {.phrase = "control-choice", .usage = "control-choice 0|1|2", .compile = [](ArgReader& args) -> Step {
+         const auto choice = static_cast<int>(args.integer("the control choice", 0, 2));
+         return [choice](ScriptContext& ctx) { ctx.engine().run().mobileControlChoice = choice; };
+       }});
+
+  table.add({.phrase = "expect constraints",
+             .usage = "expect constraints REF frozen|free",
+             .compile = [](ArgReader& args) -> Step {
+               const ObjectRef ref = args.ref();
+               const bool frozen = args.choice({"frozen", "free"}) == "frozen";
+               return [ref, frozen](ScriptContext& ctx) {
+                 const bool found = bodyOf(ctx, ref).constraints == engine::BodyConstraints::FreezeAll;
+                 if (found != frozen) {
+                   ctx.fail(ref.written + (frozen ? " frozen" : " free"), found ? "frozen" : "free");
+                 }
+               };
+             }});
+  table.add({.phrase = "expect drag",
+             .usage = "expect drag REF LINEAR ANGULAR",
+             .compile = [](ArgReader& args) -> Step {
+               const ObjectRef ref = args.ref();
+               const double linear = args.number("the linear drag");
+               const double angular = args.number("the angular drag");
+               return [ref, linear, angular](ScriptContext& ctx) {
+                 const engine::RigidBody& body = bodyOf(ctx, ref);
+                 if (!near(body.drag, linear) || !near(body.angularDrag, angular)) {
+                   ctx.fail(ref.written + " drag " + number(linear) + " " + number(angular),
+                            number(body.drag) + " " + number(body.angularDrag));
+                 }
+               };
+             }});
+  addPlaceExpectation(table, "position", &SceneObject::position);
+  addPlaceExpectation(table, "rotation", &SceneObject::rotation);
+  addEngineNumber(table, "control-mode",
+                  [](ScriptContext& ctx) { return double(ctx.engine().run().mobileControlMode); });
+  table.add({.phrase = "expect camera-view",
+             .usage = "expect camera-view REF N",
+             .compile = [](ArgReader& args) -> Step {
+               const ObjectRef ref = args.ref();
+               const auto expected = args.integer("the camera view", 0, 1000);
+               return [ref, expected](ScriptContext& ctx) {
+                 const int found = vehicleOf(ctx, ref).cameraView;
+                 if (found != expected) {
+                   ctx.fail(ref.written + " camera view " + std::to_string(expected), std::to_string(found));
+                 }
+               };
+             }});
+  table.add({.phrase = "expect engine-sound",
+             .usage = "expect engine-sound REF NUMBER",
+             .compile = [](ArgReader& args) -> Step {
+               const ObjectRef ref = args.ref();
+               const double expected = args.number("the engine-sound ceiling");
+               return [ref, expected](ScriptContext& ctx) {
+                 const double found = vehicleOf(ctx, ref).maxEngineSoundVolume;
+                 if (!near(found, expected)) {
+                   ctx.fail(ref.written + " engine-sound ceiling " + number(expected), number(found));
+                 }
+               };
+             }});
+  table.add({.phrase = "expect texture",
+             .usage = "expect texture MATERIAL \"TEXTURE\"",
+             .compile = [](ArgReader& args) -> Step {
+               const std::string material = args.name("the material");
+               const std::string expected = args.text("the main texture");
+               return [material, expected](ScriptContext& ctx) {
+                 const engine::Material* found = ctx.engine().graphics().findMaterial(material);
+                 if (!found) ctx.fail("no material " + quoted(material));
+                 if (found->mainTexture != expected) {
+                   ctx.fail(quoted(material) + " with main texture " + quoted(expected),
+                            quoted(found->mainTexture));
+                 }
+               };
+             }});
+  addObjectFlag(table, "enabled", [](ScriptContext& ctx, const ObjectRef& ref) {
+    SceneObject& object = ctx.resolve(ref);
+    if (!object.sound) ctx.fail(ref.written + " (\"" + object.path() + "\") has no sound source");
+    return object.sound->enabled();
+  });
+}
+
 }  // namespace
 
 void addBuiltinCommands(CommandTable& table) {
@@ -400,6 +569,7 @@ void addBuiltinCommands(CommandTable& table) {
   addPlatformReports(table);
   addSettings(table);
   addExpectations(table);
+  addLevelCommands(table);
 }
 
 }  // namespace script

@@ -289,15 +289,25 @@ bool AdmobAdManager::beginLeadIn() {
   // A request that comes while an earlier lead-in holds the clock at 0 would record that 0 and leave
   // the game frozen after its ad; it keeps the time scale of the request that froze the clock.
   if (!(leadInFroze_ && clock.timeScale() == 0.0f)) currentTimeScale = clock.timeScale();
+  ownTimeScaleSetting_ = clock.timeScaleSettings();
   if (!showLoadingAdsPanel) return false;
   clock.setTimeScale(0.0f);
+  ownTimeScaleSetting_ = clock.timeScaleSettings();
   leadInFroze_ = true;
   setActive(loadingAdPanel, true);
   return true;
 }
 
 void AdmobAdManager::restoreTimeScale() {
-  engine().clock().setTimeScale(currentTimeScale);
+  // The recorded time scale goes back only when nothing but this manager's own requests has set the
+  // clock since the lead-in began. A caller that set it meanwhile (a pause, a resume, a restart) keeps
+  // its setting: putting the old value back would run a paused game behind its panel, or freeze a
+  // running one. Settings are counted, not compared: the pause's 0 equals the lead-in's.
+  engine::Clock& clock = engine().clock();
+  if (clock.timeScaleSettings() == ownTimeScaleSetting_) {
+    clock.setTimeScale(currentTimeScale);
+    ownTimeScaleSetting_ = clock.timeScaleSettings();
+  }
   leadInFroze_ = false;
 }
 

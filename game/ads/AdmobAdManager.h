@@ -138,6 +138,8 @@ class AdmobAdManager : public engine::Component {
   void failToLoadAd();
 
   std::vector<Retry> bannerRetries_;
+  // The clock's count of time-scale settings as this manager's own requests last left it.
+  std::uint64_t ownTimeScaleSetting_ = 0;
   Retry rewardedRetry_;
   // The answer of the latest rewarded-video request has not come yet.
   bool rewardedLoadUnderWay_ = false;

@@ -119,15 +119,46 @@ TEST_F(AdmobFixture, RequestDuringAnotherLeadInWithNoAdAnywhereStillEndsUnfrozen
   EXPECT_TRUE(active(manager().failToLoadAdPanel));
 }
 
-// The pause screen asks for the interstitial, then freezes the game itself.
-TEST_F(AdmobFixture, PauseRightAfterTheRequestIsUndoneWhenTheAdEnds) {
+// The pause screen asks for the interstitial, then freezes the game itself: the pause's own 0 stands
+// when the request ends, whether the ad was shown and closed or none was ready after the lead-in.
+class PauseRightAfterTheRequest : public AdmobFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PauseRightAfterTheRequest, StaysPausedWhenTheRequestEnds) {
+  const bool fills = GetParam();
   set("showLoadingAdsPanel", true);
-  bootReady();
+  sdk::ads::SimulatedAdSettings settings;
+  settings.setFill(AdFormat::Interstitial, fills);
+  bootReady(settings);
 
   manager().ShowAdmobInterstitialAd();
   engine().clock().setTimeScale(0.0f);
   seconds(2);
+  if (fills) {
+    ASSERT_EQ(network().showing(), AdFormat::Interstitial);
+    closeAd();
+  }
+  EXPECT_EQ(timeScale(), 0.0f);
+  EXPECT_FALSE(active(manager().loadingAdPanel));
+}
+
+INSTANTIATE_TEST_SUITE_P(AdShownOrNone, PauseRightAfterTheRequest, ::testing::Bool());
+
+// A resume (or restart) used while the request still runs is not undone by the request's end.
+TEST_F(AdmobFixture, ASettingMadeDuringTheRequestIsNotUndoneByItsEnd) {
+  set("showLoadingAdsPanel", true);
+  bootReady();
+
+  manager().ShowAdmobInterstitialAd();
+  engine().clock().setTimeScale(0.0f);  // the pause
+  seconds(1);
+  engine().clock().setTimeScale(1.0f);  // the resume, behind the loading panel
+  seconds(1);
   ASSERT_EQ(network().showing(), AdFormat::Interstitial);
+  closeAd();
+  EXPECT_EQ(timeScale(), 1.0f);
+  manager().ShowAdmobInterstitialAd();  // a later request whose caller leaves the clock alone
+  EXPECT_EQ(timeScale(), 0.0f);
+  seconds(2);
   closeAd();
   EXPECT_EQ(timeScale(), 1.0f);
 }

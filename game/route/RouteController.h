@@ -1,0 +1,168 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/ClassRegistry.h"
+#include "engine/Component.h"
+#include "engine/FieldCodec.h"
+#include "engine/Pose.h"
+#include "game/route/RouteMode.h"
+
+namespace game {
+
+// The level controller of a route scene, written once for both modes: `Holder` and `HolderSnow`
+// register their own fields (in their own order) and Instance, and hand it their mode. It builds the
+// level the saved keys select, runs its opening, owns the in-level buttons and completes the level.
+class RouteController : public engine::Component {
+ public:
+  explicit RouteController(const RouteMode& mode) : mode_(mode) {}
+
+  std::vector<engine::SceneObject*> bus;
+  std::vector<engine::AssetName> busgate;
+  engine::MaterialRef busgatemesh;
+  engine::SceneObject* thiredperson = nullptr;
+  engine::SceneObject* thiredpersonobj = nullptr;
+  std::vector<engine::SceneObject*> playerRoof;
+  std::vector<engine::SceneObject*> playerFront;
+  std::vector<engine::SceneObject*> playerBack;
+  engine::SceneObject* player = nullptr;
+  engine::SceneObject* canvas = nullptr;
+  engine::SceneObject* Vexocamera = nullptr;
+  engine::SceneObject* blckpanel = nullptr;
+  engine::SceneObject* internetpannel = nullptr;
+  engine::SceneObject* Driver = nullptr;
+  std::vector<engine::Pose> pickposition;
+  std::vector<engine::Pose> Dropposition;
+  std::vector<engine::SceneObject*> levels;
+  std::vector<engine::SceneObject*> instruction;
+  std::vector<engine::Pose> startposition;
+  std::vector<engine::Pose> Thiredpersonposition;
+  std::vector<engine::SceneObject*> cutscene;
+  std::vector<engine::SceneObject*> Pickcutscene;
+  std::vector<engine::SceneObject*> Dropcutscene;
+  std::vector<engine::SceneObject*> Pickpeople;
+  engine::SceneObject* hornbtn = nullptr;
+  engine::SceneObject* arrowbtn = nullptr;
+  engine::SceneObject* streeingbtn = nullptr;
+  engine::SceneObject* camerabtn = nullptr;
+  engine::SceneObject* pausepannel = nullptr;
+  engine::SceneObject* completepannel = nullptr;
+  engine::SceneObject* snowbus = nullptr;  // the snow scene's only
+  engine::SceneObject* snowbus1 = nullptr;
+  engine::SceneObject* arrows = nullptr;
+  engine::SceneObject* streeings = nullptr;
+  engine::SceneObject* nextbtn = nullptr;
+  engine::SceneObject* Mudp = nullptr;
+  engine::SceneObject* waterp = nullptr;
+  engine::SceneObject* Doorbtn = nullptr;
+  int levelindex = 0;
+  int busindex = 0;
+  int Roof = 0;
+  int Top = 0;
+  int Back = 0;
+  int Counter = 0;
+  int N = 0;
+  engine::TextRef check;
+  engine::SceneObject* emoji = nullptr;
+  engine::SceneObject* emoji1 = nullptr;
+  engine::SceneObject* emoji2 = nullptr;
+  engine::SoundRef horn;
+  engine::SoundRef horn1;
+  engine::SoundRef Checkpoint;
+  engine::SoundRef Checkpoint1;
+  engine::SoundRef Checkpoint2;
+
+  void onStart() override;
+
+  void Skip();
+  void dely1();
+  void okay();
+  void inter();
+  void rewarded();
+  void Pause_Bus();
+  void resume_Bus();
+  void resume_Bus1();
+  void restart_Bus();
+  void restart();
+  void Home_Bus();
+  void Complete_Bus();
+  void Next_Bus();
+  void hornon();
+  void hornoff();
+  void hornon1();
+  void hornoff1();
+  void soundon();
+  void soundoff();
+  void arrow();
+  void steering();
+  void camerachange();
+
+  // The per-level entry at `levelindex` (null when the scene's array lacks it).
+  template <class T>
+  T* atLevel(std::vector<T>& items) const {
+    return levelindex >= 0 && static_cast<std::size_t>(levelindex) < items.size() ? &items[levelindex]
+                                                                                  : nullptr;
+  }
+  engine::SceneObject* levelObject(std::vector<engine::SceneObject*>& items) const {
+    engine::SceneObject** found = atLevel(items);
+    return found ? *found : nullptr;
+  }
+  // Puts `object` at the point: position first, then rotation.
+  static void place(engine::SceneObject* object, const engine::Pose* point);
+  static void setActive(engine::SceneObject* object, bool active);
+  void setConstraints(engine::BodyConstraints constraints) const;
+  void setEngineSoundCeiling(float ceiling) const;
+
+  // Which reward is still owed for each of the four unlock buttons, for scripts.
+  bool arrowreward = true;
+  bool streeingreward = true;
+  bool hornreward = true;
+  bool camerareward = true;
+
+  // The operations, DelayedCalls and state that both twins register under the same names; each twin
+  // registers its own fields in its own order.
+  template <class T>
+  static void bindShared(engine::Binder<T>& b) {
+    using R = RouteController;
+    b.template shares<R>()
+        .op("Skip", &R::Skip)
+        .op("dely1", &R::dely1)
+        .op("okay", &R::okay)
+        .op("inter", &R::inter)
+        .op("rewarded", &R::rewarded)
+        .op("Pause_Bus", &R::Pause_Bus)
+        .op("resume_Bus", &R::resume_Bus)
+        .op("resume_Bus1", &R::resume_Bus1)
+        .op("restart_Bus", &R::restart_Bus)
+        .op("restart", &R::restart)
+        .op("Home_Bus", &R::Home_Bus)
+        .op("Complete_Bus", &R::Complete_Bus)
+        .op("Next_Bus", &R::Next_Bus)
+        .op("hornon", &R::hornon)
+        .op("hornoff", &R::hornoff)
+        .op("hornon1", &R::hornon1)
+        .op("hornoff1", &R::hornoff1)
+        .op("soundon", &R::soundon)
+        .op("soundoff", &R::soundoff)
+        .op("arrow", &R::arrow)
+        .op("steering", &R::steering)
+        .op("camerachange", &R::camerachange)
+        .property("arrowreward", [](const T& c) { return engine::json(c.arrowreward); })
+        .property("streeingreward", [](const T& c) { return engine::json(c.streeingreward); })
+        .property("hornreward", [](const T& c) { return engine::json(c.hornreward); })
+        .property("camerareward", [](const T& c) { return engine::json(c.camerareward); });
+  }
+
+ private:
+  void setUp();
+  void unlockWithReward(bool& owed, engine::SceneObject* button, void (RouteController::*effect)());
+  void enableHorn();
+  void touchButtons();
+  void steeringWheel();
+  void changeCamera();
+
+  const RouteMode& mode_;
+};
+
+}  // namespace game

@@ -1,0 +1,294 @@
+#!/usr/bin/env python3
+"""Writes scenes/HolderBus.json and scenes/HolderBusSnow.json: five route levels per mode, laid out in
+metres on a ground plane (y up, the road along +z), with the bus, the on-foot driver, the HUD and the
+panels. The buses and their variant lists come from config/buses.json, in its order.
+
+Run from the repository root: python3 tools/route_scenes.py
+"""
+import json
+import pathlib
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+BUSES = json.loads((ROOT / "config/buses.json").read_text())
+
+
+def obj(name, active=True, **parts):
+    o = {"name": name}
+    if not active:
+        o["active"] = False
+    o.update(parts)
+    return o
+
+
+def box(size, color, shape="box"):
+    return {"shape": shape, "size": size, "color": color}
+
+
+def marker(name, tag, position, size, active=True):
+    return obj(name, active, tag=tag, position=position, trigger={"shape": "box", "size": size},
+               visual=box([size[0], 0.05, size[2]], "#ffffff40"))
+
+
+def ui(kind, rect, anchor="center", **rest):
+    u = {"kind": kind, "rect": rect, "anchor": anchor}
+    u.update(rest)
+    return u
+
+
+def button(name, rect, anchor, label, calls=None, press=None, release=None, active=True, children=None,
+           color="#1e3a5fdd"):
+    u = ui("button", rect, anchor, color=color, text=label, fontSize=26)
+    if calls:
+        u["onClick"] = calls
+    if press:
+        u["onPress"] = press
+    if release:
+        u["onRelease"] = release
+    o = obj(name, active, ui=u)
+    if children:
+        o["children"] = children
+    return o
+
+
+def call(cls, op, target):
+    return {"object": target, "class": cls, "op": op}
+
+
+def text(name, rect, anchor, words, size=28, active=True, color="#ffffff"):
+    return obj(name, active, ui=ui("text", rect, anchor, color=color, text=words, fontSize=size))
+
+
+def panel(name, words, children, active=False, color="#000000c0"):
+    return obj(name, active, ui=ui("panel", [0, 0, 1920, 1080], "stretch", color=color),
+               children=[text("Title", [0, -300, 1200, 120], "center", words, 56)] + children)
+
+
+def pose(p, r=(0, 0, 0)):
+    return {"position": list(p), "rotation": list(r)}
+
+
+def level(mode, k, bridge):
+    """One level: a road strip along +z with its stops, checkpoints and zones; z grows with the route."""
+    length = 600 + 120 * k
+    x0 = 0.0
+    road_colour = "#d8dde3" if mode == "snow" else "#4a4a4a"
+    ground_colour = "#f4f8fb" if mode == "snow" else "#6b8e4e"
+    pick_z, mud_z, water_z = 120 + 10 * k, 220 + 15 * k, 300 + 15 * k
+    drop_z = length - 40
+    children = [
+        obj("Ground", visual=box([200, 0, length + 100], ground_colour, "plane"),
+            body={"shape": "plane", "size": [200, 0, length + 100], "mass": 0, "constraints": "freeze-all"},
+            position=[x0, 0, length / 2]),
+        obj("Road", visual=box([8, 0.02, length], road_colour, "road"), position=[x0, 0.01, length / 2]),
+        obj("BusStart", visual=box([3, 0.02, 12], "#ffd400", "road"), position=[x0, 0.02, 10]),
+        obj("PickStop", position=[x0 + 6, 0, pick_z], visual=box([4, 3, 1], "#2f6fd1"),
+            children=[obj("Shelter", visual=box([4, 2.6, 1.5], "#8fb3e0"), position=[0, 1.3, 0])]),
+        marker("PickMarker", "Pick", [x0, 1.5, pick_z], [8, 3, 4]),
+        obj("Passengers", position=[x0 + 6, 0, pick_z + 2], children=[
+            obj(f"Passenger{i}", position=[-1.5 + i, 0.9, 0], visual=box([0.5, 1.8, 0.5], "#c0392b", "capsule"))
+            for i in range(3 + k % 3)]),
+        marker("Checkpoint0", "Check", [x0, 2, pick_z + 50], [8, 4, 2]),
+        marker("MudZone", "Mud", [x0, 0.5, mud_z], [8, 1, 30]),
+        obj("Mud", visual=box([8, 0.03, 30], "#5b3a1e", "road"), position=[x0, 0.02, mud_z]),
+        marker("Checkpoint1", "Check1", [x0, 2, mud_z + 35], [8, 4, 2]),
+        marker("WaterZone", "Waterp", [x0, 0.3, water_z], [8, 0.6, 20]),
+        obj("Water", visual=box([8, 0.05, 20], "#2d7fc1c0", "plane"), position=[x0, 0.05, water_z]),
+        marker("Checkpoint2", "Check2", [x0, 2, water_z + 40], [8, 4, 2]),
+        obj("DropStop", position=[x0 + 6, 0, drop_z], visual=box([4, 3, 1], "#d13b2f")),
+        marker("DropMarker", "Drop", [x0, 1.5, drop_z], [8, 3, 4]),
+    ]
+    if bridge:
+        count, before, after, start = bridge
+        seg = 2.0
+        children.append(marker("BridgeBefore", before, [x0, 1.5, start - 6], [8, 3, 2]))
+        children.append(obj("Bridge", position=[x0, 0.4, start], children=[
+            obj(f"Segment{i}", position=[0, 0, i * seg + seg / 2], visual=box([8, 0.3, seg - 0.05], "#8b5a2b"),
+                body={"shape": "box", "size": [8, 0.3, seg - 0.05], "mass": 150, "drag": 0, "angularDrag": 0.05})
+            for i in range(count)]))
+        children.append(marker("BridgeAfter", after, [x0, 1.5, start + count * seg + 6], [8, 3, 2]))
+    return obj(f"Level{k}", False, children=children), length, pick_z, drop_z
+
+
+def scene(mode):
+    city = mode == "city"
+    holder = "Holder" if city else "HolderSnow"
+    trig = "PlayerTrigger" if city else "PlayerTriggerSnow"
+    # A bridge on two levels of each mode; one over 24 segments.
+    bridges = {1: (10, "level6in", "level6out", 400), 2: (30, "Carhjhj", "afterkjkjh", 420)} if city else \
+              {0: (10, "Carhjhj", "afterkjkjh", 380), 3: (30, "level6in", "level6out", 440)}
+    levels, starts, feet, picks, drops = [], [], [], [], []
+    for k in range(5):
+        lv, length, pick_z, drop_z = level(mode, k, bridges.get(k))
+        levels.append(lv)
+        starts.append(pose((0, 1.6, 10)))
+        feet.append(pose((-6, 0, 2), (0, 90, 0)))
+        picks.append(pose((0, 1.6, pick_z - 6)))
+        drops.append(pose((0, 1.6, drop_z - 6)))
+    segments = {}
+    for k, (count, before, _, _) in bridges.items():
+        cls = "BridgeElasticity" if before == "Carhjhj" else "BridgeElasticity1"
+        segments[cls] = [f"Levels/Level{k}/Bridge/Segment{i}" for i in range(count)]
+
+    buses = BUSES["buses"]
+    bus_children = [obj(f"Body{i}", False, visual=box([2.5, 3.2, 11], b["colour"])) for i, b in enumerate(buses)]
+    bus_children += [obj(f"Roof{i}", False, position=[0, 1.7, 0], visual=box([2.4, 0.3, 9], "#cccccc"))
+                     for i, _ in enumerate(BUSES["roofs"])]
+    bus_children += [obj(f"Front{i}", False, position=[0, -1.2, 5.6], visual=box([2.6, 0.5, 0.4], "#999999"))
+                     for i, _ in enumerate(BUSES["frontBumpers"])]
+    bus_children += [obj(f"Back{i}", False, position=[0, -1.2, -5.6], visual=box([2.6, 0.5, 0.4], "#999999"))
+                     for i, _ in enumerate(BUSES["backBumpers"])]
+    bus_children += [
+        obj("Driver", False, position=[-0.8, 0.3, 4.5], visual=box([0.5, 1.2, 0.5], "#e0b080", "capsule")),
+        # At the door, on the left of the front axle, so it moves with the bus.
+        obj("BoardingZone", position=[-2.5, -0.6, 3.5], trigger={"shape": "box", "size": [2.5, 2, 2.5]},
+            visual=box([2.5, 0.02, 2.5], "#30c04080"),
+            components=[{"class": "thiredpersontrigger" if city else "thiredpersontriggerSnow"}]),
+        obj("BridgeSensor", components=[{"class": "BridgeElasticity",
+                                         "fields": {"bridgeSegments": segments["BridgeElasticity"]}}]),
+        obj("BridgeSensor1", components=[{"class": "BridgeElasticity1",
+                                          "fields": {"bridgeSegments": segments["BridgeElasticity1"]}}]),
+    ]
+    if not city:
+        bus_children += [obj("SnowPlough", False, position=[0, -1.0, 6.2], visual=box([3.2, 0.9, 0.6], "#ff8c00", "ramp")),
+                         obj("SnowChains", False, position=[0, -1.4, 0], visual=box([2.7, 0.2, 8], "#b0b0b0"))]
+    bus = obj("Bus", tag="Player", position=[0, 1.6, 10],
+              body={"shape": "box", "size": [2.5, 3.2, 11], "mass": 8000},
+              vehicle={"cameraViews": 4, "cameraView": 0, "maxEngineSoundVolume": 1},
+              components=[{"class": trig}], children=bus_children)
+
+    H = "LevelController"
+    def hcall(op):
+        return call(holder, op, H)
+
+    lock = lambda: [obj("Lock", ui=ui("image", [30, 30, 40, 40], "top-right", color="#ffd400", sprite="lock"))]
+    hud = obj("HUD", ui=ui("panel", [0, 0, 1920, 1080], "stretch", color="#00000000"), children=[
+        button("Pause", [60, -60, 90, 90], "top-left", "II", [hcall("Pause_Bus")]),
+        button("Horn", [-120, 200, 130, 130], "bottom-right", "Horn", press=[hcall("hornon")],
+               release=[hcall("hornoff")], children=lock()),
+        button("Horn1", [-270, 200, 110, 110], "bottom-right", "Horn 2", press=[hcall("hornon1")],
+               release=[hcall("hornoff1")]),
+        button("SoundOff", [180, -60, 90, 90], "top-left", "Mute", [hcall("soundoff")]),
+        button("SoundOn", [290, -60, 90, 90], "top-left", "Sound", [hcall("soundon")]),
+        button("Camera", [-60, -180, 100, 100], "top-right", "Cam", [hcall("camerachange")], children=lock()),
+        button("Door", [-300, 360, 160, 100], "bottom-right", "Door", [call(trig, "Door", "Bus")], active=False),
+        button("WatchAd", [-60, -300, 100, 100], "top-right", "Ad", [hcall("rewarded")]),
+        obj("arrows", children=[
+            button("ArrowsButton", [60, 300, 120, 90], "bottom-left", "Buttons", [hcall("arrow")], children=lock())]),
+        obj("streeings", children=[
+            button("SteeringButton", [200, 300, 120, 90], "bottom-left", "Wheel", [hcall("steering")],
+                   children=lock())]),
+        text("CheckpointCount", [0, -60, 300, 70], "top", "0", 44),
+        text("Emoji", [0, -160, 200, 120], "top", "Great!", 48, False, "#ffd400"),
+        text("Emoji1", [0, -160, 200, 120], "top", "Super!", 48, False, "#7fff7f"),
+        text("Emoji2", [0, -160, 200, 120], "top", "Perfect!", 48, False, "#7fd4ff"),
+        text("MudIndicator", [-60, -420, 260, 60], "top-right", "Mud: drive slowly", 28, False, "#c08040"),
+        text("WaterIndicator", [-60, -490, 260, 60], "top-right", "Water: keep going", 28, False, "#40a0ff"),
+    ])
+    canvas = obj("Canvas", children=[
+        hud,
+        obj("Intro", children=[obj(f"Intro{k}", False, ui=ui("panel", [0, 0, 1920, 1080], "stretch", color="#00000060"),
+                                   children=[text("Caption", [0, 400, 1400, 80], "center",
+                                                  f"Level {k + 1}: your route today", 40),
+                                             button("Skip", [-80, -80, 160, 80], "bottom-right", "Skip",
+                                                    [hcall("Skip"), hcall("dely1")])])
+                                for k in range(5)]),
+        obj("Instructions", children=[panel(f"Instruction{k}",
+                                            f"Level {k + 1}: walk to the bus door, pick the passengers up and "
+                                            "drop them at the last stop",
+                                            [button("Okay", [0, -350, 260, 100], "center", "OK", [hcall("okay")])])
+                                      for k in range(5)]),
+        obj("PickCutscenes", children=[panel(f"Pick{k}", "Passengers are boarding", [], color="#00000040")
+                                       for k in range(5)]),
+        obj("DropCutscenes", children=[panel(f"Drop{k}", "Passengers are getting off", [], color="#00000040")
+                                       for k in range(5)]),
+        panel("PausePanel", "Paused", [
+            button("Resume", [0, 60, 360, 100], "center", "Resume", [hcall("resume_Bus")]),
+            button("Restart", [0, -60, 360, 100], "center", "Restart", [hcall("restart_Bus")]),
+            button("Home", [0, -180, 360, 100], "center", "Home", [hcall("Home_Bus")])]),
+        panel("CompletePanel", "Level complete", [
+            button("Next", [0, 60, 360, 100], "center", "Next level", [hcall("Next_Bus")]),
+            button("Restart", [0, -60, 360, 100], "center", "Restart", [hcall("restart_Bus")]),
+            button("Home", [0, -180, 360, 100], "center", "Home", [hcall("Home_Bus")])]),
+        panel("NoInternetPanel", "No internet connection: connect and try again", []),
+        obj("BlackPanel", False, ui=ui("panel", [0, 0, 1920, 1080], "stretch", color="#000000ff")),
+    ])
+    sounds = [obj(n, sound={"clip": clip, "loop": loop, "playOnAwake": loop})
+              for n, clip, loop in [("Horn", "horn", True), ("Horn1", "horn_high", True),
+                                    ("Checkpoint", "checkpoint", False), ("Checkpoint1", "checkpoint_bell", False),
+                                    ("Checkpoint2", "checkpoint_chime", False)]]
+    # A horn sounds while its source is enabled; the scene starts with both silent.
+    for s in sounds[:2]:
+        s["active"] = True
+    refs = lambda base, n: [f"{base}{i}" for i in range(n)]
+    fields = {
+        "bus": refs("Bus/Body", len(buses)),
+        "busgate": [f"bus{i}_gate" for i in range(len(buses))],
+        "busgatemesh": "BusGate",
+        "thiredperson": "ThirdPerson",
+        "thiredpersonobj": "ThirdPersonView",
+        "playerRoof": refs("Bus/Roof", len(BUSES["roofs"])),
+        "playerFront": refs("Bus/Front", len(BUSES["frontBumpers"])),
+        "playerBack": refs("Bus/Back", len(BUSES["backBumpers"])),
+        "player": "Bus",
+        "canvas": "Canvas/HUD",
+        "Vexocamera": "VehicleCamera",
+        "blckpanel": "Canvas/BlackPanel",
+        "internetpannel": "Canvas/NoInternetPanel",
+        "Driver": "Bus/Driver",
+        "pickposition": picks,
+        "Dropposition": drops,
+        "levels": refs("Levels/Level", 5),
+        "instruction": refs("Canvas/Instructions/Instruction", 5),
+        "startposition": starts,
+        "Thiredpersonposition": feet,
+        "cutscene": refs("Canvas/Intro/Intro", 5),
+        "Pickcutscene": refs("Canvas/PickCutscenes/Pick", 5),
+        "Dropcutscene": refs("Canvas/DropCutscenes/Drop", 5),
+        "Pickpeople": [f"Levels/Level{k}/Passengers" for k in range(5)],
+        "hornbtn": "Canvas/HUD/Horn",
+        "arrowbtn": "Canvas/HUD/arrows/ArrowsButton",
+        "streeingbtn": "Canvas/HUD/streeings/SteeringButton",
+        "camerabtn": "Canvas/HUD/Camera",
+        "pausepannel": "Canvas/PausePanel",
+        "completepannel": "Canvas/CompletePanel",
+        "arrows": "Canvas/HUD/arrows",
+        "streeings": "Canvas/HUD/streeings",
+        "nextbtn": "Canvas/CompletePanel/Next",
+        "Mudp": "Canvas/HUD/MudIndicator",
+        "waterp": "Canvas/HUD/WaterIndicator",
+        "Doorbtn": "Canvas/HUD/Door",
+        "Counter": 250,
+        "N": 0,
+        "check": "Canvas/HUD/CheckpointCount",
+        "emoji": "Canvas/HUD/Emoji",
+        "emoji1": "Canvas/HUD/Emoji1",
+        "emoji2": "Canvas/HUD/Emoji2",
+        "horn": "Sounds/Horn",
+        "horn1": "Sounds/Horn1",
+        "Checkpoint": "Sounds/Checkpoint",
+        "Checkpoint1": "Sounds/Checkpoint1",
+        "Checkpoint2": "Sounds/Checkpoint2",
+    }
+    if not city:
+        fields["snowbus"] = "Bus/SnowPlough"
+        fields["snowbus1"] = "Bus/SnowChains"
+    objects = [
+        obj(H, components=[{"class": holder, "fields": fields}]),
+        obj("CallAds", components=[{"class": "CallAds"}]),
+        obj("Levels", children=levels),
+        bus,
+        obj("ThirdPerson", tag="ThiredPerson", position=[-6, 0, 2],
+            body={"shape": "capsule", "size": [0.6, 1.8, 0.6], "mass": 70, "freezeRotation": True},
+            visual=box([0.6, 1.8, 0.6], "#e0b080", "capsule")),
+        obj("ThirdPersonView", position=[-6, 1.7, -2]),
+        obj("VehicleCamera", False, position=[0, 6, -8]),
+        obj("Sounds", children=sounds),
+        canvas,
+    ]
+    name = "HolderBus" if city else "HolderBusSnow"
+    return {"name": name, "objects": objects,
+            "materials": [{"name": "BusGate", "mainTexture": "bus0_gate", "textures": {"_BumpMap": "bus_gate_normal"}}]}
+
+
+for mode, file in (("city", "HolderBus.json"), ("snow", "HolderBusSnow.json")):
+    (ROOT / "scenes" / file).write_text(json.dumps(scene(mode), indent=1) + "\n")
