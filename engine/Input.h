@@ -18,6 +18,10 @@ class Input {
   void movePointer(float dx, float dy);
   void endFrame();
 
+  // The driving controls chosen in the menu for the rest of the run (not saved): 0 none chosen yet,
+  // 1 touch-screen buttons, 2 steering wheel. Route levels read it when they set up their controls.
+  int mobileControlChoice = 0;
+
  private:
   bool down_ = false, up_ = false, held_ = false;
   float dx_ = 0, dy_ = 0;

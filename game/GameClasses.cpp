@@ -1,6 +1,7 @@
 #include "game/GameClasses.h"
 
 #include "engine/ClassRegistry.h"
+#include "engine/FillTween.h"
 #include "game/ads/AdPanelClose.h"
 #include "game/ads/AdmobAdManager.h"
 #include "game/ads/AdsManager.h"
@@ -10,6 +11,10 @@
 #include "game/ads/UmpManager.h"
 #include "game/ads/ZentraConsentController.h"
 #include "game/ads/adsloading.h"
+#include "game/menu/CameraRot.h"
+#include "game/menu/MenuController.h"
+#include "game/menu/PlayerSelectionController.h"
+#include "game/menu/TestDriveBus.h"
 #include "game/shell/AutoTypeText.h"
 #include "game/shell/Loading.h"
 #include "game/shell/SoundController.h"
@@ -27,6 +32,15 @@ void registerGameClasses(engine::ClassRegistry& registry) {
   registry.add<SoundController>("SoundController");
   registry.add<AutoTypeText>("AutoTypeText");
   registry.add<uGUITools>("uGUITools");
+
+  // Menu and garage
+  registry.add<MenuController>("MenuController");
+  registry.add<PlayerSelectionController>("PlayerSelectionController");
+  registry.add<CameraRot>("CameraRot");
+  registry.add<TestDriveBus>("TestDriveBus");
+
+  // The engine's own: the fill animation of a bar
+  registry.add<engine::FillTween>("FillTween");
 
   // Advertising
   registry.add<AdmobAdManager>("AdmobAdManager");

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -392,6 +393,77 @@ void addExpectations(CommandTable& table) {
        }});
 }
 
+// The menu's and garage's platform effects: quitting, the graphics quality level, the run-wide
+// control choice, shared materials and where an object (the garage camera) stands.
+void addMenuExpectations(CommandTable& table) {
+  table.add(
+      {.phrase = "expect quit", .usage = "expect quit true|false", .compile = [](ArgReader& args) -> Step {
+         const bool expected = args.boolean("whether the game has quit");
+         return [expected](ScriptContext& ctx) {
+           const bool found = ctx.engine().device().quitRequested();
+           if (found != expected) ctx.fail("quit " + yesNo(expected), yesNo(found));
+         };
+       }});
+  table.add(
+      {.phrase = "expect quality", .usage = "expect quality INT", .compile = [](ArgReader& args) -> Step {
+         const auto expected = args.integer("the quality level", 0, 1000);
+         return [expected](ScriptContext& ctx) {
+           const int found = ctx.engine().graphics().qualityLevel();
+           if (found != expected)
+             ctx.fail("quality level " + std::to_string(expected), std::to_string(found));
+         };
+       }});
+  table.add(
+      {.phrase = "expect controls", .usage = "expect controls INT", .compile = [](ArgReader& args) -> Step {
+         const auto expected = args.integer("the control choice", 0, 2);
+         return [expected](ScriptContext& ctx) {
+           const int found = ctx.engine().input().mobileControlChoice;
+           if (found != expected)
+             ctx.fail("control choice " + std::to_string(expected), std::to_string(found));
+         };
+       }});
+  table.add({.phrase = "expect material",
+             .usage = "expect material NAME \"TEXTURE\"",
+             .compile = [](ArgReader& args) -> Step {
+               const std::string name = args.name("the material");
+               const std::string expected = args.text("its main texture");
+               return [name, expected](ScriptContext& ctx) {
+                 const engine::Material* m = ctx.engine().graphics().findMaterial(name);
+                 const std::string found = m ? quoted(m->mainTexture) : std::string("no such material");
+                 if (!m || m->mainTexture != expected) {
+                   ctx.fail("material " + quoted(name) + " with main texture " + quoted(expected), found);
+                 }
+               };
+             }});
+  // Places within 1e-3; angles the same way round, so 360 and 0 are one angle.
+  const auto vector = [&table](const char* word, bool angles) {
+    const std::string phrase = std::string("expect ") + word;
+    table.add({.phrase = phrase,
+               .usage = phrase + " REF X Y Z",
+               .compile = [word, angles](ArgReader& args) -> Step {
+                 const ObjectRef ref = args.ref();
+                 const auto x = static_cast<float>(args.number("X"));
+                 const auto y = static_cast<float>(args.number("Y"));
+                 const auto z = static_cast<float>(args.number("Z"));
+                 return [ref, x, y, z, word, angles](ScriptContext& ctx) {
+                   const SceneObject& object = ctx.resolve(ref);
+                   const engine::Vec3 found = angles ? object.rotation() : object.position();
+                   const auto apart = [angles](float a, float b) {
+                     double d = std::fabs(static_cast<double>(a) - b);
+                     if (angles) d = std::fmod(d, 360.0), d = std::min(d, 360.0 - d);
+                     return d > 1e-3;
+                   };
+                   if (apart(found.x, x) || apart(found.y, y) || apart(found.z, z)) {
+                     ctx.fail(ref.written + " " + word + " " + fmt::format("({}, {}, {})", x, y, z),
+                              fmt::format("({}, {}, {})", found.x, found.y, found.z));
+                   }
+                 };
+               }});
+  };
+  vector("position", false);
+  vector("rotation", true);
+}
+
 }  // namespace
 
 void addBuiltinCommands(CommandTable& table) {
@@ -400,6 +472,7 @@ void addBuiltinCommands(CommandTable& table) {
   addPlatformReports(table);
   addSettings(table);
   addExpectations(table);
+  addMenuExpectations(table);
 }
 
 }  // namespace script

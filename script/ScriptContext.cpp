@@ -20,6 +20,8 @@ engine::Engine& ScriptContext::engine() {
 
 void ScriptContext::runFrames(long long count) {
   for (long long i = 0; i < count; ++i) {
+    // The game has quit: the program ends there, so no frame comes after it.
+    if (engine().device().quitRequested()) return;
     host_.runFrame();
     if (engine().failed()) {
       throw ScriptStop(kExitBadData, "the engine failed in frame " +
