@@ -4,8 +4,17 @@
 
 namespace engine {
 
+Graphics::Graphics() : qualityLevels_{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"} {}
+
+bool Graphics::setQualityLevels(std::vector<std::string> names, int level) {
+  if (names.empty()) return false;
+  qualityLevels_ = std::move(names);
+  setQualityLevel(level);
+  return true;
+}
+
 void Graphics::setQualityLevel(int level) {
-  qualityLevel = std::clamp(level, 0, kQualityLevels - 1);
+  qualityLevel_ = std::clamp(level, 0, static_cast<int>(qualityLevels_.size()) - 1);
 }
 
 Material& Graphics::material(std::string_view name) {

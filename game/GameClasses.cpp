@@ -1,6 +1,7 @@
 #include "game/GameClasses.h"
 
 #include "engine/ClassRegistry.h"
+#include "engine/FillTween.h"
 #include "game/ads/AdPanelClose.h"
 #include "game/ads/AdmobAdManager.h"
 #include "game/ads/AdsManager.h"
@@ -10,6 +11,10 @@
 #include "game/ads/UmpManager.h"
 #include "game/ads/ZentraConsentController.h"
 #include "game/ads/adsloading.h"
+#include "game/menu/CameraRot.h"
+#include "game/menu/MenuController.h"
+#include "game/menu/PlayerSelectionController.h"
+#include "game/menu/TestDriveBus.h"
 #include "game/route/BridgeElasticity.h"
 #include "game/route/BridgeElasticity1.h"
 #include "game/route/Holder.h"
@@ -45,6 +50,15 @@ void registerGameClasses(engine::ClassRegistry& registry) {
   registry.add<thiredpersontriggerSnow>("thiredpersontriggerSnow");
   registry.add<BridgeElasticity>("BridgeElasticity");
   registry.add<BridgeElasticity1>("BridgeElasticity1");
+
+  // Menu and garage
+  registry.add<MenuController>("MenuController");
+  registry.add<PlayerSelectionController>("PlayerSelectionController");
+  registry.add<CameraRot>("CameraRot");
+  registry.add<TestDriveBus>("TestDriveBus");
+
+  // The engine's own: the fill animation of a bar
+  registry.add<engine::FillTween>("FillTween");
 
   // Advertising
   registry.add<AdmobAdManager>("AdmobAdManager");

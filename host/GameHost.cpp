@@ -5,6 +5,7 @@
 #include "game/GameClasses.h"
 #include "game/shell/SceneList.h"
 #include "host/FieldSettings.h"
+#include "host/GraphicsSettings.h"
 
 namespace host {
 
@@ -39,6 +40,7 @@ GameHost::~GameHost() {
 
 void GameHost::loadFieldSettings() {
   FieldSettings::load(settings_.assets / kFieldsFile, *registry_, *engine_);
+  GraphicsSettings::load(settings_.assets, engine_->graphics());
 }
 
 void GameHost::checkScenes() {

@@ -54,7 +54,8 @@ class GameHost {
     return nullptr;
   }
 
-  // The start-up steps, each once and in this order; each throws engine::SceneDataError.
+  // The start-up steps, each once and in this order; each throws engine::SceneDataError. The first
+  // reads config/fields.json and config/graphics.json.
   void loadFieldSettings();
   void checkScenes();
   void configureModules();

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -417,30 +418,6 @@ engine::VehicleController& vehicleOf(ScriptContext& ctx, const ObjectRef& ref) {
   if (!object.vehicle) ctx.fail(ref.written + " (\"" + object.path() + "\") has no car controller");
   return *object.vehicle;
 }
-std::string vec3(engine::Vec3 v) {
-  return fmt::format("[{}, {}, {}]", v.x, v.y, v.z);
-}
-
-constexpr double kPlaceTolerance = 1e-3;
-
-void addPlaceExpectation(CommandTable& table, const char* word, engine::Vec3 (SceneObject::*read)() const) {
-  const std::string phrase = std::string("expect ") + word;
-  table.add(
-      {.phrase = phrase, .usage = phrase + " REF X Y Z", .compile = [word, read](ArgReader& args) -> Step {
-         const ObjectRef ref = args.ref();
-         const engine::Vec3 expected{static_cast<float>(args.number("X")),
-                                     static_cast<float>(args.number("Y")),
-                                     static_cast<float>(args.number("Z"))};
-         return [ref, expected, word, read](ScriptContext& ctx) {
-           const engine::Vec3 found = (ctx.resolve(ref).*read)();
-           if (std::fabs(found.x - expected.x) > kPlaceTolerance ||
-               std::fabs(found.y - expected.y) > kPlaceTolerance ||
-               std::fabs(found.z - expected.z) > kPlaceTolerance) {
-             ctx.fail(ref.written + " " + word + " " + vec3(expected), vec3(found));
-           }
-         };
-       }});
-}
 
 void addLevelCommands(CommandTable& table) {
   table.add({.phrase = "load", .usage = "load NAME|INDEX", .compile = [](ArgReader& args) -> Step {
@@ -512,8 +489,6 @@ void addLevelCommands(CommandTable& table) {
                  }
                };
              }});
-  addPlaceExpectation(table, "position", &SceneObject::position);
-  addPlaceExpectation(table, "rotation", &SceneObject::rotation);
   addEngineNumber(table, "control-mode",
                   [](ScriptContext& ctx) { return double(ctx.engine().run().mobileControlMode); });
   table.add({.phrase = "expect camera-view",
@@ -540,25 +515,82 @@ void addLevelCommands(CommandTable& table) {
                  }
                };
              }});
-  table.add({.phrase = "expect texture",
-             .usage = "expect texture MATERIAL \"TEXTURE\"",
-             .compile = [](ArgReader& args) -> Step {
-               const std::string material = args.name("the material");
-               const std::string expected = args.text("the main texture");
-               return [material, expected](ScriptContext& ctx) {
-                 const engine::Material* found = ctx.engine().graphics().findMaterial(material);
-                 if (!found) ctx.fail("no material " + quoted(material));
-                 if (found->mainTexture != expected) {
-                   ctx.fail(quoted(material) + " with main texture " + quoted(expected),
-                            quoted(found->mainTexture));
-                 }
-               };
-             }});
   addObjectFlag(table, "enabled", [](ScriptContext& ctx, const ObjectRef& ref) {
     SceneObject& object = ctx.resolve(ref);
     if (!object.sound) ctx.fail(ref.written + " (\"" + object.path() + "\") has no sound source");
     return object.sound->enabled();
   });
+}
+
+// The menu's and garage's platform effects: quitting, the graphics quality level, the run-wide
+// control choice, shared materials and where an object (the garage camera) stands.
+void addMenuExpectations(CommandTable& table) {
+  table.add(
+      {.phrase = "expect quit", .usage = "expect quit true|false", .compile = [](ArgReader& args) -> Step {
+         const bool expected = args.boolean("whether the game has quit");
+         return [expected](ScriptContext& ctx) {
+           const bool found = ctx.engine().device().quitRequested();
+           if (found != expected) ctx.fail("quit " + yesNo(expected), yesNo(found));
+         };
+       }});
+  table.add(
+      {.phrase = "expect quality", .usage = "expect quality INT", .compile = [](ArgReader& args) -> Step {
+         const auto expected = args.integer("the quality level", 0, 1000);
+         return [expected](ScriptContext& ctx) {
+           const int found = ctx.engine().graphics().qualityLevel();
+           if (found != expected)
+             ctx.fail("quality level " + std::to_string(expected), std::to_string(found));
+         };
+       }});
+  table.add(
+      {.phrase = "expect controls", .usage = "expect controls INT", .compile = [](ArgReader& args) -> Step {
+         const auto expected = args.integer("the control choice", 0, 2);
+         return [expected](ScriptContext& ctx) {
+           const int found = ctx.engine().run().mobileControlChoice;
+           if (found != expected)
+             ctx.fail("control choice " + std::to_string(expected), std::to_string(found));
+         };
+       }});
+  table.add({.phrase = "expect material",
+             .usage = "expect material NAME \"TEXTURE\"",
+             .compile = [](ArgReader& args) -> Step {
+               const std::string name = args.name("the material");
+               const std::string expected = args.text("its main texture");
+               return [name, expected](ScriptContext& ctx) {
+                 const engine::Material* m = ctx.engine().graphics().findMaterial(name);
+                 const std::string found = m ? quoted(m->mainTexture) : std::string("no such material");
+                 if (!m || m->mainTexture != expected) {
+                   ctx.fail("material " + quoted(name) + " with main texture " + quoted(expected), found);
+                 }
+               };
+             }});
+  // Places within 1e-3; angles the same way round, so 360 and 0 are one angle.
+  const auto vector = [&table](const char* word, bool angles) {
+    const std::string phrase = std::string("expect ") + word;
+    table.add({.phrase = phrase,
+               .usage = phrase + " REF X Y Z",
+               .compile = [word, angles](ArgReader& args) -> Step {
+                 const ObjectRef ref = args.ref();
+                 const auto x = static_cast<float>(args.number("X"));
+                 const auto y = static_cast<float>(args.number("Y"));
+                 const auto z = static_cast<float>(args.number("Z"));
+                 return [ref, x, y, z, word, angles](ScriptContext& ctx) {
+                   const SceneObject& object = ctx.resolve(ref);
+                   const engine::Vec3 found = angles ? object.rotation() : object.position();
+                   const auto apart = [angles](float a, float b) {
+                     double d = std::fabs(static_cast<double>(a) - b);
+                     if (angles) d = std::fmod(d, 360.0), d = std::min(d, 360.0 - d);
+                     return d > 1e-3;
+                   };
+                   if (apart(found.x, x) || apart(found.y, y) || apart(found.z, z)) {
+                     ctx.fail(ref.written + " " + word + " " + fmt::format("({}, {}, {})", x, y, z),
+                              fmt::format("({}, {}, {})", found.x, found.y, found.z));
+                   }
+                 };
+               }});
+  };
+  vector("position", false);
+  vector("rotation", true);
 }
 
 }  // namespace
@@ -570,6 +602,7 @@ void addBuiltinCommands(CommandTable& table) {
   addSettings(table);
   addExpectations(table);
   addLevelCommands(table);
+  addMenuExpectations(table);
 }
 
 }  // namespace script

@@ -20,7 +20,11 @@ engine::Engine& ScriptContext::engine() {
 
 void ScriptContext::runFrames(long long count) {
   for (long long i = 0; i < count; ++i) {
+    // The game has quit: the program ends with the frame that saw it (the one that ran the quit, or
+    // the next after a tap between frames), so that frame's writes are durable and none comes after.
+    if (ended_) return;
     host_.runFrame();
+    if (engine().device().quitRequested()) ended_ = true;
     if (engine().failed()) {
       throw ScriptStop(kExitBadData, "the engine failed in frame " +
                                          std::to_string(engine().clock().frameCount()) +

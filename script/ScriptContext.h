@@ -61,6 +61,7 @@ class ScriptContext {
   host::GameHost& host_;
   RestartHook restart_;
   std::vector<std::function<void()>> bootWork_;
+  bool ended_ = false;  // the game quit and its last frame ran
   bool booted_ = false;
 };
 

@@ -1,0 +1,44 @@
+#include "game/menu/TestDriveBus.h"
+
+#include "engine/Engine.h"
+#include "engine/ProgressStore.h"
+#include "engine/SceneObject.h"
+#include "game/shell/ProgressKeys.h"
+
+namespace game {
+
+namespace {
+void showOnly(const std::vector<engine::SceneObject*>& objects, int choice) {
+  for (std::size_t j = 0; j < objects.size(); ++j) {
+    if (objects[j]) objects[j]->setActive(static_cast<int>(j) == choice);
+  }
+}
+}  // namespace
+
+void TestDriveBus::bind(engine::Binder<TestDriveBus>& b) {
+  b.field("buses", &TestDriveBus::buses)
+      .field("roofs", &TestDriveBus::roofs)
+      .field("frontBumpers", &TestDriveBus::frontBumpers)
+      .field("backBumpers", &TestDriveBus::backBumpers)
+      .field("FlagM", &TestDriveBus::FlagM)
+      .field("FlagT", &TestDriveBus::FlagT)
+      .op("BackToMenu", &TestDriveBus::BackToMenu);
+}
+
+void TestDriveBus::onStart() {
+  const auto& store = engine().store();
+  showOnly(buses, store.read(keys::CurrentPlayer));
+  showOnly(roofs, store.read(keys::Roof));
+  showOnly(frontBumpers, store.read(keys::FrontBumper));
+  showOnly(backBumpers, store.read(keys::BackBumper));
+  const std::int32_t flag = store.read(keys::FlagTR);
+  if (!FlagM.empty() && flag >= 0 && static_cast<std::size_t>(flag) < FlagT.size()) {
+    engine().graphics().material(FlagM).mainTexture = FlagT[static_cast<std::size_t>(flag)].name;
+  }
+}
+
+void TestDriveBus::BackToMenu() {
+  engine().scenes().load(1);
+}
+
+}  // namespace game

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/ClassRegistry.h"
+#include "engine/Component.h"
+#include "engine/FieldCodec.h"
+
+namespace game {
+
+// The test-drive yard's bus: dressed when the yard starts from the saved choices of the garage (bus,
+// roof/rim, bumpers, flag), with a way back to the menu. It writes no saved key.
+class TestDriveBus : public engine::Component {
+ public:
+  std::vector<engine::SceneObject*> buses;
+  std::vector<engine::SceneObject*> roofs;
+  std::vector<engine::SceneObject*> frontBumpers;
+  std::vector<engine::SceneObject*> backBumpers;
+  std::string FlagM;
+  std::vector<engine::AssetName> FlagT;
+
+  static void bind(engine::Binder<TestDriveBus>& b);
+
+  void onStart() override;
+  void BackToMenu();
+};
+
+}  // namespace game
