@@ -288,16 +288,20 @@ void SceneLoader::readComponent(const json& data, SceneObject& object, LoadConte
   const ClassInfo* info = engine_.registry().find(className);
   if (!info) ctx.fail(where + "/class", "unknown component class \"" + className + "\"");
   Component& component = object.addComponent(engine_.createComponent(*info));
+  const auto* overrides = engine_.fieldOverrides(className);
   if (auto fields = data.find("fields"); fields != data.end()) {
     if (!fields->is_object()) ctx.fail(where + "/fields", "expected an object of field values");
     for (auto it = fields->begin(); it != fields->end(); ++it) {
       const FieldInfo* field = info->field(it.key());
       const std::string at = memberPointer(where + "/fields", it.key());
       if (!field) ctx.fail(at, className + " has no field \"" + it.key() + "\"");
+      // A field is decoded once: its pending reference fixups hold the addresses of its elements, which
+      // a second decode (the override's, into a list of another length) would free under them.
+      if (overrides && overrides->contains(it.key())) continue;
       field->decode(&component, it.value(), ctx, at);
     }
   }
-  if (const auto* overrides = engine_.fieldOverrides(className)) {
+  if (overrides) {
     for (const auto& [fieldName, value] : *overrides) {
       const FieldInfo* field = info->field(fieldName);
       if (!field) ctx.fail(where, className + " has no field \"" + fieldName + "\" (set by the play script)");

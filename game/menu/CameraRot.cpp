@@ -130,13 +130,14 @@ void CameraRot::MoveToPreviousPosition() {
 
 engine::StepRoutine CameraRot::MoveCameraSmooth(engine::SceneObject* targetPosition) {
   isMoving = true;
-  float elapsed = 0.0f;
+  // Summed in double: sixty float steps of 1/60 fall just short of 1.0 and would cost the move a frame.
+  double elapsed = 0.0;
   engine::SceneObject& self = object();
   const Vec3 startPosition = self.position();
   const Quat startRotation = Quat::fromEuler(self.rotation());
   while (elapsed < transitionDuration && targetPosition) {
     elapsed += engine().clock().deltaTime();
-    const float t = std::clamp(elapsed / transitionDuration, 0.0f, 1.0f);
+    const auto t = static_cast<float>(std::clamp(elapsed / transitionDuration, 0.0, 1.0));
     self.setPosition(startPosition + (targetPosition->position() - startPosition) * t);
     self.setRotation(engine::nlerp(startRotation, Quat::fromEuler(targetPosition->rotation()), t).toEuler());
     co_await engine::NextFrame{};
