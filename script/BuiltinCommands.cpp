@@ -442,6 +442,19 @@ void addLevelCommands(CommandTable& table) {
                  ctx.runFrames(2);
                };
              }});
+  // A saved value written during play, as the game's own writes are (durable once its frame ends): a
+  // script then loads the next case's level without a life of its own for each.
+  table.add(
+      {.phrase = "store", .usage = "store KEY INT", .compile = [](ArgReader& args) -> Step {
+         const std::string key = args.name("the key");
+         if (key.empty() || key.size() > engine::ProgressStore::kMaxKeyBytes) {
+           args.fail("a key has 1 to " + std::to_string(engine::ProgressStore::kMaxKeyBytes) + " bytes");
+         }
+         const auto value =
+             static_cast<std::int32_t>(args.integer("the value", std::numeric_limits<std::int32_t>::min(),
+                                                    std::numeric_limits<std::int32_t>::max()));
+         return [key, value](ScriptContext& ctx) { ctx.engine().store().write(key, value); };
+       }});
   const auto hold = [&table](const char* phrase, bool (engine::Engine::*act)(SceneObject&)) {
     table.add(
         {.phrase = phrase, .usage = std::string(phrase) + " REF", .compile = [act](ArgReader& args) -> Step {
