@@ -73,9 +73,18 @@ void RouteController::setUp() {
   place(player, atLevel(startposition));
   setEngineSoundCeiling(0.0f);
 
-  if (static_cast<std::size_t>(levelindex) >= mode_.intros.size()) return;
-  const RouteIntro& intro = mode_.intros[static_cast<std::size_t>(levelindex)];
-  e.store().remove(keys::checkp);
+  // A level past the intro table (a scene with more levels than intros) has no intro, but its top
+  // banners are shown all the same.
+  if (static_cast<std::size_t>(levelindex) < mode_.intros.size()) playIntro(mode_.intros[levelindex]);
+
+  if (AdsManager::instance) {
+    AdsManager::instance->showAdMobBannerTopLeft();
+    AdsManager::instance->showAdMobBannerTopRight();
+  }
+}
+
+void RouteController::playIntro(const RouteIntro& intro) {
+  engine().store().remove(keys::checkp);
   setActive(thiredpersonobj, false);
   if (intro.cutscene < 0) {
     setActive(Vexocamera, true);
@@ -85,11 +94,6 @@ void RouteController::setUp() {
   } else {
     if (static_cast<std::size_t>(intro.cutscene) < cutscene.size()) setActive(cutscene[intro.cutscene], true);
     invoke<&RouteController::dely1>(intro.seconds);
-  }
-
-  if (AdsManager::instance) {
-    AdsManager::instance->showAdMobBannerTopLeft();
-    AdsManager::instance->showAdMobBannerTopRight();
   }
 }
 

@@ -156,6 +156,7 @@ class RouteController : public engine::Component {
 
  private:
   void setUp();
+  void playIntro(const RouteIntro& intro);
   void unlockWithReward(bool& owed, engine::SceneObject* button, void (RouteController::*effect)());
   void enableHorn();
   void touchButtons();
