@@ -209,7 +209,10 @@ def scene(mode):
             button("Next", [0, 60, 360, 100], "center", "Next level", [hcall("Next_Bus")]),
             button("Restart", [0, -60, 360, 100], "center", "Restart", [hcall("restart_Bus")]),
             button("Home", [0, -180, 360, 100], "center", "Home", [hcall("Home_Bus")])]),
-        panel("NoInternetPanel", "No internet connection: connect and try again", []),
+        dict(panel("NoInternetPanel", "No internet connection: connect and try again", [
+            button("Close", [0, -180, 360, 100], "center", "OK",
+                   [call("AdPanelClose", "Close", "Canvas/NoInternetPanel")])]),
+             components=[{"class": "AdPanelClose"}]),
         obj("BlackPanel", False, ui=ui("panel", [0, 0, 1920, 1080], "stretch", color="#000000ff")),
     ])
     sounds = [obj(n, sound={"clip": clip, "loop": loop, "playOnAwake": loop})
