@@ -39,17 +39,20 @@ void Engine::runFrame(double realDelta) {
   clock_.advance(firstFrame_ ? 0.0 : realDelta);
   firstFrame_ = false;
   mainThread_.drain();
+  // Exits owed by deactivations made between frames come before anything of this frame.
+  deliverOwedExits();
   frameListeners_.tell([this](FrameListener& l) { l.beforeFrame(*this); });
-  ++reportDepth_;
-  startPass();
-  deliverOwedExits();
-  framePass();
-  deliverOwedExits();
-  scheduler_.runDueCalls();
-  deliverOwedExits();
-  scheduler_.stepRoutines();
-  deliverOwedExits();
-  --reportDepth_;
+  // Each pass is one outermost step: the exits it caused are told once it is done.
+  const auto pass = [this](auto&& run) {
+    ++reportDepth_;
+    run();
+    --reportDepth_;
+    deliverOwedExits();
+  };
+  pass([this] { startPass(); });
+  pass([this] { framePass(); });
+  pass([this] { scheduler_.runDueCalls(); });
+  pass([this] { scheduler_.stepRoutines(); });
   freeDestroyed();
   scenes_.endOfFrame();
   input_.endFrame();

@@ -1,0 +1,386 @@
+#include "physics/PhysicsWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/SceneObject.h"
+
+namespace physics {
+
+namespace {
+
+using engine::Quat;
+using engine::SceneObject;
+using engine::Shape;
+using engine::Vec3;
+
+// The least extent a shape is given, so that a zero size still collides as a thin slab.
+constexpr float kThinnest = 0.01f;
+// How far below its surface a plane or a road reaches.
+constexpr float kGroundDepth = 1.0f;
+
+struct Pose {
+  Vec3 position;
+  Quat rotation;
+};
+
+Pose worldPose(const SceneObject& object) {
+  Pose pose{object.position(), Quat::fromEuler(object.rotation())};
+  for (const SceneObject* p = object.parent(); p && p->parent(); p = p->parent()) {
+    const Quat q = Quat::fromEuler(p->rotation());
+    pose.position = p->position() + q.rotate(pose.position);
+    pose.rotation = q * pose.rotation;
+  }
+  return pose;
+}
+
+btTransform toBullet(const Pose& pose) {
+  const Quat& q = pose.rotation;
+  return btTransform(btQuaternion(q.x, q.y, q.z, q.w),
+                     btVector3(pose.position.x, pose.position.y, pose.position.z));
+}
+
+Vec3 toVec3(const btVector3& v) {
+  return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
+}
+
+bool isBelow(const SceneObject& object, const SceneObject& top) {
+  for (const SceneObject* o = &object; o; o = o->parent()) {
+    if (o == &top) return true;
+  }
+  return false;
+}
+
+float extent(float size) {
+  return std::max(std::isfinite(size) ? std::fabs(size) : 0.0f, kThinnest);
+}
+
+// The collision shape of a body or volume; what owns it keeps the parts of a compound too.
+std::unique_ptr<btCollisionShape> makeShape(Shape shape, Vec3 size,
+                                            std::vector<std::unique_ptr<btCollisionShape>>& parts) {
+  const btVector3 half(extent(size.x) / 2, extent(size.y) / 2, extent(size.z) / 2);
+  switch (shape) {
+    case Shape::Box:
+      return std::make_unique<btBoxShape>(half);
+    case Shape::Cylinder:
+      return std::make_unique<btCylinderShape>(half);
+    case Shape::Sphere:
+      return std::make_unique<btSphereShape>(std::max({half.x(), half.y(), half.z()}));
+    case Shape::Capsule: {
+      const btScalar radius = std::max(half.x(), half.z());
+      return std::make_unique<btCapsuleShape>(radius, std::max<btScalar>(2 * half.y() - 2 * radius, 0));
+    }
+    case Shape::Ramp: {
+      // A wedge rising along +z: its floor spans the whole size, its top edge is the far one.
+      auto hull = std::make_unique<btConvexHullShape>();
+      for (const btScalar x : {-half.x(), half.x()}) {
+        hull->addPoint(btVector3(x, -half.y(), -half.z()), false);
+        hull->addPoint(btVector3(x, -half.y(), half.z()), false);
+        hull->addPoint(btVector3(x, half.y(), half.z()), false);
+      }
+      hull->recalcLocalAabb();
+      return hull;
+    }
+    case Shape::Plane:
+    case Shape::Road: {
+      // Flat ground whose surface is the object's height, reaching some way below it.
+      auto slab = std::make_unique<btBoxShape>(btVector3(half.x(), kGroundDepth / 2, half.z()));
+      auto compound = std::make_unique<btCompoundShape>(false, 1);
+      compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, -kGroundDepth / 2, 0)),
+                              slab.get());
+      parts.push_back(std::move(slab));
+      return compound;
+    }
+  }
+  return std::make_unique<btBoxShape>(half);
+}
+
+}  // namespace
+
+struct PhysicsWorld::Bullet {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+};
+
+struct PhysicsWorld::Body {
+  SceneObject* object = nullptr;  // null once dropped
+  std::vector<std::unique_ptr<btCollisionShape>> parts;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btRigidBody> rigid;
+  bool dynamic = false;
+  bool frozen = false;
+};
+
+struct PhysicsWorld::Volume {
+  SceneObject* object = nullptr;  // null once dropped
+  std::vector<std::unique_ptr<btCollisionShape>> parts;
+  std::unique_ptr<btCollisionShape> shape;
+  btCollisionObject probe;
+};
+
+struct PhysicsWorld::Report {
+  SceneObject* receiver;
+  engine::TriggerPhase phase;
+  SceneObject* other;
+};
+
+PhysicsWorld::PhysicsWorld(engine::Engine& engine) : engine_(engine), bullet_(std::make_unique<Bullet>()) {
+  bullet_->world.setGravity(btVector3(0, -kGravity, 0));
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  for (auto& body : bodies_) {
+    if (body->object) bullet_->world.removeRigidBody(body->rigid.get());
+  }
+}
+
+void PhysicsWorld::attach() {
+  if (attached_) return;
+  attached_ = true;
+  engine_.addListener(static_cast<engine::ObjectListener&>(*this));
+  engine_.addListener(static_cast<engine::FrameListener&>(*this));
+}
+
+void PhysicsWorld::detach() {
+  if (!attached_) return;
+  attached_ = false;
+  engine_.removeListener(static_cast<engine::ObjectListener&>(*this));
+  engine_.removeListener(static_cast<engine::FrameListener&>(*this));
+}
+
+std::size_t PhysicsWorld::bodyCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(bodies_.begin(), bodies_.end(), [](const auto& b) { return b->object != nullptr; }));
+}
+
+std::size_t PhysicsWorld::volumeCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(volumes_.begin(), volumes_.end(), [](const auto& v) { return v->object != nullptr; }));
+}
+
+Vec3 PhysicsWorld::angularVelocity(const SceneObject& object) const {
+  for (const auto& body : bodies_) {
+    if (body->object == &object) return toVec3(body->rigid->getAngularVelocity());
+  }
+  return {};
+}
+
+void PhysicsWorld::addBody(SceneObject& object) {
+  const engine::RigidBody& data = *object.body;
+  auto body = std::make_unique<Body>();
+  body->object = &object;
+  body->shape = makeShape(data.shape, data.size, body->parts);
+  const bool flat = data.shape == Shape::Plane || data.shape == Shape::Road;
+  body->dynamic = !flat && std::isfinite(data.mass) && data.mass > 0;
+  const btScalar mass = body->dynamic ? data.mass : 0;
+  btVector3 inertia(0, 0, 0);
+  if (body->dynamic) body->shape->calculateLocalInertia(mass, inertia);
+  btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, body->shape.get(), inertia);
+  info.m_startWorldTransform = toBullet(worldPose(object));
+  body->rigid = std::make_unique<btRigidBody>(info);
+  body->rigid->setUserPointer(body.get());
+  if (body->dynamic) {
+    body->rigid->setActivationState(DISABLE_DEACTIVATION);
+    body->rigid->setLinearVelocity(btVector3(data.velocity.x, data.velocity.y, data.velocity.z));
+  }
+  bullet_->world.addRigidBody(body->rigid.get());
+  bodies_.push_back(std::move(body));
+}
+
+void PhysicsWorld::addVolume(SceneObject& object) {
+  auto volume = std::make_unique<Volume>();
+  volume->object = &object;
+  volume->shape = makeShape(object.trigger->shape, object.trigger->size, volume->parts);
+  volume->probe.setCollisionShape(volume->shape.get());
+  volume->probe.setWorldTransform(toBullet(worldPose(object)));
+  volumes_.push_back(std::move(volume));
+}
+
+void PhysicsWorld::drop(SceneObject& object) {
+  for (auto& body : bodies_) {
+    if (body->object == &object) {
+      bullet_->world.removeRigidBody(body->rigid.get());
+      body->object = nullptr;
+    }
+  }
+  for (auto& volume : volumes_) {
+    if (volume->object == &object) volume->object = nullptr;
+  }
+  // The engine reports the exits this owes (it keeps the overlaps our reports made); nothing to tell.
+  std::erase_if(touches_, [&](const Touch& t) { return t.volume == &object || t.body == &object; });
+}
+
+void PhysicsWorld::compact() {
+  std::erase_if(bodies_, [](const auto& b) { return b->object == nullptr; });
+  std::erase_if(volumes_, [](const auto& v) { return v->object == nullptr; });
+}
+
+bool PhysicsWorld::tracked(const SceneObject* object) const {
+  if (!object || !object->activeInHierarchy()) return false;
+  const auto has = [object](const auto& entry) { return entry->object == object; };
+  return std::any_of(bodies_.begin(), bodies_.end(), has) ||
+         std::any_of(volumes_.begin(), volumes_.end(), has);
+}
+
+void PhysicsWorld::objectLeaving(SceneObject& object) {
+  drop(object);
+}
+
+void PhysicsWorld::objectActivated(SceneObject& object) {
+  if (object.body) addBody(object);
+  if (object.trigger) addVolume(object);
+}
+
+void PhysicsWorld::objectDeactivated(SceneObject& object) {
+  drop(object);
+}
+
+void PhysicsWorld::objectPlaced(SceneObject& object) {
+  if (writing_) return;
+  // The object and everything below it is where game code put it now, at rest.
+  for (auto& body : bodies_) {
+    if (!body->object || !isBelow(*body->object, object)) continue;
+    body->rigid->setWorldTransform(toBullet(worldPose(*body->object)));
+    body->rigid->setLinearVelocity(btVector3(0, 0, 0));
+    body->rigid->setAngularVelocity(btVector3(0, 0, 0));
+    body->rigid->clearForces();
+    body->object->body->velocity = {};
+  }
+}
+
+void PhysicsWorld::beforeFrame(engine::Engine& engine) {
+  compact();
+  const auto due = static_cast<std::int64_t>(std::floor(engine.clock().gameTime() / kStep + 1e-6));
+  if (stepsDue_ < 0) stepsDue_ = due;
+  const std::int64_t count = std::min<std::int64_t>(due - stepsDue_, kMaxStepsPerFrame);
+  stepsDue_ = due;
+  for (std::int64_t i = 0; i < count; ++i) step();
+}
+
+void PhysicsWorld::syncBodies() {
+  for (auto& body : bodies_) {
+    if (!body->object || !body->dynamic) continue;
+    const engine::RigidBody& data = *body->object->body;
+    const bool frozen = data.constraints == engine::BodyConstraints::FreezeAll;
+    btRigidBody& rigid = *body->rigid;
+    if (frozen) {
+      // Held where its object is, with nothing carried over when it is let go.
+      rigid.setWorldTransform(toBullet(worldPose(*body->object)));
+      rigid.setLinearVelocity(btVector3(0, 0, 0));
+      rigid.setAngularVelocity(btVector3(0, 0, 0));
+      rigid.clearForces();
+      body->object->body->velocity = {};
+    }
+    body->frozen = frozen;
+    rigid.setLinearFactor(frozen ? btVector3(0, 0, 0) : btVector3(1, 1, 1));
+    rigid.setAngularFactor(frozen || data.freezeRotation ? btVector3(0, 0, 0) : btVector3(1, 1, 1));
+    if (data.freezeRotation) rigid.setAngularVelocity(btVector3(0, 0, 0));
+  }
+}
+
+void PhysicsWorld::writeBack() {
+  const auto dt = static_cast<btScalar>(kStep);
+  writing_ = true;
+  for (auto& body : bodies_) {
+    if (!body->object || !body->dynamic) continue;
+    btRigidBody& rigid = *body->rigid;
+    engine::RigidBody& data = *body->object->body;
+    if (body->frozen) {
+      rigid.setWorldTransform(toBullet(worldPose(*body->object)));
+      rigid.setLinearVelocity(btVector3(0, 0, 0));
+      rigid.setAngularVelocity(btVector3(0, 0, 0));
+      continue;
+    }
+    const btScalar drag = std::isfinite(data.drag) ? std::max(data.drag, 0.0f) : 0;
+    const btScalar angularDrag = std::isfinite(data.angularDrag) ? std::max(data.angularDrag, 0.0f) : 0;
+    rigid.setLinearVelocity(rigid.getLinearVelocity() / (1 + drag * dt));
+    rigid.setAngularVelocity(rigid.getAngularVelocity() / (1 + angularDrag * dt));
+    data.velocity = toVec3(rigid.getLinearVelocity());
+
+    // The scene keeps places relative to the parent.
+    const btTransform& t = rigid.getWorldTransform();
+    const btQuaternion r = t.getRotation();
+    Pose local{toVec3(t.getOrigin()), Quat{static_cast<float>(r.w()), static_cast<float>(r.x()),
+                                           static_cast<float>(r.y()), static_cast<float>(r.z())}};
+    SceneObject& object = *body->object;
+    if (object.parent() && object.parent()->parent()) {
+      const Pose parent = worldPose(*object.parent());
+      const Quat inverse{parent.rotation.w, -parent.rotation.x, -parent.rotation.y, -parent.rotation.z};
+      local.position = inverse.rotate(local.position - parent.position);
+      local.rotation = inverse * local.rotation;
+    }
+    object.setPosition(local.position);
+    if (!data.freezeRotation) object.setRotation(local.rotation.toEuler());
+  }
+  writing_ = false;
+}
+
+namespace {
+struct TouchCollector : btCollisionWorld::ContactResultCallback {
+  std::vector<const btCollisionObject*> found;
+  btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                           const btCollisionObjectWrapper* b, int, int) override {
+    if (point.getDistance() <= 0) {
+      found.push_back(a->getCollisionObject());
+      found.push_back(b->getCollisionObject());
+    }
+    return 0;
+  }
+};
+}  // namespace
+
+void PhysicsWorld::findTouches() {
+  std::vector<Touch> now;
+  std::vector<Report> reports;
+  for (auto& volume : volumes_) {
+    if (!volume->object) continue;
+    volume->probe.setWorldTransform(toBullet(worldPose(*volume->object)));
+    TouchCollector collector;
+    bullet_->world.contactTest(&volume->probe, collector);
+    for (auto& body : bodies_) {
+      if (!body->object || !body->dynamic || isBelow(*volume->object, *body->object)) continue;
+      if (std::find(collector.found.begin(), collector.found.end(), body->rigid.get()) ==
+          collector.found.end())
+        continue;
+      const Touch touch{volume->object, body->object};
+      const bool known = std::any_of(touches_.begin(), touches_.end(), [&](const Touch& t) {
+        return t.volume == touch.volume && t.body == touch.body;
+      });
+      const auto phase = known ? engine::TriggerPhase::Stay : engine::TriggerPhase::Enter;
+      now.push_back(touch);
+      reports.push_back({touch.volume, phase, touch.body});
+      reports.push_back({touch.body, phase, touch.volume});
+    }
+  }
+  for (const Touch& was : touches_) {
+    const bool still = std::any_of(
+        now.begin(), now.end(), [&](const Touch& t) { return t.volume == was.volume && t.body == was.body; });
+    if (still) continue;
+    reports.push_back({was.volume, engine::TriggerPhase::Exit, was.body});
+    reports.push_back({was.body, engine::TriggerPhase::Exit, was.volume});
+  }
+  touches_ = std::move(now);
+  // What the components do with a report may deactivate or destroy either side of a later one; those
+  // are no longer tracked and their reports are skipped (the engine owes their exits).
+  for (const Report& r : reports) {
+    if (!tracked(r.receiver) || !tracked(r.other)) continue;
+    engine_.reportTrigger(*r.receiver, r.phase, engine::TriggerContact{r.other, r.other->tag});
+  }
+}
+
+void PhysicsWorld::step() {
+  compact();
+  syncBodies();
+  bullet_->world.stepSimulation(static_cast<btScalar>(kStep), 0, static_cast<btScalar>(kStep));
+  ++steps_;
+  writeBack();
+  findTouches();
+}
+
+}  // namespace physics

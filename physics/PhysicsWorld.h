@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/EngineListeners.h"
+#include "engine/Math.h"
+
+namespace engine {
+class Engine;
+class SceneObject;
+}  // namespace engine
+
+namespace physics {
+
+// The physics world of the loaded scenes: a rigid body for every active object with body data, a
+// volume for every active object with trigger data. Stepped in beforeFrame at a fixed step of game
+// time, so the frame's components see the poses and trigger reports of the steps due by then; no
+// step runs while the time scale is 0.
+//
+// Bodies with mass 0 are static colliders. A body frozen by its constraints stays where its object
+// is, with no velocity; game code placing an object moves its body (and those below it) there, with
+// no velocity. Drag is ours, not Bullet's (whose damping is clamped to 0..1): after every step each
+// velocity is multiplied by 1 / (1 + drag * step), the angular one likewise by angularDrag, so a drag
+// of 50 keeps about a half of the velocity per step and stops a body within a few frames.
+//
+// Volumes hear the bodies (mass above 0, frozen ones too) that touch them, except the body of their
+// own object or of an object above it; statics touch no volume. Every step, for every volume in the
+// order the volumes became active and every touching body in the order the bodies did: enter on the
+// first step of a touch, stay on every later one; then exit for the touches that ended. Each report
+// goes to both objects through Engine::reportTrigger, naming the other one and its tag. A touch that
+// ends because one side was deactivated is left to the engine, which reports that exit itself.
+class PhysicsWorld final : public engine::ObjectListener, public engine::FrameListener {
+ public:
+  static constexpr double kStep = 1.0 / 60.0;
+  static constexpr float kGravity = 9.8f;
+  // More steps than this due in one frame (a long stall) are dropped rather than run at once.
+  static constexpr int kMaxStepsPerFrame = 8;
+
+  explicit PhysicsWorld(engine::Engine& engine);
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // Registers with the engine / leaves it; the owner calls detach before the world goes if the
+  // engine stays.
+  void attach();
+  void detach();
+
+  // One fixed step and its trigger reports, whatever the clock says; beforeFrame calls it as due.
+  void step();
+  std::int64_t steps() const { return steps_; }
+
+  // What the world holds now (for tests and benchmarks).
+  std::size_t bodyCount() const;
+  std::size_t volumeCount() const;
+  // The body's angular velocity (radians per second), zero for an object with no body in the world.
+  engine::Vec3 angularVelocity(const engine::SceneObject& object) const;
+
+  void objectLeaving(engine::SceneObject& object) override;
+  void objectActivated(engine::SceneObject& object) override;
+  void objectDeactivated(engine::SceneObject& object) override;
+  void objectPlaced(engine::SceneObject& object) override;
+  void beforeFrame(engine::Engine& engine) override;
+
+ private:
+  struct Bullet;
+  struct Body;
+  struct Volume;
+  struct Touch {
+    engine::SceneObject* volume;
+    engine::SceneObject* body;
+  };
+  struct Report;
+
+  void addBody(engine::SceneObject& object);
+  void addVolume(engine::SceneObject& object);
+  void drop(engine::SceneObject& object);
+  void compact();
+  void syncBodies();
+  void writeBack();
+  void findTouches();
+  bool tracked(const engine::SceneObject* object) const;
+
+  engine::Engine& engine_;
+  std::unique_ptr<Bullet> bullet_;
+  std::vector<std::unique_ptr<Body>> bodies_;
+  std::vector<std::unique_ptr<Volume>> volumes_;
+  std::vector<Touch> touches_;
+  std::int64_t steps_ = 0;
+  std::int64_t stepsDue_ = -1;  // set from the game time at the first frame heard
+  bool writing_ = false;
+  bool attached_ = false;
+};
+
+}  // namespace physics
