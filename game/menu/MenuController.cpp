@@ -276,8 +276,8 @@ void MenuController::changeBackBumper(int i) {
 void MenuController::changeFlag(int i) {
   engine().store().write(keys::FlagTR, i);
   const std::int32_t chosen = engine().store().read(keys::FlagTR);
-  if (chosen >= 0 && static_cast<std::size_t>(chosen) < FlagT.size() && !FlagM.empty()) {
-    engine().graphics().material(FlagM).mainTexture = FlagT[static_cast<std::size_t>(chosen)].name;
+  if (chosen >= 0 && static_cast<std::size_t>(chosen) < FlagT.size() && !FlagM.name.empty()) {
+    engine().graphics().material(FlagM.name).mainTexture = FlagT[static_cast<std::size_t>(chosen)].name;
   }
 }
 
