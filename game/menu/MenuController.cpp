@@ -211,13 +211,17 @@ void MenuController::GraphicChange(int Index) {
   engine().graphics().setQualityLevel(Index);
 }
 
+// The vehicle package's mode drives the route scenes' controls for the rest of the run; the choice
+// tells the route levels' door which controls the player picked here.
 void MenuController::arrow() {
   M = 1;
+  engine().run().mobileControlMode = 0;
   engine().run().mobileControlChoice = 1;
 }
 
 void MenuController::steering() {
   M = 2;
+  engine().run().mobileControlMode = 2;
   engine().run().mobileControlChoice = 2;
 }
 
