@@ -1,5 +1,6 @@
 #include "host/GraphicsSettings.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ void GraphicsSettings::load(const std::filesystem::path& assets, engine::Graphic
       if (!name.is_string() || name.get<std::string>().empty()) {
         throw engine::SceneDataError(kFile, "/qualityLevels/" + std::to_string(i),
                                      "expected a level's name, found " + base::excerptOf(name));
+      }
+      // A level is chosen by its place in the list, but shown by its name: two alike cannot be told apart.
+      const auto same = std::find(names.begin(), names.end(), name.get<std::string>());
+      if (same != names.end()) {
+        throw engine::SceneDataError(kFile, "/qualityLevels/" + std::to_string(i),
+                                     "\"" + base::excerptOfText(*same) + "\" is level " +
+                                         std::to_string(same - names.begin()) + " already");
       }
       names.push_back(name.get<std::string>());
     }

@@ -116,16 +116,19 @@ void CameraRot::OnEndDrag(const engine::PointerDrag&) {
 }
 
 void CameraRot::MoveToNextPosition() {
-  if (isMoving || cameraPositions.empty()) return;
-  const auto count = static_cast<std::int32_t>(cameraPositions.size());
-  startRoutine(MoveCameraSmooth(cameraPositions[static_cast<std::size_t>((currentIndex + 1) % count)]));
+  moveAlongTheRing(1);
 }
 
 void CameraRot::MoveToPreviousPosition() {
+  moveAlongTheRing(-1);
+}
+
+void CameraRot::moveAlongTheRing(int step) {
   if (isMoving || cameraPositions.empty()) return;
-  const auto count = static_cast<std::int32_t>(cameraPositions.size());
-  startRoutine(
-      MoveCameraSmooth(cameraPositions[static_cast<std::size_t>((currentIndex + count - 1) % count)]));
+  const auto count = static_cast<std::int64_t>(cameraPositions.size());
+  // Wrapped to a station even when the scene or a script set the index outside the ring, below 0 too.
+  const std::int64_t station = ((static_cast<std::int64_t>(currentIndex) + step) % count + count) % count;
+  startRoutine(MoveCameraSmooth(cameraPositions[static_cast<std::size_t>(station)]));
 }
 
 engine::StepRoutine CameraRot::MoveCameraSmooth(engine::SceneObject* targetPosition) {

@@ -47,6 +47,7 @@ class CameraRot : public engine::Component {
   void gameplayy();
 
  private:
+  void moveAlongTheRing(int step);
   engine::StepRoutine MoveCameraSmooth(engine::SceneObject* targetPosition);
   engine::SceneObject* cam_ = nullptr;
   bool placed_ = false;  // start-up found stations; without them the camera stays as placed

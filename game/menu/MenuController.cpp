@@ -211,13 +211,17 @@ void MenuController::GraphicChange(int Index) {
   engine().graphics().setQualityLevel(Index);
 }
 
+// The vehicle package's mode drives the route scenes' controls for the rest of the run; the choice
+// tells the route levels' door which controls the player picked here.
 void MenuController::arrow() {
   M = 1;
+  engine().run().mobileControlMode = 0;
   engine().run().mobileControlChoice = 1;
 }
 
 void MenuController::steering() {
   M = 2;
+  engine().run().mobileControlMode = 2;
   engine().run().mobileControlChoice = 2;
 }
 
@@ -276,8 +280,8 @@ void MenuController::changeBackBumper(int i) {
 void MenuController::changeFlag(int i) {
   engine().store().write(keys::FlagTR, i);
   const std::int32_t chosen = engine().store().read(keys::FlagTR);
-  if (chosen >= 0 && static_cast<std::size_t>(chosen) < FlagT.size() && !FlagM.empty()) {
-    engine().graphics().material(FlagM).mainTexture = FlagT[static_cast<std::size_t>(chosen)].name;
+  if (chosen >= 0 && static_cast<std::size_t>(chosen) < FlagT.size() && !FlagM.name.empty()) {
+    engine().graphics().material(FlagM.name).mainTexture = FlagT[static_cast<std::size_t>(chosen)].name;
   }
 }
 

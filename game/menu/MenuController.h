@@ -7,6 +7,7 @@
 #include "engine/ClassRegistry.h"
 #include "engine/Component.h"
 #include "engine/FieldCodec.h"
+#include "engine/Graphics.h"
 
 namespace engine {
 class Engine;
@@ -26,7 +27,7 @@ class MenuController : public engine::Component {
   std::vector<engine::SceneObject*> playerTruckTR;
   std::vector<engine::SceneObject*> playerFrontBumper;
   std::vector<engine::SceneObject*> playerBackBumper;
-  std::string FlagM;  // the shared material's name
+  engine::MaterialRef FlagM;
   std::vector<engine::AssetName> FlagT;
   std::vector<engine::AssetName> avatar;
   engine::ImageRef avatar1;

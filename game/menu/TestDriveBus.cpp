@@ -32,8 +32,8 @@ void TestDriveBus::onStart() {
   showOnly(frontBumpers, store.read(keys::FrontBumper));
   showOnly(backBumpers, store.read(keys::BackBumper));
   const std::int32_t flag = store.read(keys::FlagTR);
-  if (!FlagM.empty() && flag >= 0 && static_cast<std::size_t>(flag) < FlagT.size()) {
-    engine().graphics().material(FlagM).mainTexture = FlagT[static_cast<std::size_t>(flag)].name;
+  if (!FlagM.name.empty() && flag >= 0 && static_cast<std::size_t>(flag) < FlagT.size()) {
+    engine().graphics().material(FlagM.name).mainTexture = FlagT[static_cast<std::size_t>(flag)].name;
   }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/ClassRegistry.h"
 #include "engine/Component.h"
 #include "engine/FieldCodec.h"
+#include "engine/Graphics.h"
 
 namespace game {
 
@@ -17,7 +18,7 @@ class TestDriveBus : public engine::Component {
   std::vector<engine::SceneObject*> roofs;
   std::vector<engine::SceneObject*> frontBumpers;
   std::vector<engine::SceneObject*> backBumpers;
-  std::string FlagM;
+  engine::MaterialRef FlagM;
   std::vector<engine::AssetName> FlagT;
 
   static void bind(engine::Binder<TestDriveBus>& b);

@@ -75,6 +75,31 @@ TEST(MenuBusTable, TheGaragesArraysFollowTheBusTable) {
   }
 }
 
+// The test-drive yard dresses its bus from the same saved indices, so its lists follow the table too.
+TEST(MenuBusTable, TheTestDriveYardsListsFollowTheBusTable) {
+  const json table = readJson("config/buses.json");
+  const json scene = readJson("scenes/GamePlay.json");
+  const json* bus = componentFields(scene.at("objects"), "TestDriveBus");
+  ASSERT_NE(bus, nullptr);
+  const struct {
+    const char* field;
+    const char* list;
+    std::string entry;
+  } lists[] = {
+      {"buses", "buses", "Bus/Bodies/Body"},
+      {"roofs", "roofs", "Bus/Roofs/Roof"},
+      {"frontBumpers", "frontBumpers", "Bus/FrontBumpers/FrontBumper"},
+      {"backBumpers", "backBumpers", "Bus/BackBumpers/BackBumper"},
+      {"FlagT", "flags", "flag_"},
+  };
+  for (const auto& l : lists) {
+    SCOPED_TRACE(l.field);
+    const json& entries = bus->at(l.field);
+    ASSERT_EQ(entries.size(), table.at(l.list).size());
+    for (std::size_t j = 0; j < entries.size(); ++j) EXPECT_EQ(entries[j], l.entry + std::to_string(j));
+  }
+}
+
 TEST(MenuClampAngle, BringsOneTurnBackThenHoldsWithinTheLimits) {
   const struct {
     float angle, expected;
