@@ -3,6 +3,7 @@
 #include "host/AdNetworkModule.h"
 #include "host/ConsentHostModule.h"
 #include "host/CrashReportModule.h"
+#include "host/WindowModule.h"
 
 namespace host {
 
@@ -12,6 +13,7 @@ std::vector<std::unique_ptr<HostModule>> gameModules() {
   modules.push_back(std::make_unique<AdNetworkModule>());
   modules.push_back(std::make_unique<ConsentHostModule>());
   modules.push_back(std::make_unique<CrashReportModule>());
+  modules.push_back(std::make_unique<WindowModule>());
   return modules;
 }
 
