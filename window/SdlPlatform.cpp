@@ -56,6 +56,10 @@ std::unique_ptr<SdlPlatform> SdlPlatform::open(const PlatformOptions& options, s
     return nullptr;
   }
   SDL_GL_MakeCurrent(platform->window_, platform->context_);
+  // Held once more for the process: the GL driver then stays loaded to the end, so the leak checker of
+  // the sanitizer builds can name the driver's own allocations (tests/lsan.supp) instead of an unloaded
+  // module. A driver is loaded once per process anyway.
+  SDL_GL_LoadLibrary(nullptr);
   if (!options.offscreen) SDL_GL_SetSwapInterval(1);
   return platform;
 }
