@@ -4,6 +4,7 @@
 #include "host/ConsentHostModule.h"
 #include "host/CrashReportModule.h"
 #include "host/PhysicsModule.h"
+#include "host/WindowModule.h"
 
 namespace host {
 
@@ -14,6 +15,7 @@ std::vector<std::unique_ptr<HostModule>> gameModules() {
   modules.push_back(std::make_unique<ConsentHostModule>());
   modules.push_back(std::make_unique<CrashReportModule>());
   modules.push_back(std::make_unique<PhysicsModule>());
+  modules.push_back(std::make_unique<WindowModule>());
   return modules;
 }
 

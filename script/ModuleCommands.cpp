@@ -3,9 +3,11 @@
 #include "host/AdNetworkModule.h"
 #include "host/ConsentHostModule.h"
 #include "host/CrashReportModule.h"
+#include "host/WindowModule.h"
 #include "script/AdsCommands.h"
 #include "script/ConsentCommands.h"
 #include "script/CrashCommands.h"
+#include "script/WindowCommands.h"
 
 namespace script {
 
@@ -14,6 +16,7 @@ ModuleCommands ModuleCommands::forGame() {
   commands.on<host::AdNetworkModule>(addAdsCommands);
   commands.on<host::ConsentHostModule>(addConsentCommands);
   commands.on<host::CrashReportModule>(addCrashCommands);
+  commands.on<host::WindowModule>(addWindowCommands);
   return commands;
 }
 

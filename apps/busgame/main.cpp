@@ -1,7 +1,9 @@
-// busgame: the program. Until the window exists it runs the game headless: either a play script, or the
-// boot and menu scenes for a while with the log on screen.
+// busgame: the program. The game in a window where there is a display; headless otherwise, or when
+// asked: a play script, or the game for a while with the log on screen (and a picture of its last frame
+// with --screenshot).
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,8 +19,10 @@
 #include "engine/SceneDataError.h"
 #include "host/GameHost.h"
 #include "host/GameModules.h"
+#include "host/WindowModule.h"
 #include "script/ExitStatus.h"
 #include "script/ScriptRunner.h"
+#include "window/GameWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -64,6 +68,25 @@ int runFree(host::GameHost& host, double seconds, bool paced) {
   return script::kExitOk;
 }
 
+// The game in a window until the player closes it or the game quits, frames paced by the display.
+int runWindow(host::GameHost& host, window::GameWindow& window) {
+  auto last = std::chrono::steady_clock::now();
+  while (window.handleEvents(host.engine())) {
+    const auto now = std::chrono::steady_clock::now();
+    // A frame longer than a tenth of a second (the window dragged, the machine busy) counts as one.
+    const double delta = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
+    last = now;
+    host.runFrame(delta);
+    if (host.engine().failed()) {
+      std::fprintf(stderr, "error: the engine failed (a scene could not be loaded; see the log)\n");
+      return script::kExitBadData;
+    }
+    if (host.engine().device().quitRequested()) break;
+    window.show(host.engine());
+  }
+  return script::kExitOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +95,7 @@ int main(int argc, char** argv) {
   std::string scriptFile, dataDir, assets, logFile;
   bool verbose = false;
   double seconds = 15.0;
+  std::string screenshotFile;
   auto* headlessFlag =
       app.add_flag("--headless", headless, "Run without a window, as fast as the machine allows");
   app.add_option("--script", scriptFile, "Play this script and exit with its result")
@@ -85,6 +109,9 @@ int main(int argc, char** argv) {
   app.add_option("--seconds", seconds, "Without a script: how long to run, in seconds of game time")
       ->check(CLI::NonNegativeNumber);
   app.add_flag("-v,--verbose", verbose, "Debug lines on the screen too");
+  app.add_option("--screenshot", screenshotFile,
+                 "Run headless for --seconds, then write a picture of the last frame to this PNG file")
+      ->excludes("--script");
 
   auto modules = host::gameModules();
   for (const auto& m : modules) m->addOptions(app);
@@ -144,17 +171,36 @@ int main(int argc, char** argv) {
     return scriptRunner.run(text.str(), scriptFile);
   }
 
-  if (!headless) {
+  // A picture is taken offscreen; the game otherwise opens its window where there is a display.
+  if (!screenshotFile.empty()) headless = true;
+  const bool windowed = !headless && window::displayAvailable();
+  if (!headless && !windowed) {
     std::printf(
-        "busgame: the game window comes later; running the boot and menu headless at real time for %g s, "
-        "with the log below\n",
+        "busgame: no display (DISPLAY and WAYLAND_DISPLAY are unset); running headless at real time for %g "
+        "s\n",
         seconds);
     std::fflush(stdout);
   }
   try {
     host::GameHost host(std::move(settings), std::move(modules));
     host.start();
-    return runFree(host, seconds, !headless);
+    if (windowed) {
+      window::PlatformOptions options;
+      std::string problem;
+      auto gameWindow = window::GameWindow::open(options, problem);
+      if (gameWindow) return runWindow(host, *gameWindow);
+      std::printf("busgame: no window (%s); running headless at real time for %g s\n", problem.c_str(),
+                  seconds);
+      std::fflush(stdout);
+    }
+    const int status = runFree(host, seconds, !headless);
+    if (status != script::kExitOk || screenshotFile.empty()) return status;
+    std::string problem;
+    if (!host.module<host::WindowModule>()->screenshot(screenshotFile, problem)) {
+      std::fprintf(stderr, "error: %s\n", problem.c_str());
+      return script::kExitBadData;
+    }
+    return script::kExitOk;
   } catch (const engine::SceneDataError& e) {
     std::fprintf(stderr, "error: %s\n", e.what());
     return script::kExitBadData;

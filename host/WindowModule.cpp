@@ -1,0 +1,40 @@
+#include "host/WindowModule.h"
+
+#include <CLI/CLI.hpp>
+
+#include "host/GameHost.h"
+#include "window/GameWindow.h"
+
+namespace host {
+
+WindowModule::WindowModule() = default;
+WindowModule::~WindowModule() = default;
+
+void WindowModule::addOptions(CLI::App& app) {
+  app.add_option("--screenshot-width", width_, "Width of a screenshot in pixels (default 1280)")
+      ->check(CLI::Range(16, 8192));
+  app.add_option("--screenshot-height", height_, "Height of a screenshot in pixels (default 720)")
+      ->check(CLI::Range(16, 8192));
+}
+
+void WindowModule::configure(GameHost& host) {
+  host_ = &host;
+}
+
+bool WindowModule::screenshot(const std::string& file, std::string& problem) {
+  if (!host_) {
+    problem = "the game has not started";
+    return false;
+  }
+  if (!window_) {
+    window::PlatformOptions options;
+    options.offscreen = true;
+    options.width = width_;
+    options.height = height_;
+    window_ = window::GameWindow::open(options, problem);
+    if (!window_) return false;
+  }
+  return window_->capture(host_->engine(), width_, height_).writePng(file, problem);
+}
+
+}  // namespace host

@@ -1,0 +1,75 @@
+#include "window/GameWindow.h"
+
+#include "engine/Engine.h"
+#include "engine/SceneObject.h"
+#include "window/UiLayout.h"
+
+namespace window {
+
+GameWindow::~GameWindow() {
+  // The renderer's GL objects go while the platform's context is still there.
+  renderer_.reset();
+  platform_.reset();
+}
+
+std::unique_ptr<GameWindow> GameWindow::open(const PlatformOptions& options, std::string& problem) {
+  std::unique_ptr<GameWindow> window(new GameWindow);
+  window->platform_ = openSdlPlatform(options, problem);
+  if (!window->platform_) return nullptr;
+  window->renderer_ = Renderer::create(problem);
+  if (!window->renderer_) return nullptr;
+  return window;
+}
+
+bool GameWindow::handleEvents(engine::Engine& engine) {
+  bool open = true;
+  for (const PlatformEvent& e : platform_->poll()) {
+    switch (e.kind) {
+      case PlatformEvent::Kind::Quit:
+        open = false;
+        break;
+      case PlatformEvent::Kind::PointerDown: {
+        const UiLayout layout(platform_->width(), platform_->height());
+        if (engine::SceneObject* button = UiLayout::buttonAt(layout.layout(engine.scenes()), e.x, e.y)) {
+          pressed_[e.pointer] = button->path();
+          engine.press(*button);
+        }
+        break;
+      }
+      case PlatformEvent::Kind::PointerUp: {
+        auto it = pressed_.find(e.pointer);
+        if (it == pressed_.end()) break;
+        engine::SceneObject* button = engine.scenes().findObject(it->second);
+        pressed_.erase(it);
+        if (!button || button->destroyed()) break;
+        engine.release(*button);
+        const UiLayout layout(platform_->width(), platform_->height());
+        if (UiLayout::buttonAt(layout.layout(engine.scenes()), e.x, e.y) == button) engine.tap(*button);
+        break;
+      }
+      case PlatformEvent::Kind::FocusLost:
+        engine.reportAppPause(true);
+        break;
+      case PlatformEvent::Kind::FocusGained:
+        engine.reportAppPause(false);
+        break;
+      case PlatformEvent::Kind::PointerMove:
+      case PlatformEvent::Kind::KeyDown:
+      case PlatformEvent::Kind::KeyUp:
+      case PlatformEvent::Kind::Resized:
+        break;
+    }
+  }
+  return open;
+}
+
+void GameWindow::show(engine::Engine& engine) {
+  renderer_->draw(engine.scenes(), platform_->width(), platform_->height());
+  platform_->present();
+}
+
+Image GameWindow::capture(engine::Engine& engine, int width, int height) {
+  return renderer_->capture(engine.scenes(), width, height);
+}
+
+}  // namespace window

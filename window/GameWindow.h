@@ -1,0 +1,50 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "window/Image.h"
+#include "window/Platform.h"
+#include "window/Renderer.h"
+
+namespace engine {
+class Engine;
+class SceneObject;
+}  // namespace engine
+
+namespace window {
+
+// The game on a screen: a platform's window (or offscreen surface), the renderer, and the player's
+// fingers turned into the engine's button presses. Everything here runs between frames on the main
+// thread, which is where the engine takes reports from a platform layer.
+class GameWindow {
+ public:
+  ~GameWindow();
+  GameWindow(const GameWindow&) = delete;
+  GameWindow& operator=(const GameWindow&) = delete;
+
+  // Null with `problem` set when there is no window, context or renderer to be had.
+  static std::unique_ptr<GameWindow> open(const PlatformOptions& options, std::string& problem);
+
+  // What the player did since the last frame, reported to the engine; false once the player closed
+  // the window.
+  bool handleEvents(engine::Engine& engine);
+  // The current frame on the window.
+  void show(engine::Engine& engine);
+  // The current frame at a size of its own, read back.
+  Image capture(engine::Engine& engine, int width, int height);
+
+  Platform& platform() { return *platform_; }
+
+ private:
+  GameWindow() = default;
+
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<Renderer> renderer_;
+  // The path of the button each finger went down on: found again when it lets go, as the button may
+  // have gone with a scene change meanwhile.
+  std::map<long long, std::string> pressed_;
+};
+
+}  // namespace window

@@ -1,0 +1,7 @@
+#include "window/Platform.h"
+
+namespace window {
+
+Platform::~Platform() = default;
+
+}  // namespace window

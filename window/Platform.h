@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace window {
+
+// What the player did since the last frame, in window pixels with y down (as every platform reports).
+struct PlatformEvent {
+  enum class Kind {
+    Quit,
+    PointerDown,
+    PointerUp,
+    PointerMove,
+    KeyDown,
+    KeyUp,
+    FocusLost,
+    FocusGained,
+    Resized
+  };
+  Kind kind = Kind::Quit;
+  long long pointer = 0;  // which finger (the mouse is finger 0)
+  float x = 0, y = 0;
+  std::string key;  // key name in lower case: "escape", "left", "w", ...
+};
+
+// The platform under the renderer: a window (or an offscreen surface) with an OpenGL ES 3.0 context
+// current, its events, and presenting a frame. The desktop has SdlPlatform; a browser build brings
+// its own, and the renderer does not change.
+class Platform {
+ public:
+  virtual ~Platform();
+  // The size drawn into, in pixels.
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  // Events since the last call, oldest first.
+  virtual std::vector<PlatformEvent> poll() = 0;
+  // Shows the frame just drawn (nothing for an offscreen surface).
+  virtual void present() = 0;
+};
+
+struct PlatformOptions {
+  std::string title = "busgame";
+  int width = 1280;
+  int height = 720;
+  // No display needed: drawing happens on the software rasterizer and is only read back.
+  bool offscreen = false;
+};
+
+// The desktop platform (SDL2). Null with `problem` set when no window or context can be had, e.g.
+// no display for a visible window.
+std::unique_ptr<Platform> openSdlPlatform(const PlatformOptions& options, std::string& problem);
+
+// Whether a visible window can be opened here (a display to show it on).
+bool displayAvailable();
+
+}  // namespace window

@@ -1,0 +1,74 @@
+#include "window/Renderer.h"
+
+#include <algorithm>
+
+#include "engine/SceneManager.h"
+#include "window/UiLayout.h"
+
+namespace window {
+
+Renderer::~Renderer() {
+  if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
+  if (colour_) glDeleteRenderbuffers(1, &colour_);
+  if (depth_) glDeleteRenderbuffers(1, &depth_);
+}
+
+std::unique_ptr<Renderer> Renderer::create(std::string& problem) {
+  auto renderer = std::make_unique<Renderer>();
+  if (!renderer->world_.init(problem) || !renderer->ui_.init(problem)) return nullptr;
+  return renderer;
+}
+
+void Renderer::draw(engine::SceneManager& scenes, int width, int height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  world_.draw(scenes, width, height);
+  const UiLayout layout(width, height);
+  ui_.draw(layout.layout(scenes), layout.scale(), width, height);
+}
+
+void Renderer::resizeTarget(int width, int height) {
+  if (framebuffer_ && width == targetWidth_ && height == targetHeight_) return;
+  if (!framebuffer_) {
+    glGenFramebuffers(1, &framebuffer_);
+    glGenRenderbuffers(1, &colour_);
+    glGenRenderbuffers(1, &depth_);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+  targetWidth_ = width;
+  targetHeight_ = height;
+}
+
+Image Renderer::capture(engine::SceneManager& scenes, int width, int height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  resizeTarget(width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  draw(scenes, width, height);
+  Image image;
+  image.width = width;
+  image.height = height;
+  image.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  // GL's rows run from the bottom; a picture's from the top. Written opaque: the UI's blending
+  // leaves alpha below one where a see-through panel lies over the world.
+  const std::size_t row = static_cast<std::size_t>(width) * 4;
+  for (int y = 0; y < height / 2; ++y) {
+    std::swap_ranges(
+        image.rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row),
+        image.rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y + 1) * row),
+        image.rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(height - 1 - y) * row));
+  }
+  for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+  return image;
+}
+
+}  // namespace window

@@ -1,0 +1,154 @@
+#include "window/SdlPlatform.h"
+
+#include <SDL.h>
+
+#include <cctype>
+#include <cstdlib>
+
+namespace window {
+
+namespace {
+
+std::string keyName(SDL_Keycode key) {
+  std::string name = SDL_GetKeyName(key);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+}  // namespace
+
+bool displayAvailable() {
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (const char* value = std::getenv(variable); value && *value) return true;
+  }
+  return false;
+}
+
+std::unique_ptr<Platform> openSdlPlatform(const PlatformOptions& options, std::string& problem) {
+  return SdlPlatform::open(options, problem);
+}
+
+std::unique_ptr<SdlPlatform> SdlPlatform::open(const PlatformOptions& options, std::string& problem) {
+  if (options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    problem = std::string("cannot start SDL's video: ") + SDL_GetError();
+    return nullptr;
+  }
+  std::unique_ptr<SdlPlatform> platform(new SdlPlatform);
+  platform->offscreen_ = options.offscreen;
+  // OpenGL ES 3.0 and nothing above it, so what is drawn here is what WebGL 2 can draw.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  Uint32 flags = SDL_WINDOW_OPENGL;
+  if (!options.offscreen) flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  platform->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       options.width, options.height, flags);
+  if (!platform->window_) {
+    problem = std::string("cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  platform->context_ = SDL_GL_CreateContext(platform->window_);
+  if (!platform->context_) {
+    problem = std::string("cannot make an OpenGL ES 3.0 context: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_GL_MakeCurrent(platform->window_, platform->context_);
+  // Held once more for the process: the GL driver then stays loaded to the end, so the leak checker of
+  // the sanitizer builds can name the driver's own allocations (tests/lsan.supp) instead of an unloaded
+  // module. A driver is loaded once per process anyway.
+  SDL_GL_LoadLibrary(nullptr);
+  if (!options.offscreen) SDL_GL_SetSwapInterval(1);
+  return platform;
+}
+
+SdlPlatform::~SdlPlatform() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+int SdlPlatform::width() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return w;
+}
+
+int SdlPlatform::height() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return h;
+}
+
+std::vector<PlatformEvent> SdlPlatform::poll() {
+  std::vector<PlatformEvent> events;
+  // Window coordinates to drawable pixels (they differ on high-density screens).
+  int windowW = 1, windowH = 1;
+  SDL_GetWindowSize(window_, &windowW, &windowH);
+  const float sx = static_cast<float>(width()) / static_cast<float>(windowW > 0 ? windowW : 1);
+  const float sy = static_cast<float>(height()) / static_cast<float>(windowH > 0 ? windowH : 1);
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    PlatformEvent out;
+    switch (e.type) {
+      case SDL_QUIT:
+        out.kind = PlatformEvent::Kind::Quit;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        // A touch also arrives as a finger event; its mouse copy would press twice.
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) continue;
+        out.kind =
+            e.type == SDL_MOUSEBUTTONDOWN ? PlatformEvent::Kind::PointerDown : PlatformEvent::Kind::PointerUp;
+        out.x = static_cast<float>(e.button.x) * sx;
+        out.y = static_cast<float>(e.button.y) * sy;
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) continue;
+        out.kind = PlatformEvent::Kind::PointerMove;
+        out.x = static_cast<float>(e.motion.x) * sx;
+        out.y = static_cast<float>(e.motion.y) * sy;
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP:
+      case SDL_FINGERMOTION:
+        out.kind = e.type == SDL_FINGERDOWN ? PlatformEvent::Kind::PointerDown
+                   : e.type == SDL_FINGERUP ? PlatformEvent::Kind::PointerUp
+                                            : PlatformEvent::Kind::PointerMove;
+        // Finger 0 is the mouse; fingers count from 1.
+        out.pointer = static_cast<long long>(e.tfinger.fingerId) + 1;
+        out.x = e.tfinger.x * static_cast<float>(width());
+        out.y = e.tfinger.y * static_cast<float>(height());
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (e.key.repeat) continue;
+        out.kind = e.type == SDL_KEYDOWN ? PlatformEvent::Kind::KeyDown : PlatformEvent::Kind::KeyUp;
+        out.key = keyName(e.key.keysym.sym);
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          out.kind = PlatformEvent::Kind::FocusLost;
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          out.kind = PlatformEvent::Kind::FocusGained;
+        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          out.kind = PlatformEvent::Kind::Resized;
+        } else {
+          continue;
+        }
+        break;
+      default:
+        continue;
+    }
+    events.push_back(std::move(out));
+  }
+  return events;
+}
+
+void SdlPlatform::present() {
+  if (!offscreen_) SDL_GL_SwapWindow(window_);
+}
+
+}  // namespace window

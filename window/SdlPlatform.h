@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "window/Platform.h"
+
+struct SDL_Window;
+
+namespace window {
+
+// The desktop platform: an SDL2 window with an OpenGL ES 3.0 context, or SDL's offscreen driver on
+// Mesa's software rasterizer when there is no display.
+class SdlPlatform : public Platform {
+ public:
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  // Null with `problem` set when SDL, the window or the context cannot be had.
+  static std::unique_ptr<SdlPlatform> open(const PlatformOptions& options, std::string& problem);
+
+  int width() const override;
+  int height() const override;
+  std::vector<PlatformEvent> poll() override;
+  void present() override;
+
+ private:
+  SdlPlatform() = default;
+
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;  // SDL_GLContext
+  bool offscreen_ = false;
+};
+
+}  // namespace window
