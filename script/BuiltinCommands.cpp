@@ -24,6 +24,20 @@ namespace script {
 
 namespace {
 
+// A scene named by its build index (digits) or by its name in the scene list.
+int sceneIndex(ArgReader& args) {
+  const auto& scenes = args.table().scenes();
+  const Token* t = args.peek();
+  if (t && !t->quoted && !t->text.empty() && t->text.find_first_not_of("0123456789") == std::string::npos) {
+    return static_cast<int>(args.integer("the build index", 0, static_cast<std::int64_t>(scenes.size()) - 1));
+  }
+  const std::string name = args.name("the scene's build index or name");
+  for (std::size_t i = 0; i < scenes.size(); ++i) {
+    if (scenes[i].name == name) return static_cast<int>(i);
+  }
+  args.fail("no scene named \"" + name + "\" in the scene list");
+}
+
 using engine::SceneObject;
 using nlohmann::json;
 
@@ -296,20 +310,7 @@ void addExpectations(CommandTable& table) {
        }});
   table.add(
       {.phrase = "expect scene", .usage = "expect scene INDEX|NAME", .compile = [](ArgReader& args) -> Step {
-         const auto& scenes = args.table().scenes();
-         const Token* t = args.peek();
-         int index = -1;
-         if (t && !t->quoted && !t->text.empty() &&
-             t->text.find_first_not_of("0123456789") == std::string::npos) {
-           index = static_cast<int>(
-               args.integer("the build index", 0, static_cast<std::int64_t>(scenes.size()) - 1));
-         } else {
-           const std::string name = args.name("the scene's build index or name");
-           for (std::size_t i = 0; i < scenes.size(); ++i) {
-             if (scenes[i].name == name) index = static_cast<int>(i);
-           }
-           if (index < 0) args.fail("no scene named \"" + name + "\" in the scene list");
-         }
+         const int index = sceneIndex(args);
          return [index](ScriptContext& ctx) {
            const engine::SceneManager& sm = ctx.engine().scenes();
            if (sm.activeSceneIndex() != index) {
@@ -421,20 +422,7 @@ engine::VehicleController& vehicleOf(ScriptContext& ctx, const ObjectRef& ref) {
 
 void addLevelCommands(CommandTable& table) {
   table.add({.phrase = "load", .usage = "load NAME|INDEX", .compile = [](ArgReader& args) -> Step {
-               const auto& scenes = args.table().scenes();
-               const Token* t = args.peek();
-               int index = -1;
-               if (t && !t->quoted && !t->text.empty() &&
-                   t->text.find_first_not_of("0123456789") == std::string::npos) {
-                 index = static_cast<int>(
-                     args.integer("the build index", 0, static_cast<std::int64_t>(scenes.size()) - 1));
-               } else {
-                 const std::string name = args.name("the scene's build index or name");
-                 for (std::size_t i = 0; i < scenes.size(); ++i) {
-                   if (scenes[i].name == name) index = static_cast<int>(i);
-                 }
-                 if (index < 0) args.fail("no scene named \"" + name + "\" in the scene list");
-               }
+               const int index = sceneIndex(args);
                // As the engine's immediate load: the scene replaces the current one at the end of the
                // next frame; this runs that frame and the new scene's first, where its components start.
                return [index](ScriptContext& ctx) {
