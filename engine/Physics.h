@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/NameTable.h"
 #include "engine/Math.h"
@@ -15,7 +17,23 @@ inline constexpr base::NameTable<BodyConstraints, 2> kBodyConstraintsNames{{{
     {BodyConstraints::FreezeAll, "freeze-all"},
 }}};
 
-// Physics data of a scene object; the physics back end reads and drives it.
+class SceneObject;
+
+// A body held to another one (a neighbouring bridge segment, a bank) at a point: `anchor` is in the
+// coordinates of the body that has the joint; the other side keeps the same point of the world as
+// it was at load. With an axis (in the same coordinates) the two only turn about it, a hinge;
+// without one they turn freely about the point.
+struct Joint {
+  std::string path;           // the other object, as the scene file names it
+  SceneObject* to = nullptr;  // resolved at load; an object that has a body
+  Vec3 anchor;
+  std::optional<Vec3> axis;
+};
+
+// Physics data of a scene object; the physics back end reads and drives it. The loader refuses a
+// size that is not above 0 in every direction (a plane's and a road's height may be 0: they are
+// flat), a negative mass (0 is a static collider; a plane or a road is static whatever its mass)
+// and a negative drag.
 struct RigidBody {
   Shape shape = Shape::Box;
   Vec3 size{1, 1, 1};
@@ -25,6 +43,7 @@ struct RigidBody {
   float drag = 0.0f;
   float angularDrag = 0.05f;
   Vec3 velocity;
+  std::vector<Joint> joints;
 };
 
 // A volume that reports enter, stay and exit of other colliders, with their tags. Its own tag is
@@ -33,8 +52,6 @@ struct TriggerVolume {
   Shape shape = Shape::Box;
   Vec3 size{1, 1, 1};
 };
-
-class SceneObject;
 
 // What a trigger report tells the receiving component about the other collider.
 struct TriggerContact {

@@ -1,5 +1,6 @@
 #include "engine/SceneLoader.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <set>
 #include <sstream>
@@ -55,6 +56,39 @@ E readWord(const json& data, const char* key, const base::NameTable<E, N>& names
   ctx.fail(at, "expected " + names.wordList() + ", found " + base::excerptOf(*it));
 }
 
+// The size of a body, a volume or a visual: above 0 in every direction, except the height of a flat
+// shape, which may be 0.
+Vec3 readSize(const json& data, Shape shape, LoadContext& ctx, const std::string& where) {
+  const Vec3 size = readVec3(data, "size", {1, 1, 1}, ctx, where);
+  const bool flat = shape == Shape::Plane || shape == Shape::Road;
+  const float parts[] = {size.x, size.y, size.z};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const float v = parts[i];
+    const bool mayBeZero = flat && i == 1;
+    if (std::isfinite(v) && (v > 0 || (mayBeZero && v == 0))) continue;
+    std::ostringstream found;
+    found << v;
+    const std::string shapeWord(kShapeNames.word(shape));
+    ctx.fail(where + "/size/" + std::to_string(i),
+             (mayBeZero ? "the height of a " + shapeWord + " is 0 or more"
+                        : "a " + shapeWord + "'s size is above 0 in every direction") +
+                 ", found " + found.str());
+  }
+  return size;
+}
+
+// A number that is 0 or more (a mass, a drag).
+float readNotNegative(const json& data, const char* key, float fallback, LoadContext& ctx,
+                      const std::string& where) {
+  const float v = read<float>(data, key, fallback, ctx, where);
+  if (!(v >= 0) || !std::isfinite(v)) {
+    std::ostringstream found;
+    found << v;
+    ctx.fail(where + "/" + key, std::string(key) + " is 0 or more, found " + found.str());
+  }
+  return v;
+}
+
 Color readColor(const json& data, LoadContext& ctx, const std::string& where) {
   if (data.is_string()) {
     const std::string text = data.get<std::string>();
@@ -67,6 +101,35 @@ Color readColor(const json& data, LoadContext& ctx, const std::string& where) {
     }
   }
   ctx.fail(where, "expected a colour \"#rrggbb\" or \"#rrggbbaa\", found " + base::excerptOf(data));
+}
+
+}  // namespace
+
+namespace {
+
+// One joint of the body of `object`, its `index`th.
+Joint readJoint(const json& data, SceneObject& object, std::size_t index, LoadContext& ctx,
+                const std::string& where) {
+  requireKeys(data, {"to", "anchor", "axis"}, ctx, where);
+  Joint joint;
+  joint.path = read<std::string>(data, "to", "", ctx, where);
+  if (joint.path.empty()) ctx.fail(where + "/to", "a joint needs the path of the object it holds to");
+  joint.anchor = readVec3(data, "anchor", {}, ctx, where);
+  if (data.contains("axis")) {
+    const Vec3 axis = readVec3(data, "axis", {}, ctx, where);
+    const float length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+    if (!std::isfinite(length) || length == 0) ctx.fail(where + "/axis", "a hinge's axis needs a direction");
+    joint.axis = axis;
+  }
+  // The other side may come later in the file: found once the whole scene exists.
+  ctx.later([&ctx, &object, index, path = joint.path, at = where + "/to"] {
+    SceneObject* target = ctx.resolve(path);
+    if (!target) ctx.fail(at, "no object \"" + path + "\" in the scene");
+    if (target == &object) ctx.fail(at, "a body cannot be held to itself");
+    if (!target->body) ctx.fail(at, "object \"" + path + "\" has no body to hold to");
+    object.body->joints[index].to = target;
+  });
+  return joint;
 }
 
 }  // namespace
@@ -155,30 +218,39 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext
   }
   if (auto body = data.find("body"); body != data.end()) {
     const std::string at = where + "/body";
-    requireKeys(*body, {"shape", "size", "mass", "constraints", "freezeRotation", "drag", "angularDrag"}, ctx,
-                at);
+    requireKeys(*body,
+                {"shape", "size", "mass", "constraints", "freezeRotation", "drag", "angularDrag", "joints"},
+                ctx, at);
     RigidBody rb;
     rb.shape = readWord(*body, "shape", kShapeNames, Shape::Box, ctx, at);
-    rb.size = readVec3(*body, "size", rb.size, ctx, at);
-    rb.mass = read<float>(*body, "mass", rb.mass, ctx, at);
+    rb.size = readSize(*body, rb.shape, ctx, at);
+    rb.mass = readNotNegative(*body, "mass", rb.mass, ctx, at);
     rb.constraints = readWord(*body, "constraints", kBodyConstraintsNames, BodyConstraints::None, ctx, at);
     rb.freezeRotation = read<bool>(*body, "freezeRotation", false, ctx, at);
-    rb.drag = read<float>(*body, "drag", rb.drag, ctx, at);
-    rb.angularDrag = read<float>(*body, "angularDrag", rb.angularDrag, ctx, at);
+    rb.drag = readNotNegative(*body, "drag", rb.drag, ctx, at);
+    rb.angularDrag = readNotNegative(*body, "angularDrag", rb.angularDrag, ctx, at);
+    if (auto joints = body->find("joints"); joints != body->end()) {
+      if (!joints->is_array()) ctx.fail(at + "/joints", "expected an array of joints");
+      for (std::size_t i = 0; i < joints->size(); ++i) {
+        rb.joints.push_back(readJoint((*joints)[i], object, i, ctx, at + "/joints/" + std::to_string(i)));
+      }
+    }
     object.body = rb;
   }
   if (auto trigger = data.find("trigger"); trigger != data.end()) {
     const std::string at = where + "/trigger";
     requireKeys(*trigger, {"shape", "size"}, ctx, at);
-    object.trigger = TriggerVolume{readWord(*trigger, "shape", kShapeNames, Shape::Box, ctx, at),
-                                   readVec3(*trigger, "size", {1, 1, 1}, ctx, at)};
+    TriggerVolume volume;
+    volume.shape = readWord(*trigger, "shape", kShapeNames, Shape::Box, ctx, at);
+    volume.size = readSize(*trigger, volume.shape, ctx, at);
+    object.trigger = volume;
   }
   if (auto visual = data.find("visual"); visual != data.end()) {
     const std::string at = where + "/visual";
     requireKeys(*visual, {"shape", "size", "color"}, ctx, at);
     Visual v;
     v.shape = readWord(*visual, "shape", kShapeNames, Shape::Box, ctx, at);
-    v.size = readVec3(*visual, "size", v.size, ctx, at);
+    v.size = readSize(*visual, v.shape, ctx, at);
     if (auto color = visual->find("color"); color != visual->end())
       v.color = readColor(*color, ctx, at + "/color");
     object.visual = v;

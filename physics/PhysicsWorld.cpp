@@ -17,8 +17,6 @@ using engine::SceneObject;
 using engine::Shape;
 using engine::Vec3;
 
-// The least extent a shape is given, so that a zero size still collides as a thin slab.
-constexpr float kThinnest = 0.01f;
 // How far below its surface a plane or a road reaches.
 constexpr float kGroundDepth = 1.0f;
 
@@ -54,14 +52,11 @@ bool isBelow(const SceneObject& object, const SceneObject& top) {
   return false;
 }
 
-float extent(float size) {
-  return std::max(std::isfinite(size) ? std::fabs(size) : 0.0f, kThinnest);
-}
-
-// The collision shape of a body or volume; what owns it keeps the parts of a compound too.
+// The collision shape of a body or volume; what owns it keeps the parts of a compound too. The loader
+// has refused sizes that are not above 0 (but the height of the flat shapes, which is not used).
 std::unique_ptr<btCollisionShape> makeShape(Shape shape, Vec3 size,
                                             std::vector<std::unique_ptr<btCollisionShape>>& parts) {
-  const btVector3 half(extent(size.x) / 2, extent(size.y) / 2, extent(size.z) / 2);
+  const btVector3 half(size.x / 2, size.y / 2, size.z / 2);
   switch (shape) {
     case Shape::Box:
       return std::make_unique<btBoxShape>(half);
@@ -124,6 +119,12 @@ struct PhysicsWorld::Volume {
   btCollisionObject probe;
 };
 
+struct PhysicsWorld::Link {
+  SceneObject* a;
+  SceneObject* b;
+  std::unique_ptr<btTypedConstraint> constraint;
+};
+
 struct PhysicsWorld::Report {
   SceneObject* receiver;
   engine::TriggerPhase phase;
@@ -135,6 +136,7 @@ PhysicsWorld::PhysicsWorld(engine::Engine& engine) : engine_(engine), bullet_(st
 }
 
 PhysicsWorld::~PhysicsWorld() {
+  for (auto& link : joints_) bullet_->world.removeConstraint(link->constraint.get());
   for (auto& body : bodies_) {
     if (body->object) bullet_->world.removeRigidBody(body->rigid.get());
   }
@@ -177,7 +179,7 @@ void PhysicsWorld::addBody(SceneObject& object) {
   body->object = &object;
   body->shape = makeShape(data.shape, data.size, body->parts);
   const bool flat = data.shape == Shape::Plane || data.shape == Shape::Road;
-  body->dynamic = !flat && std::isfinite(data.mass) && data.mass > 0;
+  body->dynamic = !flat && data.mass > 0;
   const btScalar mass = body->dynamic ? data.mass : 0;
   btVector3 inertia(0, 0, 0);
   if (body->dynamic) body->shape->calculateLocalInertia(mass, inertia);
@@ -191,6 +193,46 @@ void PhysicsWorld::addBody(SceneObject& object) {
   }
   bullet_->world.addRigidBody(body->rigid.get());
   bodies_.push_back(std::move(body));
+  linkJoints(*bodies_.back());
+}
+
+PhysicsWorld::Body* PhysicsWorld::bodyOf(const SceneObject* object) {
+  if (!object) return nullptr;
+  for (auto& body : bodies_) {
+    if (body->object == object) return body.get();
+  }
+  return nullptr;
+}
+
+void PhysicsWorld::linkJoints(Body& added) {
+  for (const engine::Joint& joint : added.object->body->joints) {
+    if (Body* other = bodyOf(joint.to)) link(added, joint, *other);
+  }
+  for (auto& body : bodies_) {
+    if (!body->object || body.get() == &added) continue;
+    for (const engine::Joint& joint : body->object->body->joints) {
+      if (joint.to == added.object) link(*body, joint, added);
+    }
+  }
+}
+
+void PhysicsWorld::link(Body& a, const engine::Joint& joint, Body& b) {
+  if (!a.dynamic && !b.dynamic) return;
+  // The anchor is in a's coordinates; b holds the same point of the world where it is now.
+  const btTransform& ta = a.rigid->getWorldTransform();
+  const btTransform& tb = b.rigid->getWorldTransform();
+  const btVector3 pivotA(joint.anchor.x, joint.anchor.y, joint.anchor.z);
+  const btVector3 pivotB = tb.inverse() * (ta * pivotA);
+  std::unique_ptr<btTypedConstraint> constraint;
+  if (joint.axis) {
+    const btVector3 axisA = btVector3(joint.axis->x, joint.axis->y, joint.axis->z).normalized();
+    const btVector3 axisB = tb.getBasis().transpose() * (ta.getBasis() * axisA);
+    constraint = std::make_unique<btHingeConstraint>(*a.rigid, *b.rigid, pivotA, pivotB, axisA, axisB);
+  } else {
+    constraint = std::make_unique<btPoint2PointConstraint>(*a.rigid, *b.rigid, pivotA, pivotB);
+  }
+  bullet_->world.addConstraint(constraint.get(), true);
+  joints_.push_back(std::make_unique<Link>(Link{a.object, b.object, std::move(constraint)}));
 }
 
 void PhysicsWorld::addVolume(SceneObject& object) {
@@ -203,6 +245,12 @@ void PhysicsWorld::addVolume(SceneObject& object) {
 }
 
 void PhysicsWorld::drop(SceneObject& object) {
+  // Joints first: Bullet's constraints point at the bodies they hold.
+  std::erase_if(joints_, [&](const std::unique_ptr<Link>& link) {
+    if (link->a != &object && link->b != &object) return false;
+    bullet_->world.removeConstraint(link->constraint.get());
+    return true;
+  });
   for (auto& body : bodies_) {
     if (body->object == &object) {
       bullet_->world.removeRigidBody(body->rigid.get());

@@ -6,6 +6,7 @@
 
 #include "engine/EngineListeners.h"
 #include "engine/Math.h"
+#include "engine/Physics.h"
 
 namespace engine {
 class Engine;
@@ -31,6 +32,11 @@ namespace physics {
 // first step of a touch, stay on every later one; then exit for the touches that ended. Each report
 // goes to both objects through Engine::reportTrigger, naming the other one and its tag. A touch that
 // ends because one side was deactivated is left to the engine, which reports that exit itself.
+//
+// A joint of a body's data holds it to the other object's body while both are in the world (a
+// hinge when it has an axis, else a point the two turn about), made when the later of the two comes
+// in, gone when either leaves; the two do not collide with each other. Between two statics there is
+// none to make.
 class PhysicsWorld final : public engine::ObjectListener, public engine::FrameListener {
  public:
   static constexpr double kStep = 1.0 / 60.0;
@@ -55,6 +61,7 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   // What the world holds now (for tests and benchmarks).
   std::size_t bodyCount() const;
   std::size_t volumeCount() const;
+  std::size_t jointCount() const { return joints_.size(); }
   // The body's angular velocity (radians per second), zero for an object with no body in the world.
   engine::Vec3 angularVelocity(const engine::SceneObject& object) const;
 
@@ -73,10 +80,14 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
     engine::SceneObject* body;
   };
   struct Report;
+  struct Link;
 
   void addBody(engine::SceneObject& object);
   void addVolume(engine::SceneObject& object);
   void drop(engine::SceneObject& object);
+  Body* bodyOf(const engine::SceneObject* object);
+  void linkJoints(Body& added);
+  void link(Body& a, const engine::Joint& joint, Body& b);
   void compact();
   void syncBodies();
   void writeBack();
@@ -87,6 +98,7 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   std::unique_ptr<Bullet> bullet_;
   std::vector<std::unique_ptr<Body>> bodies_;
   std::vector<std::unique_ptr<Volume>> volumes_;
+  std::vector<std::unique_ptr<Link>> joints_;
   std::vector<Touch> touches_;
   std::int64_t steps_ = 0;
   std::int64_t stepsDue_ = -1;  // set from the game time at the first frame heard

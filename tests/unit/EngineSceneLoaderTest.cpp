@@ -127,7 +127,53 @@ INSTANTIATE_TEST_SUITE_P(
                     "Probe.Say takes a text, the binding gives an integer"},
         RefusalCase{"OnClickOnSomethingElseThanAButton",
                     R"({"objects": [{"name": "A", "ui": {"kind": "text", "onClick": []}}]})",
-                    "/objects/0/ui/onClick", "only a button"}),
+                    "/objects/0/ui/onClick", "only a button"},
+        RefusalCase{"UnknownShapeOfABody", R"({"objects": [{"name": "A", "body": {"shape": "cone"}}]})",
+                    "/objects/0/body/shape", "expected box, cylinder, sphere"},
+        RefusalCase{"UnknownShapeOfAVolume", R"({"objects": [{"name": "A", "trigger": {"shape": 3}}]})",
+                    "/objects/0/trigger/shape", "expected box"},
+        RefusalCase{"ZeroSizeOfABody", R"({"objects": [{"name": "A", "body": {"size": [1, 0, 1]}}]})",
+                    "/objects/0/body/size/1", "a box's size is above 0 in every direction, found 0"},
+        RefusalCase{"NegativeSizeOfAVolume",
+                    R"({"objects": [{"name": "A", "trigger": {"shape": "sphere", "size": [-2, 1, 1]}}]})",
+                    "/objects/0/trigger/size/0", "a sphere's size is above 0 in every direction, found -2"},
+        RefusalCase{"ZeroSizeOfAVisual", R"({"objects": [{"name": "A", "visual": {"size": [1, 1, 0]}}]})",
+                    "/objects/0/visual/size/2", "found 0"},
+        RefusalCase{"SizeBeyondAFloat", R"({"objects": [{"name": "A", "body": {"size": [1, 1e39, 1]}}]})",
+                    "/objects/0/body/size/1", "out of range"},
+        RefusalCase{"PlaneOfNoWidth",
+                    R"({"objects": [{"name": "A", "body": {"shape": "plane", "size": [0, 0, 10]}}]})",
+                    "/objects/0/body/size/0", "a plane's size is above 0"},
+        RefusalCase{"RoadBelowItsHeight",
+                    R"({"objects": [{"name": "A", "visual": {"shape": "road", "size": [8, -0.1, 10]}}]})",
+                    "/objects/0/visual/size/1", "the height of a road is 0 or more, found -0.1"},
+        RefusalCase{"NegativeMass", R"({"objects": [{"name": "A", "body": {"mass": -1}}]})",
+                    "/objects/0/body/mass", "mass is 0 or more, found -1"},
+        RefusalCase{"NegativeDrag", R"({"objects": [{"name": "A", "body": {"drag": -0.5}}]})",
+                    "/objects/0/body/drag", "drag is 0 or more, found -0.5"},
+        RefusalCase{"NegativeAngularDrag", R"({"objects": [{"name": "A", "body": {"angularDrag": -1}}]})",
+                    "/objects/0/body/angularDrag", "angularDrag is 0 or more"},
+        RefusalCase{"JointsNotAList", R"({"objects": [{"name": "A", "body": {"joints": {"to": "B"}}}]})",
+                    "/objects/0/body/joints", "expected an array of joints"},
+        RefusalCase{"UnknownKeyOfAJoint",
+                    R"({"objects": [{"name": "A", "body": {"joints": [{"to": "B", "spring": 1}]}},
+                                    {"name": "B", "body": {}}]})",
+                    "/objects/0/body/joints/0/spring", "unknown key \"spring\""},
+        RefusalCase{"JointWithoutItsOtherSide", R"({"objects": [{"name": "A", "body": {"joints": [{}]}}]})",
+                    "/objects/0/body/joints/0/to", "a joint needs the path"},
+        RefusalCase{"JointToAMissingObject",
+                    R"({"objects": [{"name": "A", "body": {}, "children": [{"name": "S", "body": {"joints": [
+                        {"to": "A"}, {"to": "Bank"}]}}]}]})",
+                    "/objects/0/children/0/body/joints/1/to", "no object \"Bank\" in the scene"},
+        RefusalCase{"JointToAnObjectWithoutABody",
+                    R"({"objects": [{"name": "A", "body": {"joints": [{"to": "B"}]}}, {"name": "B"}]})",
+                    "/objects/0/body/joints/0/to", "object \"B\" has no body"},
+        RefusalCase{"JointToItself", R"({"objects": [{"name": "A", "body": {"joints": [{"to": "A"}]}}]})",
+                    "/objects/0/body/joints/0/to", "held to itself"},
+        RefusalCase{"HingeWithoutADirection",
+                    R"({"objects": [{"name": "A", "body": {"joints": [{"to": "B", "axis": [0, 0, 0]}]}},
+                                    {"name": "B", "body": {}}]})",
+                    "/objects/0/body/joints/0/axis", "needs a direction"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // What a good file gives: every reference resolved, forward ones too.
@@ -147,6 +193,28 @@ TEST(SceneLoaderTest, ReferencesMayPointForwardAndBindingsKeepTheirArguments) {
   ASSERT_EQ(root.find("A")->ui->onClick.size(), 2u);
   EXPECT_EQ(root.find("A")->ui->onClick[0].arg.integer, 7);
   EXPECT_EQ(root.find("A")->ui->onClick[1].arg.text, "hi");
+}
+
+// Flat shapes have no height to speak of, a mass of 0 is a static collider, and a joint may name a
+// body further down the file.
+TEST(SceneLoaderTest, FlatShapesStaticsAndForwardJointsLoad) {
+  ProbeWorld world{{}};
+  world.writeScene("Good", R"({"objects": [
+      {"name": "Ground", "body": {"shape": "plane", "size": [100, 0, 100], "mass": 0},
+       "visual": {"shape": "road", "size": [8, 0, 100]}},
+      {"name": "A", "body": {"mass": 2, "joints": [{"to": "B/C", "anchor": [0, 0, 0.5], "axis": [1, 0, 0]},
+                                                     {"to": "Ground"}]}},
+      {"name": "B", "children": [{"name": "C", "body": {}}]}]})");
+  SceneObject root(world.engine(), "");
+  SceneLoader(world.engine()).build(world.sceneFile("Good"), root, false);
+  const RigidBody& a = *root.find("A")->body;
+  ASSERT_EQ(a.joints.size(), 2u);
+  EXPECT_EQ(a.joints[0].to, root.find("B/C"));
+  EXPECT_EQ(a.joints[0].anchor, (Vec3{0, 0, 0.5f}));
+  ASSERT_TRUE(a.joints[0].axis.has_value());
+  EXPECT_EQ(*a.joints[0].axis, (Vec3{1, 0, 0}));
+  EXPECT_EQ(a.joints[1].to, root.find("Ground"));
+  EXPECT_FALSE(a.joints[1].axis.has_value());
 }
 
 }  // namespace
