@@ -1,8 +1,10 @@
 // One physics step of the heaviest route level: the level with the longest bridge active, the bus
-// resting on the middle of its segments, every marker, zone and the boarding zone present as volumes.
+// resting on the middle of its hinged segments, every marker, zone and the boarding zone present as
+// volumes. The counters tell how far the bridge sags under the bus and that it stays together.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -45,6 +47,7 @@ class RouteWorld {
       throw std::runtime_error("HolderBus lacks the level, bridge or bus");
     for (const auto& child : levels->children()) child->setActive(child.get() == level);
     const engine::Vec3 middle = bridge->position() + engine::Vec3{0, 1.9f, 30};
+    bridge_ = bridge;
     bus->setPosition(middle);
     bus->body->constraints = engine::BodyConstraints::None;
     for (int i = 0; i < 30; ++i) engine_->runFrame();
@@ -59,6 +62,19 @@ class RouteWorld {
   RouteWorld& operator=(const RouteWorld&) = delete;
 
   physics::PhysicsWorld& physics() { return *physics_; }
+  // How far below its place at load the lowest segment of the bridge hangs (the ground is 0.25 m
+  // below it).
+  float sag() const {
+    float lowest = 0;
+    for (const auto& segment : bridge_->children()) lowest = std::min(lowest, segment->position().y);
+    return -lowest;
+  }
+  // The farthest segment along the bridge: where the last one was laid when the bridge holds together.
+  float reach() const {
+    float out = 0;
+    for (const auto& segment : bridge_->children()) out = std::max(out, segment->position().z);
+    return out;
+  }
 
  private:
   fs::path data_;
@@ -66,6 +82,7 @@ class RouteWorld {
   engine::Log log_;
   std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<physics::PhysicsWorld> physics_;
+  engine::SceneObject* bridge_ = nullptr;
 };
 
 void BM_PhysicsStepRouteLevel(benchmark::State& state) {
@@ -73,6 +90,9 @@ void BM_PhysicsStepRouteLevel(benchmark::State& state) {
   for (auto _ : state) world.physics().step();
   state.counters["bodies"] = static_cast<double>(world.physics().bodyCount());
   state.counters["volumes"] = static_cast<double>(world.physics().volumeCount());
+  state.counters["joints"] = static_cast<double>(world.physics().jointCount());
+  state.counters["sag_m"] = world.sag();
+  state.counters["reach_m"] = world.reach();
 }
 BENCHMARK(BM_PhysicsStepRouteLevel)
     ->Repetitions(5)

@@ -101,9 +101,23 @@ def level(mode, k, bridge):
         count, before, after, start = bridge
         seg = 2.0
         children.append(marker("BridgeBefore", before, [x0, 1.5, start - 6], [8, 3, 2]))
+        # A chain of planks hinged across the road, each to the one before it and the end ones to the
+        # ground of the banks, so that it sags and swings under the bus.
+        bank = f"Levels/Level{k}/Ground"
+
+        def hinge(to, z):
+            return {"to": to, "anchor": [0, 0, z], "axis": [1, 0, 0]}
+
+        def joints(i):
+            out = [hinge(bank if i == 0 else f"Levels/Level{k}/Bridge/Segment{i - 1}", -seg / 2)]
+            if i == count - 1:
+                out.append(hinge(bank, seg / 2))
+            return out
+
         children.append(obj("Bridge", position=[x0, 0.4, start], children=[
             obj(f"Segment{i}", position=[0, 0, i * seg + seg / 2], visual=box([8, 0.3, seg - 0.05], "#8b5a2b"),
-                body={"shape": "box", "size": [8, 0.3, seg - 0.05], "mass": 150, "drag": 0, "angularDrag": 0.05})
+                body={"shape": "box", "size": [8, 0.3, seg - 0.05], "mass": 150, "drag": 0, "angularDrag": 0.05,
+                      "joints": joints(i)})
             for i in range(count)]))
         children.append(marker("BridgeAfter", after, [x0, 1.5, start + count * seg + 6], [8, 3, 2]))
     return obj(f"Level{k}", False, children=children), length, pick_z, drop_z

@@ -218,5 +218,75 @@ TEST_F(PhysicsWorldTest, AVolumeIgnoresStaticsAndItsOwnBody) {
   EXPECT_TRUE(take("Door").empty());
 }
 
+// A bridge of `count` planks of 2 m hinged to each other and, at its ends, to two static banks.
+std::vector<std::string> bridge(int count, float drag) {
+  const auto n = static_cast<float>(count);
+  const float seg = 2.0f;
+  const std::string plank =
+      R"("shape": "box", "size": [4, 0.3, 1.95], "mass": 150, "drag": )" + std::to_string(drag);
+  const auto hinge = [](const std::string& to, float z) {
+    return R"({"to": ")" + to + R"(", "anchor": [0, 0, )" + std::to_string(z) + R"(], "axis": [1, 0, 0]})";
+  };
+  std::vector<std::string> objects{
+      body("BankA", {0, 0, -1}, R"("shape": "box", "size": [4, 0.3, 2], "mass": 0)"),
+      body("BankB", {0, 0, n * seg + 1}, R"("shape": "box", "size": [4, 0.3, 2], "mass": 0)")};
+  for (int i = 0; i < count; ++i) {
+    std::string joints = hinge(i == 0 ? "BankA" : "Segment" + std::to_string(i - 1), -seg / 2);
+    if (i == count - 1) joints += ", " + hinge("BankB", seg / 2);
+    objects.push_back(body("Segment" + std::to_string(i), {0, 0, static_cast<float>(i) * seg + seg / 2},
+                           plank + R"(, "joints": [)" + joints + "]"));
+  }
+  return objects;
+}
+
+// Let go straight, the planks sag between the banks and swing up and down; they stay hung (nothing
+// falls away, the ends stay at the banks), and the higher drag leaves the smaller swing.
+TEST_F(PhysicsWorldTest, AJointedBridgeSagsButHoldsAndDragDampsItsSwing) {
+  std::vector<float> swing;
+  for (const float drag : {1.0f, 10.0f}) {
+    SCOPED_TRACE(drag);
+    if (physics) physics->detach();
+    physics.reset();
+    load(bridge(12, drag));
+    EXPECT_EQ(physics->jointCount(), 13u);
+    float lowest = 0, largestSpeed = 0;
+    for (int f = 0; f < 300; ++f) {
+      world->frames(1);
+      lowest = std::min(lowest, object("Segment6").position().y);
+      // The swing once the first fall is over: the middle's speed in the last second.
+      if (f >= 240) largestSpeed = std::max(largestSpeed, std::fabs(object("Segment6").body->velocity.y));
+    }
+    swing.push_back(largestSpeed);
+    EXPECT_LT(object("Segment6").position().y, -0.5f);
+    EXPECT_GT(lowest, -4.0f);
+    for (int i = 0; i < 12; ++i) {
+      const SceneObject& plank = object("Segment" + std::to_string(i));
+      EXPECT_GT(plank.position().y, -4.0f) << plank.name();
+      EXPECT_NEAR(plank.position().x, 0.0f, 0.01f) << plank.name();
+    }
+    EXPECT_NEAR(object("Segment0").position().z, 1.0f, 0.1f);
+    EXPECT_NEAR(object("Segment11").position().z, 23.0f, 0.1f);
+  }
+  EXPECT_LT(swing[1], swing[0] / 10) << swing[0] << " " << swing[1];
+}
+
+// A plank whose bank leaves the world falls; one whose joint stays holds.
+TEST_F(PhysicsWorldTest, AJointGoesWithEitherOfItsBodies) {
+  load(bridge(2, 0));
+  EXPECT_EQ(physics->jointCount(), 3u);
+  object("BankB").setActive(false);
+  world->frames(1);
+  EXPECT_EQ(physics->jointCount(), 2u);
+  object("Segment0").setActive(false);
+  world->frames(60);
+  EXPECT_EQ(physics->jointCount(), 0u);
+  // Nothing holds the last plank now.
+  EXPECT_LT(object("Segment1").position().y, -4.0f);
+  object("Segment0").setActive(true);
+  object("BankB").setActive(true);
+  world->frames(1);
+  EXPECT_EQ(physics->jointCount(), 3u);
+}
+
 }  // namespace
 }  // namespace engine::testing
