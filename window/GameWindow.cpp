@@ -13,11 +13,26 @@ GameWindow::~GameWindow() {
 }
 
 std::unique_ptr<GameWindow> GameWindow::open(const PlatformOptions& options, std::string& problem) {
+  std::unique_ptr<Platform> platform = openSdlPlatform(options, problem);
+  if (!platform) return nullptr;
+  return open(std::move(platform), options.audio, problem);
+}
+
+std::unique_ptr<GameWindow> GameWindow::open(std::unique_ptr<Platform> platform, bool audio,
+                                             std::string& problem) {
   std::unique_ptr<GameWindow> window(new GameWindow);
-  window->platform_ = openSdlPlatform(options, problem);
-  if (!window->platform_) return nullptr;
+  window->platform_ = std::move(platform);
   window->renderer_ = Renderer::create(problem);
   if (!window->renderer_) return nullptr;
+  if (audio) {
+    window->mixer_ = std::make_unique<AudioMixer>();
+    AudioMixer* mixer = window->mixer_.get();
+    if (!window->platform_->startAudio(
+            mixer->sampleRate(), [mixer](float* out, int frames) { mixer->mix(out, frames); },
+            window->audioProblem_)) {
+      window->mixer_.reset();
+    }
+  }
   return window;
 }
 
@@ -66,6 +81,7 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
 void GameWindow::show(engine::Engine& engine) {
   renderer_->draw(engine.scenes(), platform_->width(), platform_->height());
   platform_->present();
+  if (mixer_) mixer_->setCues(sceneAudio_.cues(engine));
 }
 
 Image GameWindow::capture(engine::Engine& engine, int width, int height) {

@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "window/AudioMixer.h"
 #include "window/Image.h"
 #include "window/Platform.h"
 #include "window/Renderer.h"
+#include "window/SceneAudio.h"
 
 namespace engine {
 class Engine;
@@ -24,22 +26,32 @@ class GameWindow {
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
 
-  // Null with `problem` set when there is no window, context or renderer to be had.
+  // Null with `problem` set when there is no window, context or renderer to be had. Without a sound
+  // device the window opens all the same, silent, and says why in audioProblem().
   static std::unique_ptr<GameWindow> open(const PlatformOptions& options, std::string& problem);
+  // The same on a platform of the caller's, whose OpenGL ES context is current.
+  static std::unique_ptr<GameWindow> open(std::unique_ptr<Platform> platform, bool audio,
+                                          std::string& problem);
 
   // What the player did since the last frame, reported to the engine; false once the player closed
   // the window.
   bool handleEvents(engine::Engine& engine);
-  // The current frame on the window.
+  // The current frame on the window, and its sounds.
   void show(engine::Engine& engine);
   // The current frame at a size of its own, read back.
   Image capture(engine::Engine& engine, int width, int height);
 
   Platform& platform() { return *platform_; }
+  // Why the game is silent; empty when it has sound (or was opened without).
+  const std::string& audioProblem() const { return audioProblem_; }
 
  private:
   GameWindow() = default;
 
+  // Declared before the platform: its audio thread stops before the mixer goes.
+  std::unique_ptr<AudioMixer> mixer_;
+  SceneAudio sceneAudio_;
+  std::string audioProblem_;
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<Renderer> renderer_;
   // The path of the button each finger went down on: found again when it lets go, as the button may
