@@ -36,6 +36,29 @@ std::unique_ptr<GameWindow> GameWindow::open(std::unique_ptr<Platform> platform,
   return window;
 }
 
+namespace {
+
+engine::SceneObject* findActive(engine::SceneObject& object, std::string_view name) {
+  if (!object.activeInHierarchy() || object.destroyed()) return nullptr;
+  if (object.name() == name) return &object;
+  for (const auto& child : object.children()) {
+    if (engine::SceneObject* found = findActive(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void GameWindow::pressPause(engine::Engine& engine) {
+  for (const auto& child : engine.scenes().sceneRoot().children()) {
+    engine::SceneObject* pause = findActive(*child, "Pause");
+    if (pause && pause->ui && pause->ui->kind == engine::UiKind::Button) {
+      engine.tap(*pause);
+      return;
+    }
+  }
+}
+
 bool GameWindow::handleEvents(engine::Engine& engine) {
   bool open = true;
   for (const PlatformEvent& e : platform_->poll()) {
@@ -63,14 +86,21 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
         break;
       }
       case PlatformEvent::Kind::FocusLost:
+        // Keys let go while away are never heard coming up.
+        engine.input().releaseAllKeys();
         engine.reportAppPause(true);
+        break;
+      case PlatformEvent::Kind::KeyDown:
+        engine.input().pressKey(e.key);
+        if (e.key == "escape") pressPause(engine);
+        break;
+      case PlatformEvent::Kind::KeyUp:
+        engine.input().releaseKey(e.key);
         break;
       case PlatformEvent::Kind::FocusGained:
         engine.reportAppPause(false);
         break;
       case PlatformEvent::Kind::PointerMove:
-      case PlatformEvent::Kind::KeyDown:
-      case PlatformEvent::Kind::KeyUp:
       case PlatformEvent::Kind::Resized:
         break;
     }

@@ -18,8 +18,8 @@ class SceneObject;
 namespace window {
 
 // The game on a screen: a platform's window (or offscreen surface), the renderer, and the player's
-// fingers turned into the engine's button presses. Everything here runs between frames on the main
-// thread, which is where the engine takes reports from a platform layer.
+// fingers turned into the engine's button presses, its keys into the engine's held keys and axes. Everything
+// here runs between frames on the main thread, which is where the engine takes reports from a platform layer.
 class GameWindow {
  public:
   ~GameWindow();
@@ -47,6 +47,9 @@ class GameWindow {
 
  private:
   GameWindow() = default;
+  // Escape pauses a level as its pause button does: the active scene's button named "Pause", if it
+  // shows one; elsewhere Escape does nothing.
+  static void pressPause(engine::Engine& engine);
 
   // Declared before the platform: its audio thread stops before the mixer goes.
   std::unique_ptr<AudioMixer> mixer_;
