@@ -26,7 +26,7 @@ void SceneAudio::collect(engine::SceneObject& object, float master, std::vector<
   if (object.sound) {
     engine::SoundSource& source = *object.sound;
     std::string path = object.path();
-    if (source.playOnAwake) {
+    if (source.playOnAwake && source.enabled()) {
       if (!awake_.contains(path)) source.play();
       awake.insert(path);
     }

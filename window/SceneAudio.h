@@ -16,8 +16,8 @@ namespace window {
 // The scene's sounds as the mixer's cues, read on the main thread once a frame: every sound source of
 // an active object (its state decides whether it sounds; the game's music and sound switches act on
 // those states), at the engine's master volume, and the hum of every vehicle's engine, rising in
-// pitch and level with its speed. A source that plays on awake is started when its object becomes
-// active, as the engine's data says it should.
+// pitch and level with its speed. A source that plays on awake is started whenever it comes to be
+// both enabled and on an active object, so a horn sounds while the game keeps it enabled.
 class SceneAudio {
  public:
   std::vector<SoundCue> cues(engine::Engine& engine);
@@ -29,7 +29,7 @@ class SceneAudio {
   void collect(engine::SceneObject& object, float master, std::vector<SoundCue>& out,
                std::set<std::string>& awake);
 
-  // The play-on-awake sources that were active last frame.
+  // The play-on-awake sources that were enabled on an active object last frame.
   std::set<std::string> awake_;
 };
 

@@ -156,7 +156,8 @@ constexpr const char* kLevel = R"({
   "objects": [
     {"name": "Sounds", "children": [
       {"name": "Music", "sound": {"clip": "menu_music", "loop": true, "volume": 0.5}},
-      {"name": "Horn", "active": false, "sound": {"clip": "horn", "loop": true, "playOnAwake": true}}]},
+      {"name": "Horn", "active": false, "sound": {"clip": "horn", "loop": true, "playOnAwake": true}},
+      {"name": "Horn1", "sound": {"clip": "horn_high", "loop": true, "playOnAwake": true, "enabled": false}}]},
     {"name": "Bus", "vehicle": {"maxEngineSoundVolume": 0.8}, "body": {"shape": "box"}}
   ]
 })";
@@ -217,6 +218,21 @@ TEST_F(SceneAudioTest, APlayOnAwakeSourceStartsEachTimeItsObjectBecomesActive) {
   horn.setActive(true);
   audio_.cues(world_->engine());
   EXPECT_EQ(horn.sound->playCount(), 2);
+}
+
+// A horn of the level: silent from the start, sounding while the game keeps it enabled.
+TEST_F(SceneAudioTest, APlayOnAwakeSourceSoundsWhileItIsEnabled) {
+  engine::SoundSource& horn = *world_->object("Sounds/Horn1").sound;
+  EXPECT_FALSE(horn.enabled()) << "scene data starts it disabled";
+  EXPECT_FALSE(find(audio_.cues(world_->engine()), "Sounds/Horn1")->playing);
+  horn.setEnabled(true);
+  EXPECT_TRUE(find(audio_.cues(world_->engine()), "Sounds/Horn1")->playing);
+  horn.setEnabled(false);
+  EXPECT_FALSE(find(audio_.cues(world_->engine()), "Sounds/Horn1")->playing);
+  audio_.cues(world_->engine());
+  horn.setEnabled(true);
+  EXPECT_TRUE(find(audio_.cues(world_->engine()), "Sounds/Horn1")->playing);
+  EXPECT_EQ(horn.playCount(), 2);
 }
 
 TEST_F(SceneAudioTest, TheEngineHumRisesWithTheVehiclesSpeed) {
