@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,11 +173,12 @@ class SceneAudioTest : public ::testing::Test {
     world_ = std::make_unique<testworld::TestWorld>(std::move(setup));
     world_->frames(1);
   }
-  const SoundCue* find(const std::vector<SoundCue>& cues, const std::string& key) {
+  // A copy: the cues are a temporary of the call.
+  static std::optional<SoundCue> find(const std::vector<SoundCue>& cues, const std::string& key) {
     for (const SoundCue& c : cues) {
-      if (c.key == key) return &c;
+      if (c.key == key) return c;
     }
-    return nullptr;
+    return std::nullopt;
   }
 
   std::unique_ptr<testworld::TestWorld> world_;
@@ -188,11 +190,11 @@ TEST_F(SceneAudioTest, SourcesCarryTheirStateAtTheGamesVolume) {
   music.play();
   world_->engine().masterVolume = 0.5f;
   std::vector<SoundCue> cues = audio_.cues(world_->engine());
-  const SoundCue* m = find(cues, "Sounds/Music");
+  const std::optional<SoundCue> m = find(cues, "Sounds/Music");
   ASSERT_TRUE(m);
   EXPECT_TRUE(m->playing);
   EXPECT_FLOAT_EQ(m->gain, 0.25f);
-  EXPECT_EQ(find(cues, "Sounds/Horn"), nullptr) << "an inactive object sounds nothing";
+  EXPECT_FALSE(find(cues, "Sounds/Horn")) << "an inactive object sounds nothing";
 
   // The music switch pauses the source; a disabled source is silent as well.
   music.pause();
@@ -207,7 +209,7 @@ TEST_F(SceneAudioTest, APlayOnAwakeSourceStartsEachTimeItsObjectBecomesActive) {
   audio_.cues(world_->engine());
   EXPECT_EQ(horn.sound->playCount(), 0);
   horn.setActive(true);
-  const SoundCue* c = find(audio_.cues(world_->engine()), "Sounds/Horn");
+  const std::optional<SoundCue> c = find(audio_.cues(world_->engine()), "Sounds/Horn");
   ASSERT_TRUE(c);
   EXPECT_TRUE(c->playing);
   EXPECT_EQ(horn.sound->playCount(), 1);
@@ -249,7 +251,7 @@ TEST_F(SceneAudioTest, TheEngineHumRisesWithTheVehiclesSpeed) {
   world_->engine().masterVolume = 0.0f;
   EXPECT_EQ(find(audio_.cues(world_->engine()), "Bus#engine")->gain, 0.0f);
   bus.vehicle->maxEngineSoundVolume = 0.0f;
-  EXPECT_EQ(find(audio_.cues(world_->engine()), "Bus#engine"), nullptr);
+  EXPECT_FALSE(find(audio_.cues(world_->engine()), "Bus#engine"));
 }
 
 }  // namespace
