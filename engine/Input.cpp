@@ -5,7 +5,20 @@ namespace engine {
 float Input::axis(std::string_view name) const {
   if (name == "Mouse X") return dx_;
   if (name == "Mouse Y") return dy_;
+  auto either = [this](std::string_view arrow, std::string_view letter) {
+    return keyHeld(arrow) || keyHeld(letter) ? 1.0f : 0.0f;
+  };
+  if (name == "Horizontal") return either("right", "d") - either("left", "a");
+  if (name == "Vertical") return either("up", "w") - either("down", "s");
   return 0.0f;
+}
+
+void Input::pressKey(std::string_view key) {
+  keys_.emplace(key);
+}
+
+void Input::releaseKey(std::string_view key) {
+  if (auto it = keys_.find(key); it != keys_.end()) keys_.erase(it);
 }
 
 void Input::pressPointer() {

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <set>
+#include <string>
 #include <string_view>
 
 namespace engine {
 
-// Pointer state of the current frame. The window (or a play script) sets it before the frame;
-// the "this frame" flags and the axes are cleared when the frame ends.
+// Pointer state of the current frame and the keys held. The window (or a play script) sets it before
+// the frame; the "this frame" flags and the pointer's axes are cleared when the frame ends, held keys
+// stay held until they are let go.
+//
+// Axes: "Mouse X" and "Mouse Y" are the pointer's movement this frame; "Horizontal" (right +1, left -1)
+// and "Vertical" (up +1, down -1) come from the arrow keys or W, A, S, D, the two cancelling out.
 class Input {
  public:
   bool pointerDown() const { return down_; }
@@ -16,11 +22,18 @@ class Input {
   void pressPointer();
   void releasePointer();
   void movePointer(float dx, float dy);
+  // Keys by their lower-case names: "left", "up", "w", "escape", ...
+  void pressKey(std::string_view key);
+  void releaseKey(std::string_view key);
+  bool keyHeld(std::string_view key) const { return keys_.contains(key); }
+  // Every key let go, e.g. when the window loses focus and would not hear them come up.
+  void releaseAllKeys() { keys_.clear(); }
   void endFrame();
 
  private:
   bool down_ = false, up_ = false, held_ = false;
   float dx_ = 0, dy_ = 0;
+  std::set<std::string, std::less<>> keys_;
 };
 
 }  // namespace engine

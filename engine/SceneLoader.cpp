@@ -208,12 +208,13 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext
   if (auto ui = data.find("ui"); ui != data.end()) readUi(*ui, object, ctx, where + "/ui");
   if (auto sound = data.find("sound"); sound != data.end()) {
     const std::string at = where + "/sound";
-    requireKeys(*sound, {"clip", "loop", "playOnAwake", "volume"}, ctx, at);
+    requireKeys(*sound, {"clip", "loop", "playOnAwake", "volume", "enabled"}, ctx, at);
     SoundSource source;
     source.clip = read<std::string>(*sound, "clip", "", ctx, at);
     source.loop = read<bool>(*sound, "loop", false, ctx, at);
     source.playOnAwake = read<bool>(*sound, "playOnAwake", false, ctx, at);
     source.volume = read<float>(*sound, "volume", 1.0f, ctx, at);
+    source.setEnabled(read<bool>(*sound, "enabled", true, ctx, at));
     object.sound = source;
   }
   if (auto body = data.find("body"); body != data.end()) {

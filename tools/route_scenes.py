@@ -233,9 +233,11 @@ def scene(mode):
               for n, clip, loop in [("Horn", "horn", True), ("Horn1", "horn_high", True),
                                     ("Checkpoint", "checkpoint", False), ("Checkpoint1", "checkpoint_bell", False),
                                     ("Checkpoint2", "checkpoint_chime", False)]]
-    # A horn sounds while its source is enabled; the scene starts with both silent.
+    # A horn sounds while its source is enabled (it plays on being enabled); the scene starts with both
+    # silent.
     for s in sounds[:2]:
         s["active"] = True
+        s["sound"]["enabled"] = False
     refs = lambda base, n: [f"{base}{i}" for i in range(n)]
     fields = {
         "bus": refs("Bus/Body", len(buses)),

@@ -13,12 +13,50 @@ GameWindow::~GameWindow() {
 }
 
 std::unique_ptr<GameWindow> GameWindow::open(const PlatformOptions& options, std::string& problem) {
+  std::unique_ptr<Platform> platform = openSdlPlatform(options, problem);
+  if (!platform) return nullptr;
+  return open(std::move(platform), options.audio, problem);
+}
+
+std::unique_ptr<GameWindow> GameWindow::open(std::unique_ptr<Platform> platform, bool audio,
+                                             std::string& problem) {
   std::unique_ptr<GameWindow> window(new GameWindow);
-  window->platform_ = openSdlPlatform(options, problem);
-  if (!window->platform_) return nullptr;
+  window->platform_ = std::move(platform);
   window->renderer_ = Renderer::create(problem);
   if (!window->renderer_) return nullptr;
+  if (audio) {
+    window->mixer_ = std::make_unique<AudioMixer>();
+    AudioMixer* mixer = window->mixer_.get();
+    if (!window->platform_->startAudio(
+            mixer->sampleRate(), [mixer](float* out, int frames) { mixer->mix(out, frames); },
+            window->audioProblem_)) {
+      window->mixer_.reset();
+    }
+  }
   return window;
+}
+
+namespace {
+
+engine::SceneObject* findActive(engine::SceneObject& object, std::string_view name) {
+  if (!object.activeInHierarchy() || object.destroyed()) return nullptr;
+  if (object.name() == name) return &object;
+  for (const auto& child : object.children()) {
+    if (engine::SceneObject* found = findActive(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void GameWindow::pressPause(engine::Engine& engine) {
+  for (const auto& child : engine.scenes().sceneRoot().children()) {
+    engine::SceneObject* pause = findActive(*child, "Pause");
+    if (pause && pause->ui && pause->ui->kind == engine::UiKind::Button) {
+      engine.tap(*pause);
+      return;
+    }
+  }
 }
 
 bool GameWindow::handleEvents(engine::Engine& engine) {
@@ -48,14 +86,21 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
         break;
       }
       case PlatformEvent::Kind::FocusLost:
+        // Keys let go while away are never heard coming up.
+        engine.input().releaseAllKeys();
         engine.reportAppPause(true);
+        break;
+      case PlatformEvent::Kind::KeyDown:
+        engine.input().pressKey(e.key);
+        if (e.key == "escape") pressPause(engine);
+        break;
+      case PlatformEvent::Kind::KeyUp:
+        engine.input().releaseKey(e.key);
         break;
       case PlatformEvent::Kind::FocusGained:
         engine.reportAppPause(false);
         break;
       case PlatformEvent::Kind::PointerMove:
-      case PlatformEvent::Kind::KeyDown:
-      case PlatformEvent::Kind::KeyUp:
       case PlatformEvent::Kind::Resized:
         break;
     }
@@ -66,6 +111,7 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
 void GameWindow::show(engine::Engine& engine) {
   renderer_->draw(engine.scenes(), platform_->width(), platform_->height());
   platform_->present();
+  if (mixer_) mixer_->setCues(sceneAudio_.cues(engine));
 }
 
 Image GameWindow::capture(engine::Engine& engine, int width, int height) {

@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "window/AudioMixer.h"
 #include "window/Image.h"
 #include "window/Platform.h"
 #include "window/Renderer.h"
+#include "window/SceneAudio.h"
 
 namespace engine {
 class Engine;
@@ -16,30 +18,43 @@ class SceneObject;
 namespace window {
 
 // The game on a screen: a platform's window (or offscreen surface), the renderer, and the player's
-// fingers turned into the engine's button presses. Everything here runs between frames on the main
-// thread, which is where the engine takes reports from a platform layer.
+// fingers turned into the engine's button presses, its keys into the engine's held keys and axes. Everything
+// here runs between frames on the main thread, which is where the engine takes reports from a platform layer.
 class GameWindow {
  public:
   ~GameWindow();
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
 
-  // Null with `problem` set when there is no window, context or renderer to be had.
+  // Null with `problem` set when there is no window, context or renderer to be had. Without a sound
+  // device the window opens all the same, silent, and says why in audioProblem().
   static std::unique_ptr<GameWindow> open(const PlatformOptions& options, std::string& problem);
+  // The same on a platform of the caller's, whose OpenGL ES context is current.
+  static std::unique_ptr<GameWindow> open(std::unique_ptr<Platform> platform, bool audio,
+                                          std::string& problem);
 
   // What the player did since the last frame, reported to the engine; false once the player closed
   // the window.
   bool handleEvents(engine::Engine& engine);
-  // The current frame on the window.
+  // The current frame on the window, and its sounds.
   void show(engine::Engine& engine);
   // The current frame at a size of its own, read back.
   Image capture(engine::Engine& engine, int width, int height);
 
   Platform& platform() { return *platform_; }
+  // Why the game is silent; empty when it has sound (or was opened without).
+  const std::string& audioProblem() const { return audioProblem_; }
 
  private:
   GameWindow() = default;
+  // Escape pauses a level as its pause button does: the active scene's button named "Pause", if it
+  // shows one; elsewhere Escape does nothing.
+  static void pressPause(engine::Engine& engine);
 
+  // Declared before the platform: its audio thread stops before the mixer goes.
+  std::unique_ptr<AudioMixer> mixer_;
+  SceneAudio sceneAudio_;
+  std::string audioProblem_;
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<Renderer> renderer_;
   // The path of the button each finger went down on: found again when it lets go, as the button may

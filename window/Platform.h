@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,13 @@ class Platform {
   virtual std::vector<PlatformEvent> poll() = 0;
   // Shows the frame just drawn (nothing for an offscreen surface).
   virtual void present() = 0;
+
+  // Fills `frames` mono samples; called from the platform's audio thread.
+  using AudioFill = std::function<void(float* out, int frames)>;
+  // Starts sound output at `sampleRate`, mono. False with `problem` set when there is no sound to be
+  // had (no device, or a platform without it): the game then plays on silent. The platform stops
+  // calling `fill` before it goes.
+  virtual bool startAudio(int sampleRate, AudioFill fill, std::string& problem);
 };
 
 struct PlatformOptions {
@@ -46,6 +54,8 @@ struct PlatformOptions {
   int height = 720;
   // No display needed: drawing happens on the software rasterizer and is only read back.
   bool offscreen = false;
+  // Sound output (pictures and tests go without).
+  bool audio = false;
 };
 
 // The desktop platform (SDL2). Null with `problem` set when no window or context can be had, e.g.

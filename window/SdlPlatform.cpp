@@ -65,6 +65,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::open(const PlatformOptions& options, s
 }
 
 SdlPlatform::~SdlPlatform() {
+  // The device's thread stops before what it fills from goes.
+  if (audioDevice_) {
+    SDL_CloseAudioDevice(audioDevice_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -145,6 +150,39 @@ std::vector<PlatformEvent> SdlPlatform::poll() {
     events.push_back(std::move(out));
   }
   return events;
+}
+
+bool SdlPlatform::startAudio(int sampleRate, AudioFill fill, std::string& problem) {
+  if (audioDevice_) {
+    problem = "sound has started already";
+    return false;
+  }
+  // SDL_AUDIODRIVER=dummy gives a device that plays nothing; "none" (or no device) fails here.
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    problem = std::string("cannot start SDL's audio: ") + SDL_GetError();
+    return false;
+  }
+  fill_ = std::move(fill);
+  SDL_AudioSpec want{};
+  want.freq = sampleRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = 1024;
+  want.userdata = this;
+  want.callback = [](void* self, Uint8* stream, int bytes) {
+    static_cast<SdlPlatform*>(self)->fill_(reinterpret_cast<float*>(stream),
+                                           bytes / static_cast<int>(sizeof(float)));
+  };
+  SDL_AudioSpec have{};
+  // Format, rate and channels as asked: SDL converts for the device.
+  audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (!audioDevice_) {
+    problem = std::string("cannot open a sound device: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  SDL_PauseAudioDevice(audioDevice_, 0);
+  return true;
 }
 
 void SdlPlatform::present() {

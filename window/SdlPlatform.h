@@ -24,6 +24,7 @@ class SdlPlatform : public Platform {
   int height() const override;
   std::vector<PlatformEvent> poll() override;
   void present() override;
+  bool startAudio(int sampleRate, AudioFill fill, std::string& problem) override;
 
  private:
   SdlPlatform() = default;
@@ -31,6 +32,8 @@ class SdlPlatform : public Platform {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
   bool offscreen_ = false;
+  unsigned audioDevice_ = 0;  // SDL_AudioDeviceID; 0 for none
+  AudioFill fill_;
 };
 
 }  // namespace window

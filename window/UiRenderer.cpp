@@ -165,10 +165,14 @@ void UiRenderer::draw(const std::vector<PlacedUi>& placed, float scale, int widt
         continue;
     }
     if (!ui.text.empty()) {
-      // A label on a coloured rectangle: dark or light, whichever stands out.
+      // A label on a coloured rectangle: dark or light, whichever stands out. A panel's label is its
+      // caption along the top, clear of the buttons its children put in the middle; a button's or an
+      // image's sits in the middle.
       const engine::Color label =
           luminance(color) > 0.6f ? engine::Color{0.08f, 0.08f, 0.1f, 1} : engine::Color{1, 1, 1, 1};
-      text(ui.text, static_cast<float>(ui.fontSize) * scale, p.rect, label);
+      ScreenRect box = p.rect;
+      if (ui.kind == engine::UiKind::Panel) box.height = p.rect.height / 3;
+      text(ui.text, static_cast<float>(ui.fontSize) * scale, box, label);
     }
   }
   if (vertices_.empty()) return;

@@ -186,9 +186,16 @@ int main(int argc, char** argv) {
     host.start();
     if (windowed) {
       window::PlatformOptions options;
+      options.audio = true;
       std::string problem;
       auto gameWindow = window::GameWindow::open(options, problem);
-      if (gameWindow) return runWindow(host, *gameWindow);
+      if (gameWindow) {
+        if (!gameWindow->audioProblem().empty()) {
+          std::printf("busgame: no sound (%s); playing on silent\n", gameWindow->audioProblem().c_str());
+          std::fflush(stdout);
+        }
+        return runWindow(host, *gameWindow);
+      }
       std::printf("busgame: no window (%s); running headless at real time for %g s\n", problem.c_str(),
                   seconds);
       std::fflush(stdout);

@@ -122,6 +122,24 @@ TEST_F(WindowScreenshotTest, MenuShowsItsButtonsWithTheirLabels) {
     host_->runFrame();
   ASSERT_EQ(host_->engine().scenes().activeSceneName(), "Menu");
   host_->runFrame();
+  // A first run opens the profile dialog over the main menu: its button shows, the menu's do not.
+  {
+    // The title types itself out first.
+    engine::SceneObject* heading = host_->engine().scenes().findObject("Canvas/Title");
+    ASSERT_TRUE(heading && heading->ui);
+    for (int frame = 0; frame < 900 && heading->ui->text != "Choose your route"; ++frame) host_->runFrame();
+    const Image firstRun = shoot("menu-first-run");
+    const PlacedUi start = placed("Canvas/ProfilePanel/Start");
+    const PlacedUi play = placed("Canvas/MainMenuPanel/PlayButton");
+    ASSERT_TRUE(start.ui && play.ui);
+    EXPECT_GT(shareNear(firstRun, start.rect, start.ui->color), 0.5);
+    EXPECT_LT(shareNear(firstRun, play.rect, play.ui->color), 0.1);
+    const PlacedUi title = placed("Canvas/Title");
+    ASSERT_TRUE(title.ui);
+    EXPECT_GT(shareNear(firstRun, title.rect, title.ui->color, 40), 0.01) << "the title is covered";
+    ASSERT_TRUE(host_->engine().tap(*start.object));
+    host_->runFrame();
+  }
   const Image image = shoot("menu");
   EXPECT_GT(distinctColours(image), 8u) << "a blank or flat picture";
   for (const std::string path : {"Canvas/MainMenuPanel/PlayButton", "Canvas/MainMenuPanel/GarageButton",
