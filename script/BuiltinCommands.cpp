@@ -24,6 +24,17 @@ namespace script {
 
 namespace {
 
+// A saved key and the 32-bit value to write under it, as `set store` and `store` take them.
+std::pair<std::string, std::int32_t> storeEntry(ArgReader& args) {
+  std::string key = args.name("the key");
+  if (key.empty() || key.size() > engine::ProgressStore::kMaxKeyBytes) {
+    args.fail("a key has 1 to " + std::to_string(engine::ProgressStore::kMaxKeyBytes) + " bytes");
+  }
+  const auto value = static_cast<std::int32_t>(args.integer(
+      "the value", std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  return {std::move(key), value};
+}
+
 // A scene named by its build index (digits) or by its name in the scene list.
 int sceneIndex(ArgReader& args) {
   const auto& scenes = args.table().scenes();
@@ -222,22 +233,15 @@ void addPlatformReports(CommandTable& table) {
 }
 
 void addSettings(CommandTable& table) {
-  table.add(
-      {.phrase = "set store",
-       .usage = "set store KEY INT",
-       .time = CommandTime::BeforeStart,
-       .compile = [](ArgReader& args) -> Step {
-         const std::string key = args.name("the key");
-         if (key.empty() || key.size() > engine::ProgressStore::kMaxKeyBytes) {
-           args.fail("a key has 1 to " + std::to_string(engine::ProgressStore::kMaxKeyBytes) + " bytes");
-         }
-         const auto value =
-             static_cast<std::int32_t>(args.integer("the value", std::numeric_limits<std::int32_t>::min(),
-                                                    std::numeric_limits<std::int32_t>::max()));
-         return [key, value](ScriptContext& ctx) {
-           ctx.atBoot([&ctx, key, value] { ctx.engine().store().write(key, value); });
-         };
-       }});
+  table.add({.phrase = "set store",
+             .usage = "set store KEY INT",
+             .time = CommandTime::BeforeStart,
+             .compile = [](ArgReader& args) -> Step {
+               const auto [key, value] = storeEntry(args);
+               return [key, value](ScriptContext& ctx) {
+                 ctx.atBoot([&ctx, key, value] { ctx.engine().store().write(key, value); });
+               };
+             }});
   table.add({.phrase = "set ram",
              .usage = "set ram MB",
              .time = CommandTime::BeforeStart,
@@ -432,17 +436,10 @@ void addLevelCommands(CommandTable& table) {
              }});
   // A saved value written during play, as the game's own writes are (durable once its frame ends): a
   // script then loads the next case's level without a life of its own for each.
-  table.add(
-      {.phrase = "store", .usage = "store KEY INT", .compile = [](ArgReader& args) -> Step {
-         const std::string key = args.name("the key");
-         if (key.empty() || key.size() > engine::ProgressStore::kMaxKeyBytes) {
-           args.fail("a key has 1 to " + std::to_string(engine::ProgressStore::kMaxKeyBytes) + " bytes");
-         }
-         const auto value =
-             static_cast<std::int32_t>(args.integer("the value", std::numeric_limits<std::int32_t>::min(),
-                                                    std::numeric_limits<std::int32_t>::max()));
-         return [key, value](ScriptContext& ctx) { ctx.engine().store().write(key, value); };
-       }});
+  table.add({.phrase = "store", .usage = "store KEY INT", .compile = [](ArgReader& args) -> Step {
+               const auto [key, value] = storeEntry(args);
+               return [key, value](ScriptContext& ctx) { ctx.engine().store().write(key, value); };
+             }});
   const auto hold = [&table](const char* phrase, bool (engine::Engine::*act)(SceneObject&)) {
     table.add(
         {.phrase = phrase, .usage = std::string(phrase) + " REF", .compile = [act](ArgReader& args) -> Step {
