@@ -43,16 +43,10 @@ void Engine::runFrame(double realDelta) {
   deliverOwedExits();
   frameListeners_.tell([this](FrameListener& l) { l.beforeFrame(*this); });
   // Each pass is one outermost step: the exits it caused are told once it is done.
-  const auto pass = [this](auto&& run) {
-    ++reportDepth_;
-    run();
-    --reportDepth_;
-    deliverOwedExits();
-  };
-  pass([this] { startPass(); });
-  pass([this] { framePass(); });
-  pass([this] { scheduler_.runDueCalls(); });
-  pass([this] { scheduler_.stepRoutines(); });
+  outermostStep([this] { startPass(); });
+  outermostStep([this] { framePass(); });
+  outermostStep([this] { scheduler_.runDueCalls(); });
+  outermostStep([this] { scheduler_.stepRoutines(); });
   freeDestroyed();
   scenes_.endOfFrame();
   input_.endFrame();
@@ -106,14 +100,13 @@ void Engine::reportTrigger(SceneObject& receiver, TriggerPhase phase, const Trig
       overlaps_.push_back({&receiver, other});
     }
   }
-  ++reportDepth_;
-  std::vector<Component*> targets;
-  for (const auto& c : receiver.components()) targets.push_back(c.get());
-  for (Component* c : targets) {
-    if (c->alive()) c->onTrigger(phase, contact);
-  }
-  --reportDepth_;
-  deliverOwedExits();
+  outermostStep([&] {
+    std::vector<Component*> targets;
+    for (const auto& c : receiver.components()) targets.push_back(c.get());
+    for (Component* c : targets) {
+      if (c->alive()) c->onTrigger(phase, contact);
+    }
+  });
 }
 
 bool Engine::overlapping(const SceneObject& receiver, const SceneObject& other) const {
@@ -180,10 +173,7 @@ bool Engine::runOperation(Component& component, std::string_view operation, cons
     log_.error(component.className() + " has no operation \"" + std::string(operation) + "\"");
     return false;
   }
-  ++reportDepth_;
-  op->call(component, arg);
-  --reportDepth_;
-  deliverOwedExits();
+  outermostStep([&] { op->call(component, arg); });
   return true;
 }
 

@@ -187,6 +187,15 @@ class Engine {
   // The exits owed for objects deactivated inside a volume, told once the outermost report, tap,
   // operation or frame step that caused them is done.
   void deliverOwedExits();
+  // Runs `step` as one outermost step: exits owed by deactivations during it are told once it is done
+  // (at once if it is itself the outermost), never in the middle of a component's call.
+  template <class F>
+  void outermostStep(F&& step) {
+    ++reportDepth_;
+    step();
+    --reportDepth_;
+    deliverOwedExits();
+  }
   bool runCalls(SceneObject& button, const std::vector<BoundCall>& calls);
   bool listens(const SceneObject& button) const;
 
