@@ -60,7 +60,7 @@ def text(name, rect, anchor, words, size=28, active=True, color="#ffffff"):
 
 def panel(name, words, children, active=False, color="#000000c0"):
     return obj(name, active, ui=ui("panel", [0, 0, 1920, 1080], "stretch", color=color),
-               children=[text("Title", [0, -300, 1200, 120], "center", words, 56)] + children)
+               children=[text("Title", [0, 300, 1200, 120], "center", words, 56)] + children)
 
 
 def pose(p, r=(0, 0, 0)):
