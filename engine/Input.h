@@ -4,11 +4,16 @@
 #include <string>
 #include <string_view>
 
+#include "engine/Vehicle.h"
+
 namespace engine {
 
 // Pointer state of the current frame and the keys held. The window (or a play script) sets it before
 // the frame; the "this frame" flags and the pointer's axes are cleared when the frame ends, held keys
 // stay held until they are let go.
+//
+// The on-screen driving controls and the driver's joystick are held state too: whoever sets them
+// (the window from touches, a play script) sets them back.
 //
 // Axes: "Mouse X" and "Mouse Y" are the pointer's movement this frame; "Horizontal" (right +1, left -1)
 // and "Vertical" (up +1, down -1) come from the arrow keys or W, A, S, D, the two cancelling out.
@@ -30,10 +35,17 @@ class Input {
   void releaseAllKeys() { keys_.clear(); }
   void endFrame();
 
+  DrivingControls& driving() { return driving_; }
+  const DrivingControls& driving() const { return driving_; }
+  Joystick& joystick() { return joystick_; }
+  const Joystick& joystick() const { return joystick_; }
+
  private:
   bool down_ = false, up_ = false, held_ = false;
   float dx_ = 0, dy_ = 0;
   std::set<std::string, std::less<>> keys_;
+  DrivingControls driving_;
+  Joystick joystick_;
 };
 
 }  // namespace engine
