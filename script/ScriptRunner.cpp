@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 #include "engine/SceneDataError.h"
 #include "script/BuiltinCommands.h"
@@ -24,9 +25,13 @@ namespace script {
 
 namespace {
 
-// The message a child sends before it kills itself: where the next life goes on.
-struct RestartNote {
+// The message a child sends as its life ends: what it played and, before it kills itself for a
+// restart, where the next life goes on.
+struct LifeNote {
+  std::uint64_t restart;  // 0 for a life that ends, else 1
   std::uint64_t nextLine;
+  double playedSeconds;
+  std::int64_t frames;
 };
 
 bool writeAll(int fd, const void* data, std::size_t size) {
@@ -42,7 +47,7 @@ bool writeAll(int fd, const void* data, std::size_t size) {
 }
 
 // Reads until the writer is gone; true when a whole note arrived.
-bool readNote(int fd, RestartNote& note) {
+bool readNote(int fd, LifeNote& note) {
   std::size_t got = 0;
   char* p = reinterpret_cast<char*>(&note);
   for (;;) {
@@ -93,6 +98,7 @@ int ScriptRunner::run(const std::string& text, const std::string& name) {
   const PlayScript script = PlayScript::parse(text);
   if (!check(script)) return kExitBadScript;
 
+  played_ = {};
   std::size_t from = 0;
   for (int life = 1;; ++life) {
     int fds[2];
@@ -123,8 +129,13 @@ int ScriptRunner::run(const std::string& text, const std::string& name) {
       ::_exit(status);
     }
     ::close(fds[1]);
-    RestartNote note{};
-    const bool restarting = readNote(fds[0], note);
+    LifeNote note{};
+    const bool noted = readNote(fds[0], note);
+    const bool restarting = noted && note.restart != 0;
+    if (noted) {
+      played_.seconds += note.playedSeconds;
+      played_.frames += note.frames;
+    }
     ::close(fds[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
@@ -145,11 +156,23 @@ int ScriptRunner::run(const std::string& text, const std::string& name) {
   }
 }
 
-int ScriptRunner::runLife(const PlayScript& script, std::size_t from, int restartFd) {
+int ScriptRunner::runLife(const PlayScript& script, std::size_t from, int noteFd) {
   int line = 0;
   std::string source;
+  // Kept past the try, so that a life that failed still tells what it played.
+  std::optional<host::GameHost> life;
+  const auto tell = [&life, noteFd](bool restart, std::uint64_t nextLine) {
+    const engine::Clock* clock = life ? &life->engine().clock() : nullptr;
+    const LifeNote note{restart ? 1u : 0u, nextLine, clock ? clock->realTime() : 0.0,
+                        clock ? clock->frameCount() : 0};
+    writeAll(noteFd, &note, sizeof note);
+  };
+  const auto ended = [&tell](int status) {
+    tell(false, 0);
+    return status;
+  };
   try {
-    host::GameHost host(settings_, std::move(modules_));
+    host::GameHost& host = life.emplace(settings_, std::move(modules_));
     CommandTable table(host.registry(), settings_.scenes);
     addBuiltinCommands(table);
     commands_.addTo(table, host.modules());
@@ -158,9 +181,8 @@ int ScriptRunner::runLife(const PlayScript& script, std::size_t from, int restar
     const std::vector<CompiledLine> lines = table.compile(script);
 
     std::size_t current = 0;
-    ScriptContext ctx(host, [&current, restartFd] {
-      const RestartNote note{current + 1};
-      writeAll(restartFd, &note, sizeof note);
+    ScriptContext ctx(host, [&current, &tell] {
+      tell(true, current + 1);
       // A kill, not an exit: nothing is flushed, no destructor runs, the save keeps what its frames made
       // durable.
       ::raise(SIGKILL);
@@ -198,20 +220,20 @@ int ScriptRunner::runLife(const PlayScript& script, std::size_t from, int restar
       compiled.step(ctx);
     }
     if (!ctx.booted()) startGame();
-    return kExitOk;
+    return ended(kExitOk);
   } catch (const ScriptStop& e) {
     report(line, source, e.what());
-    return e.status();
+    return ended(e.status());
   } catch (const engine::SceneDataError& e) {
     // The data's fault, not the line's: the message names the file and the place.
     report(0, "", std::string("error: ") + e.what());
-    return kExitBadData;
+    return ended(kExitBadData);
   } catch (const ScriptError& e) {
     for (const ScriptProblem& p : e.problems()) report(p.line, "", p.reason);
-    return kExitBadScript;
+    return ended(kExitBadScript);
   } catch (const std::exception& e) {
     report(line, source, std::string("the game stopped: ") + e.what());
-    return kExitBadData;
+    return ended(kExitBadData);
   }
 }
 

@@ -369,6 +369,17 @@ TEST_F(PlayScriptRun, ARestartAsTheLastLineStillBootsTheNextLife) {
   EXPECT_FALSE(folder_.saveIsEmpty());
 }
 
+TEST_F(PlayScriptRun, WhatEveryLifePlayedIsSummedAndAFailedLifeStillCounts) {
+  // Each life runs its first frame at the start, at time 0; `wait 1` is 60 more headless frames.
+  ScriptRunner runner(probeHostSettings(folder_), {}, {});
+  ::testing::internal::CaptureStderr();
+  const int status = runner.run("wait 1\nrestart\nframes 9\nexpect field Probe.frames 0\n", "test.play");
+  const std::string messages = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, kExitExpectationFailed) << messages;
+  EXPECT_EQ(runner.played().frames, 61 + 10);
+  EXPECT_NEAR(runner.played().seconds, (60 + 9) / 60.0, 1e-6);
+}
+
 // A module that counts its hooks and adds a command of its own.
 class CountingModule : public HostModule, public engine::FrameListener {
  public:
