@@ -64,10 +64,13 @@ void AdOverlayRenderer::banner(const engine::AdSurface& surface, const ScreenRec
               markH = std::min(r.height * 0.45f, 44.0f * scale);
   add({r.x + edge, r.y + edge, markW, markH}, engine::UiKind::Panel, kMarkColour);
   add({r.x + edge, r.y + edge, markW, markH}, engine::UiKind::Text, kInk, surface.label, 30);
+  // Title and size as two lines in the middle of the space beside the mark, however tall the banner.
   const ScreenRect text{r.x + markW + 2 * edge, r.y + edge, r.width - markW - 4 * edge, r.height - 2 * edge};
-  add({text.x, text.y, text.width, text.height * 0.6f}, engine::UiKind::Text, kInk, surface.title, 40);
-  add({text.x, text.y + text.height * 0.55f, text.width, text.height * 0.45f}, engine::UiKind::Text,
-      {0.3f, 0.32f, 0.36f, 1.0f}, surface.caption, 30);
+  const float line = std::min(text.height * 0.45f, 60.0f * scale);
+  const float top = text.y + (text.height - 1.8f * line) / 2;
+  add({text.x, top, text.width, line}, engine::UiKind::Text, kInk, surface.title, 40);
+  add({text.x, top + line, text.width, line * 0.8f}, engine::UiKind::Text, {0.3f, 0.32f, 0.36f, 1.0f},
+      surface.caption, 30);
 }
 
 void AdOverlayRenderer::fullScreen(const engine::AdSurface& surface, const UiLayout& layout) {
