@@ -1,8 +1,9 @@
 // The game's screens as a player sees them, drawn offscreen on the software rasterizer from the real
 // scenes: boot, menu, garage (its panel; the menu's canvas covers the garage's world), a route level
-// of each mode while driving, the pause panel and a full-screen ad. Each picture is written to the build's screens/ folder for a person to look at, read
-// back from its PNG and checked with tolerant checks: the UI rectangles where the scene puts them, a
-// world that is not blank, the ads where the network has them and the test-ad mark on them.
+// of each mode while driving, the pause panel and a full-screen ad. Each picture is written to the build's
+// screens/ folder for a person to look at, read back from its PNG and checked with tolerant checks: the UI
+// rectangles where the scene puts them, a world that is not blank, the ads where the network has them and the
+// test-ad mark on them.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
