@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/AdOverlay.h"
 #include "engine/Clock.h"
 #include "engine/Device.h"
 #include "engine/EngineListeners.h"
@@ -64,6 +65,8 @@ class Engine {
   Services& services() { return services_; }
   const EngineSettings& settings() const { return settings_; }
   RunSettings& run() { return run_; }
+  // What the ads SDK has on the screen, between the host's ad module and the window.
+  AdOverlay& adOverlay() { return adOverlay_; }
 
   // The master volume of all game audio.
   float masterVolume = 1.0f;
@@ -229,6 +232,7 @@ class Engine {
   std::vector<Component*> components_;  // every component that exists, in creation order
   std::vector<SceneObject*> toDestroy_;
   RunSettings run_;
+  AdOverlay adOverlay_;
   std::vector<Overlap> overlaps_;
   std::vector<Overlap> owedExits_;
   int reportDepth_ = 0;

@@ -2,8 +2,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
+#include <utility>
 
+#include <fmt/format.h>
+
+#include "engine/AdOverlay.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SceneDataError.h"
@@ -36,6 +42,57 @@ void applyFillOption(sdk::ads::SimulatedAdSettings& settings, const std::string&
   }
   settings.setFill(*f, state == "on");
 }
+
+// The anchor of a banner position, as fractions of the screen from the left and from the top.
+void anchorOf(sdk::ads::AdPosition position, float& x, float& y) {
+  using sdk::ads::AdPosition;
+  switch (position) {
+    case AdPosition::Top:
+      x = 0.5f, y = 0.0f;
+      return;
+    case AdPosition::Bottom:
+      x = 0.5f, y = 1.0f;
+      return;
+    case AdPosition::TopLeft:
+      x = 0.0f, y = 0.0f;
+      return;
+    case AdPosition::TopRight:
+      x = 1.0f, y = 0.0f;
+      return;
+    case AdPosition::BottomLeft:
+      x = 0.0f, y = 1.0f;
+      return;
+    case AdPosition::BottomRight:
+      x = 1.0f, y = 1.0f;
+      return;
+    case AdPosition::Center:
+      break;
+  }
+  x = 0.5f, y = 0.5f;
+}
+
+const char* titleOf(sdk::ads::AdFormat format) {
+  switch (format) {
+    case sdk::ads::AdFormat::Interstitial:
+      return "Interstitial";
+    case sdk::ads::AdFormat::Rewarded:
+      return "Rewarded video";
+    case sdk::ads::AdFormat::RewardedInterstitial:
+      return "Rewarded interstitial";
+    case sdk::ads::AdFormat::AppOpen:
+      return "App open ad";
+    case sdk::ads::AdFormat::Banner:
+      break;
+  }
+  return "Banner";
+}
+
+bool isRewarded(sdk::ads::AdFormat format) {
+  return format == sdk::ads::AdFormat::Rewarded || format == sdk::ads::AdFormat::RewardedInterstitial;
+}
+
+// Every ad of the simulated network is a test ad, and says so as the network's test units do.
+constexpr const char* kTestAdLabel = "Test Ad";
 
 }  // namespace
 
@@ -100,7 +157,69 @@ void AdNetworkModule::configure(GameHost& host) {
 }
 
 void AdNetworkModule::afterFrame(engine::Engine& engine) {
+  takePlayerActs(engine);
   network_->advance(engine.clock().realTime());
+  showOnScreen(engine);
+}
+
+void AdNetworkModule::takePlayerActs(engine::Engine& engine) {
+  engine::AdOverlay& overlay = engine.adOverlay();
+  const bool closeTapped = std::exchange(overlay.closeTapped, false);
+  const bool adTapped = std::exchange(overlay.adTapped, false);
+  const auto screen = network_->onScreen();
+  if (!screen.fullScreen) return;
+  if (adTapped) network_->clickShowing();
+  // Watched to its end before the player closed it: the reward comes first, as on a real device.
+  if (overlay.watched && isRewarded(screen.fullScreen->format) && !screen.fullScreen->rewarded &&
+      engine.clock().realTime() - screen.fullScreen->shownAt >= kRewardedSeconds) {
+    network_->watchShowing();
+  }
+  if (closeTapped) network_->closeShowing();
+}
+
+void AdNetworkModule::showOnScreen(engine::Engine& engine) const {
+  engine::AdOverlay& overlay = engine.adOverlay();
+  overlay.surfaces.clear();
+  const auto screen = network_->onScreen();
+  const auto settings = network_->settings();
+  // The network's sizes are in its width unit on a screen of screenWidth x screenHeight of them; that
+  // screen is laid on the UI's reference canvas as the UI is laid on the window, whole and centred.
+  const float perUnit = std::min(1920.0f / static_cast<float>(settings.screenWidth),
+                                 1080.0f / static_cast<float>(settings.screenHeight));
+  for (const auto& banner : screen.banners) {
+    engine::AdSurface surface;
+    surface.kind = engine::AdSurface::Kind::Banner;
+    anchorOf(banner.position, surface.anchorX, surface.anchorY);
+    surface.width = static_cast<float>(banner.size.width) * perUnit;
+    surface.height = static_cast<float>(banner.size.height) * perUnit;
+    surface.label = kTestAdLabel;
+    surface.title = "Simulated banner";
+    surface.caption = fmt::format("{} x {}", banner.size.width, banner.size.height);
+    overlay.surfaces.push_back(std::move(surface));
+  }
+  if (const auto& ad = screen.fullScreen) {
+    engine::AdSurface surface;
+    surface.kind = engine::AdSurface::Kind::FullScreen;
+    surface.anchorX = surface.anchorY = 0.5f;
+    surface.width = 1920.0f;
+    surface.height = 1080.0f;
+    surface.label = kTestAdLabel;
+    surface.title = titleOf(ad->format);
+    // The simulated network lets every full-screen ad be closed at once; a rewarded one closed before
+    // its end earns nothing.
+    surface.closable = true;
+    if (!isRewarded(ad->format)) {
+      surface.caption = "Simulated ad network";
+    } else if (ad->rewarded) {
+      surface.caption = "Reward earned: close the ad";
+    } else if (overlay.watched) {
+      const double left = kRewardedSeconds - (engine.clock().realTime() - ad->shownAt);
+      surface.caption = fmt::format("Reward in {} s", std::max(1, static_cast<int>(std::ceil(left))));
+    } else {
+      surface.caption = fmt::format("Watch for {} s for the reward", static_cast<int>(kRewardedSeconds));
+    }
+    overlay.surfaces.push_back(std::move(surface));
+  }
 }
 
 }  // namespace host

@@ -23,6 +23,8 @@ namespace host {
 class AdNetworkModule final : public HostModule, private engine::FrameListener {
  public:
   static constexpr const char* kNetworkFile = "config/adnetwork.json";
+  // How long a rewarded ad runs: a player who watches it this long (real time) earns its reward.
+  static constexpr double kRewardedSeconds = 5.0;
 
   AdNetworkModule();
   ~AdNetworkModule() override;
@@ -34,8 +36,11 @@ class AdNetworkModule final : public HostModule, private engine::FrameListener {
   sdk::ads::SimulatedAdNetwork* network() const { return network_.get(); }
 
  private:
-  // The network answers what a frame asked for once that frame's real time has passed.
+  // The network answers what a frame asked for once that frame's real time has passed; before that
+  // it hears what the player did to the ads on screen, and after it the screen shows its ads.
   void afterFrame(engine::Engine& engine) override;
+  void takePlayerActs(engine::Engine& engine);
+  void showOnScreen(engine::Engine& engine) const;
 
   // What the command line asked for; applied over config/adnetwork.json.
   struct NetworkOptions {

@@ -203,7 +203,7 @@ def scene(mode):
         obj("Intro", children=[obj(f"Intro{k}", False, ui=ui("panel", [0, 0, 1920, 1080], "stretch", color="#00000060"),
                                    children=[text("Caption", [0, 400, 1400, 80], "center",
                                                   f"Level {k + 1}: your route today", 40),
-                                             button("Skip", [-80, -80, 160, 80], "bottom-right", "Skip",
+                                             button("Skip", [-80, 80, 160, 80], "bottom-right", "Skip",
                                                     [hcall("Skip"), hcall("dely1")])])
                                 for k in range(5)]),
         obj("Instructions", children=[panel(f"Instruction{k}",

@@ -68,6 +68,7 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
         break;
       case PlatformEvent::Kind::PointerDown: {
         const UiLayout layout(platform_->width(), platform_->height());
+        if (AdOverlayRenderer::tap(engine.adOverlay(), layout, e.x, e.y)) break;
         if (engine::SceneObject* button = UiLayout::buttonAt(layout.layout(engine.scenes()), e.x, e.y)) {
           pressed_[e.pointer] = button->path();
           engine.press(*button);
@@ -92,7 +93,13 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
         break;
       case PlatformEvent::Kind::KeyDown:
         engine.input().pressKey(e.key);
-        if (e.key == "escape") pressPause(engine);
+        if (e.key != "escape") break;
+        // Back out of a full-screen ad as its close control does; otherwise pause.
+        if (const engine::AdSurface* ad = engine.adOverlay().fullScreen()) {
+          if (ad->closable) engine.adOverlay().closeTapped = true;
+        } else {
+          pressPause(engine);
+        }
         break;
       case PlatformEvent::Kind::KeyUp:
         engine.input().releaseKey(e.key);
@@ -109,13 +116,15 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
 }
 
 void GameWindow::show(engine::Engine& engine) {
-  renderer_->draw(engine.scenes(), platform_->width(), platform_->height());
+  // The window is open before a player: the ads on it are being watched.
+  engine.adOverlay().watched = true;
+  renderer_->draw(engine.scenes(), platform_->width(), platform_->height(), &engine.adOverlay());
   platform_->present();
   if (mixer_) mixer_->setCues(sceneAudio_.cues(engine));
 }
 
 Image GameWindow::capture(engine::Engine& engine, int width, int height) {
-  return renderer_->capture(engine.scenes(), width, height);
+  return renderer_->capture(engine.scenes(), width, height, &engine.adOverlay());
 }
 
 }  // namespace window

@@ -5,17 +5,20 @@
 #include <memory>
 #include <string>
 
+#include "window/AdOverlayRenderer.h"
 #include "window/Image.h"
 #include "window/UiRenderer.h"
 #include "window/WorldRenderer.h"
 
 namespace engine {
 class SceneManager;
-}
+struct AdOverlay;
+}  // namespace engine
 
 namespace window {
 
-// The whole frame: the world, then the UI over it. Needs the GL context current for its whole life.
+// The whole frame: the world, then the UI over it, then the ads SDK's layer over both. Needs the GL context
+// current for its whole life.
 class Renderer {
  public:
   Renderer() = default;
@@ -27,9 +30,9 @@ class Renderer {
   static std::unique_ptr<Renderer> create(std::string& problem);
 
   // Into the framebuffer bound now (the window's), `width` x `height` pixels.
-  void draw(engine::SceneManager& scenes, int width, int height);
+  void draw(engine::SceneManager& scenes, int width, int height, const engine::AdOverlay* ads = nullptr);
   // Into a framebuffer of its own, read back: what a screenshot shows, whatever the window's size.
-  Image capture(engine::SceneManager& scenes, int width, int height);
+  Image capture(engine::SceneManager& scenes, int width, int height, const engine::AdOverlay* ads = nullptr);
 
   const WorldRenderer& world() const { return world_; }
 
@@ -38,6 +41,7 @@ class Renderer {
 
   WorldRenderer world_;
   UiRenderer ui_;
+  AdOverlayRenderer ads_;
   GLuint framebuffer_ = 0, colour_ = 0, depth_ = 0;
   int targetWidth_ = 0, targetHeight_ = 0;
 };

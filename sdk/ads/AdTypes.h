@@ -123,4 +123,22 @@ inline constexpr base::NameTable<BannerState, 3> kBannerStateNames{{{
     {BannerState::None, "none"},
 }}};
 
+// What the network has on the screen now, for whatever draws it over the game.
+struct AdsOnScreen {
+  struct Banner {
+    AdPosition position = AdPosition::Top;
+    AdSize size;  // as resolved at creation
+    std::string unitId;
+  };
+  struct FullScreen {
+    AdFormat format = AdFormat::Interstitial;
+    std::string unitId;
+    double shownAt = 0.0;   // the network's real time when it came on screen
+    bool rewarded = false;  // a rewarded kind whose reward has been earned
+  };
+  // Loaded, shown banners, oldest first.
+  std::vector<Banner> banners;
+  std::optional<FullScreen> fullScreen;
+};
+
 }  // namespace sdk::ads

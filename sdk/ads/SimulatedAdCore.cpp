@@ -190,7 +190,7 @@ void SimulatedAdCore::show(std::shared_ptr<FullScreenAd> ad, std::shared_ptr<Ful
   }
   record->used = true;
   record->onReward = std::move(onReward);
-  showing_ = Showing{ad, record};
+  showing_ = Showing{ad, record, now_};
   scheduleEvent(ad, record, [](FullScreenAd& a) {
     if (a.onOpened) a.onOpened();
   });
@@ -369,6 +369,21 @@ BannerState SimulatedAdCore::bannerState(AdPosition position, SizeKind kind) con
     state = BannerState::Hidden;
   }
   return state;
+}
+
+AdsOnScreen SimulatedAdCore::onScreen() const {
+  std::lock_guard lock(mutex_);
+  AdsOnScreen screen;
+  for (const auto& weak : banners_) {
+    auto banner = weak.lock();
+    if (!banner || banner->destroyed || !banner->loaded || !banner->visible) continue;
+    screen.banners.push_back({banner->position, banner->size, banner->unitId});
+  }
+  if (showing_) {
+    screen.fullScreen = AdsOnScreen::FullScreen{showing_->record->format, showing_->record->unitId,
+                                                showing_->shownAt, showing_->record->rewarded};
+  }
+  return screen;
 }
 
 }  // namespace sdk::ads

@@ -93,6 +93,7 @@ class SimulatedAdCore {
   bool clickShowing();
   void failNextShow();
   BannerState bannerState(AdPosition position, SizeKind kind) const;
+  AdsOnScreen onScreen() const;
 
  private:
   // Runs inside advance(), under the lock, at the due time; appends the reports it produces.
@@ -127,6 +128,7 @@ class SimulatedAdCore {
   struct Showing {
     std::shared_ptr<FullScreenAd> ad;
     std::shared_ptr<FullScreenRecord> record;
+    double shownAt = 0.0;
   };
   std::optional<Showing> showing_;
   bool failNextShow_ = false;

@@ -139,4 +139,8 @@ BannerState SimulatedAdNetwork::bannerState(AdPosition position, SizeKind kind) 
   return core_->bannerState(position, kind);
 }
 
+AdsOnScreen SimulatedAdNetwork::onScreen() const {
+  return core_->onScreen();
+}
+
 }  // namespace sdk::ads

@@ -77,6 +77,8 @@ class SimulatedAdNetwork final : public AdsSdk {
   // What is at a place: Visible if any loaded banner of that kind is shown there, else Hidden if one is
   // loaded but hidden, else None.
   BannerState bannerState(AdPosition position, SizeKind kind) const;
+  // Every banner and full-screen ad on screen now, as a player would see them.
+  AdsOnScreen onScreen() const;
 
  private:
   template <class Ad>

@@ -1,0 +1,340 @@
+// The window's cost on the software rasterizer (SDL's offscreen driver, Mesa), at 1280 x 720:
+// - the busiest route level (the city's third level, with the long bridge, the bus driving) drawn
+//   alone, and the whole frame of it (the game's logic and physics, then the drawing), each frame waited
+//   for to its last pixel; medians of many frames;
+// - a plain reference drawn in the same run, 2,000 lit cubes in one instanced draw, and the level's
+//   ratio to it, so the figures can be read on any machine;
+// - the time from the game host's creation to the first frame on the screen.
+#include <GLES3/gl3.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Engine.h"
+#include "engine/ProgressStore.h"
+#include "engine/SceneObject.h"
+#include "host/GameHost.h"
+#include "host/GameModules.h"
+#include "window/GlProgram.h"
+#include "window/Platform.h"
+#include "window/Renderer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kLevelFrames = 240;
+constexpr int kReferenceFrames = 240;
+
+double millis(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const std::size_t mid = v.size() / 2;
+  return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "busgame-windowbench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create " + pattern);
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+host::GameHostSettings hostSettings(const fs::path& data) {
+  host::GameHostSettings settings = host::GameHostSettings::forGame();
+  settings.assets = BUSGAME_SOURCE_DIR;
+  settings.dataDir = data;
+  settings.logToStderr = false;
+  return settings;
+}
+
+// An offscreen surface with its GL context current, and the game's renderer on it.
+struct Screen {
+  std::unique_ptr<window::Platform> platform;
+  std::unique_ptr<window::Renderer> renderer;
+
+  Screen() {
+    window::PlatformOptions options;
+    options.offscreen = true;
+    options.width = kWidth;
+    options.height = kHeight;
+    std::string problem;
+    platform = window::openSdlPlatform(options, problem);
+    if (!platform) throw std::runtime_error(problem);
+    renderer = window::Renderer::create(problem);
+    if (!renderer) throw std::runtime_error(problem);
+  }
+  ~Screen() {
+    renderer.reset();  // its GL objects go while the context is there
+    platform.reset();
+  }
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  // The game's frame on the surface, to its last pixel.
+  void draw(engine::Engine& engine) {
+    renderer->draw(engine.scenes(), kWidth, kHeight, &engine.adOverlay());
+    platform->present();
+    glFinish();
+  }
+};
+
+// The third city level, the one with the 30-segment bridge, with the driver on board and the bus
+// driving off from its start, the top banners over it as in play.
+class BridgeLevel {
+ public:
+  BridgeLevel() : host_(hostSettings(data_.path()), host::gameModules()) {
+    host_.start();
+    engine::Engine& e = host_.engine();
+    e.store().write("OffRoadMode", 2);
+    e.scenes().load(2);
+    frames(2);
+    run("Holder", "dely1");
+    tap("Canvas/Instructions/Instruction2/Okay");
+    engine::SceneObject& driver = object("ThirdPerson");
+    engine::SceneObject& zone = object("Bus/BoardingZone");
+    e.reportTrigger(zone, engine::TriggerPhase::Enter, {&driver, driver.tag});
+    e.reportTrigger(zone, engine::TriggerPhase::Stay, {&driver, driver.tag});
+    frames(1);
+    tap("Canvas/HUD/Door");
+    e.input().driving().gas = true;
+    frames(60);
+  }
+
+  host::GameHost& host() { return host_; }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) host_.runFrame();
+  }
+
+ private:
+  engine::SceneObject& object(const std::string& path) {
+    engine::SceneObject* found = host_.engine().scenes().findObject(path);
+    if (!found) throw std::runtime_error("the bridge level lacks " + path);
+    return *found;
+  }
+  void tap(const std::string& path) {
+    host_.engine().tap(object(path));
+    frames(1);
+  }
+  void run(const std::string& className, const std::string& operation) {
+    const auto found = host_.engine().components(className);
+    if (found.size() != 1 || !host_.engine().runOperation(*found.front(), operation))
+      throw std::runtime_error(className + "." + operation + " did not run");
+    frames(1);
+  }
+
+  TempFolder data_;
+  host::GameHost host_;
+};
+
+// 2,000 cubes in a 50 x 40 grid seen from above at an angle, lit by one sun, one instanced draw.
+class CubeReference {
+ public:
+  static constexpr int kCubes = 2000;
+
+  CubeReference() {
+    std::string problem;
+    if (!program_.build(kVertex, kFragment, problem)) throw std::runtime_error(problem);
+    // Per face: its normal and four corners, as two triangles.
+    std::vector<float> vertices;
+    const glm::vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const glm::vec3& n : normals) {
+      const glm::vec3 u = std::abs(n.y) > 0.5f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+      const glm::vec3 v = glm::cross(n, u);
+      const glm::vec3 corners[4] = {n - u - v, n + u - v, n + u + v, n - u + v};
+      for (int i : {0, 1, 2, 0, 2, 3}) {
+        const glm::vec3 p = corners[i] * 0.5f;
+        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+      }
+    }
+    std::vector<float> offsets;
+    for (int i = 0; i < kCubes; ++i) {
+      offsets.insert(offsets.end(),
+                     {static_cast<float>(i % 50) * 2.0f - 49.0f, 0.0f,
+                      static_cast<float>(i / 50) * 2.0f - 39.0f, static_cast<float>(i % 7) / 7.0f});
+    }
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(2, buffers_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
+    glBindBuffer(GL_ARRAY_BUFFER, buffers_[1]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(offsets.size() * sizeof(float)), offsets.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glVertexAttribDivisor(2, 1);
+    glBindVertexArray(0);
+    count_ = static_cast<GLsizei>(vertices.size() / 6);
+  }
+  ~CubeReference() {
+    glDeleteBuffers(2, buffers_);
+    glDeleteVertexArrays(1, &vao_);
+  }
+  CubeReference(const CubeReference&) = delete;
+  CubeReference& operator=(const CubeReference&) = delete;
+
+  void draw(window::Platform& platform, float turn) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, kWidth, kHeight);
+    glClearColor(0.5f, 0.7f, 0.9f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    const glm::vec3 eye{std::sin(turn) * 60.0f, 45.0f, std::cos(turn) * 60.0f};
+    const glm::mat4 viewProjection =
+        glm::perspective(glm::radians(60.0f), static_cast<float>(kWidth) / kHeight, 0.5f, 400.0f) *
+        glm::lookAt(eye, glm::vec3(0), glm::vec3(0, 1, 0));
+    glUseProgram(program_.id());
+    glUniformMatrix4fv(program_.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glBindVertexArray(vao_);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, count_, kCubes);
+    glBindVertexArray(0);
+    platform.present();
+    glFinish();
+  }
+
+ private:
+  static constexpr const char* kVertex = R"(#version 300 es
+uniform mat4 uViewProjection;
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aOffset;
+out vec3 vNormal;
+out vec3 vColor;
+void main() {
+  vNormal = aNormal;
+  vColor = mix(vec3(0.9, 0.5, 0.2), vec3(0.2, 0.5, 0.9), aOffset.w);
+  gl_Position = uViewProjection * vec4(aPos + aOffset.xyz, 1.0);
+}
+)";
+  static constexpr const char* kFragment = R"(#version 300 es
+precision highp float;
+in vec3 vNormal;
+in vec3 vColor;
+out vec4 fragColor;
+void main() {
+  float sun = max(dot(normalize(vNormal), normalize(vec3(0.45, 0.85, -0.3))), 0.0);
+  fragColor = vec4(vColor * (0.35 + 0.65 * sun), 1.0);
+}
+)";
+
+  window::GlProgram program_;
+  GLuint vao_ = 0, buffers_[2] = {0, 0};
+  GLsizei count_ = 0;
+};
+
+double referenceMedian(Screen& screen) {
+  CubeReference cubes;
+  std::vector<double> times;
+  for (int i = 0; i < kReferenceFrames; ++i) {
+    const auto start = Clock::now();
+    cubes.draw(*screen.platform, static_cast<float>(i) * 0.01f);
+    times.push_back(millis(Clock::now() - start));
+  }
+  return median(times);
+}
+
+void report(benchmark::State& state, const std::vector<double>& times, double reference) {
+  const double level = median(times);
+  state.counters["median_ms"] = level;
+  state.counters["reference_ms"] = reference;
+  state.counters["ratio"] = reference > 0 ? level / reference : 0.0;
+}
+
+// The level drawn alone: the game moves on between the frames timed, so the bus drives as it is drawn.
+void BM_WindowRenderBridgeLevel(benchmark::State& state) {
+  Screen screen;
+  const double reference = referenceMedian(screen);
+  BridgeLevel level;
+  std::vector<double> times;
+  for (auto _ : state) {
+    for (int i = 0; i < kLevelFrames; ++i) {
+      level.frames(1);
+      const auto start = Clock::now();
+      screen.draw(level.host().engine());
+      times.push_back(millis(Clock::now() - start));
+    }
+  }
+  report(state, times, reference);
+}
+BENCHMARK(BM_WindowRenderBridgeLevel)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The whole frame: the game's logic and physics, then the drawing.
+void BM_WindowWholeFrameBridgeLevel(benchmark::State& state) {
+  Screen screen;
+  const double reference = referenceMedian(screen);
+  BridgeLevel level;
+  std::vector<double> times;
+  for (auto _ : state) {
+    for (int i = 0; i < kLevelFrames; ++i) {
+      const auto start = Clock::now();
+      level.frames(1);
+      screen.draw(level.host().engine());
+      times.push_back(millis(Clock::now() - start));
+    }
+  }
+  report(state, times, reference);
+}
+BENCHMARK(BM_WindowWholeFrameBridgeLevel)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// From the game host's creation (settings read, every scene file checked, modules configured, the
+// boot scene's first frame run) to its first frame drawn and presented: a process adds only its own
+// start and the command line before it.
+void BM_WindowFirstFrame(benchmark::State& state) {
+  std::vector<double> times;
+  for (auto _ : state) {
+    TempFolder data;
+    const auto start = Clock::now();
+    auto host = std::make_unique<host::GameHost>(hostSettings(data.path()), host::gameModules());
+    host->start();
+    auto screen = std::make_unique<Screen>();
+    screen->draw(host->engine());
+    times.push_back(millis(Clock::now() - start));
+    state.PauseTiming();
+    screen.reset();
+    host.reset();
+    state.ResumeTiming();
+  }
+  state.counters["median_ms"] = median(times);
+}
+BENCHMARK(BM_WindowFirstFrame)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,302 @@
+// The game's screens as a player sees them, drawn offscreen on the software rasterizer from the real
+// scenes: boot, menu, garage (its panel; the menu's canvas covers the garage's world), a route level
+// of each mode while driving, the pause panel and a full-screen ad. Each picture is written to the build's
+// screens/ folder for a person to look at, read back from its PNG and checked with tolerant checks: the UI
+// rectangles where the scene puts them, a world that is not blank, the ads where the network has them and the
+// test-ad mark on them.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/ProgressStore.h"
+#include "engine/SceneObject.h"
+#include "host/AdNetworkModule.h"
+#include "host/GameHost.h"
+#include "host/GameModules.h"
+#include "sdk/ads/SimulatedAdNetwork.h"
+#include "tests/screens/ScreenImage.h"
+#include "window/AdOverlayRenderer.h"
+#include "window/GameWindow.h"
+#include "window/UiLayout.h"
+
+namespace screens {
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+// The light face of a simulated banner and the mark of a test ad, as the ad overlay draws them.
+const engine::Color kBannerFace{0.95f, 0.96f, 0.97f, 1.0f};
+const engine::Color kTestAdMark{1.0f, 0.78f, 0.1f, 1.0f};
+
+bool overlaps(const window::ScreenRect& a, const window::ScreenRect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// A save folder of the test's own, gone afterwards.
+class DataFolder {
+ public:
+  DataFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "busgame-screens-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
+    path_ = pattern;
+  }
+  ~DataFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  DataFolder(const DataFolder&) = delete;
+  DataFolder& operator=(const DataFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class Screens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::GameHostSettings settings = host::GameHostSettings::forGame();
+    settings.assets = BUSGAME_SOURCE_DIR;
+    settings.dataDir = folder_.path();
+    settings.logToStderr = false;
+    host_ = std::make_unique<host::GameHost>(std::move(settings), host::gameModules());
+    host_->start();
+    window::PlatformOptions options;
+    options.offscreen = true;
+    options.width = kWidth;
+    options.height = kHeight;
+    std::string problem;
+    window_ = window::GameWindow::open(options, problem);
+    ASSERT_TRUE(window_) << problem;
+  }
+
+  engine::Engine& engine() { return host_->engine(); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) host_->runFrame();
+  }
+  void seconds(double s) { frames(static_cast<int>(s * 60.0)); }
+  void until(const std::string& scene, int maxFrames = 900) {
+    for (int i = 0; i < maxFrames && engine().scenes().activeSceneName() != scene; ++i) host_->runFrame();
+    ASSERT_EQ(engine().scenes().activeSceneName(), scene);
+  }
+  engine::SceneObject& object(const std::string& path) {
+    engine::SceneObject* found = engine().scenes().findObject(path);
+    if (!found) throw std::runtime_error("no object " + path);
+    return *found;
+  }
+  void tap(const std::string& path) { EXPECT_TRUE(engine().tap(object(path))) << path; }
+  engine::Component& only(const std::string& className) {
+    const auto found = engine().components(className);
+    if (found.size() != 1) throw std::runtime_error("not one " + className);
+    return *found.front();
+  }
+  void call(const std::string& className, const std::string& operation) {
+    EXPECT_TRUE(engine().runOperation(only(className), operation)) << className << "." << operation;
+  }
+  sdk::ads::SimulatedAdNetwork& network() { return *host_->module<host::AdNetworkModule>()->network(); }
+
+  // The current frame, written as screens/NAME.png and read back from the file.
+  ScreenImage shoot(const std::string& name) {
+    const std::filesystem::path dir = BUSGAME_SCREENS_DIR;
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / (name + ".png")).string();
+    std::string problem;
+    if (!window_->capture(engine(), kWidth, kHeight).writePng(file, problem))
+      throw std::runtime_error(problem);
+    auto image = ScreenImage::read(file, problem);
+    if (!image) throw std::runtime_error(problem);
+    EXPECT_EQ(image->width(), kWidth);
+    EXPECT_EQ(image->height(), kHeight);
+    return *image;
+  }
+
+  std::vector<window::PlacedUi> placedUi() {
+    return window::UiLayout(kWidth, kHeight).layout(engine().scenes());
+  }
+  window::PlacedUi placed(const std::string& path) {
+    for (const window::PlacedUi& p : placedUi()) {
+      if (p.object->path() == path) return p;
+    }
+    throw std::runtime_error("no active UI element " + path);
+  }
+  // Where the ads on screen lie now.
+  std::vector<window::ScreenRect> adRects() {
+    const window::UiLayout layout(kWidth, kHeight);
+    std::vector<window::ScreenRect> rects;
+    for (const engine::AdSurface& s : engine().adOverlay().surfaces)
+      rects.push_back(window::AdOverlayRenderer::place(s, layout));
+    return rects;
+  }
+
+  // Each UI element is on the picture where the scene puts it.
+  void expectShown(const ScreenImage& image, const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+      const window::PlacedUi p = placed(path);
+      std::string why;
+      EXPECT_TRUE(image.shows(p.rect, p.ui->color, why)) << path << ": " << why;
+    }
+  }
+  // Every active button under `root` that no ad lies over is on the picture; there are at least
+  // `atLeast` of them, so a screen that lost its buttons does not pass by having none to check.
+  void expectButtonsShown(const ScreenImage& image, const std::string& root, std::size_t atLeast) {
+    const auto ads = adRects();
+    std::size_t checked = 0;
+    for (const window::PlacedUi& p : placedUi()) {
+      if (p.ui->kind != engine::UiKind::Button || p.object->path().rfind(root + "/", 0) != 0) continue;
+      bool covered = false;
+      for (const auto& ad : ads) covered = covered || overlaps(ad, p.rect);
+      if (covered) continue;
+      ++checked;
+      std::string why;
+      EXPECT_TRUE(image.shows(p.rect, p.ui->color, why)) << p.object->path() << ": " << why;
+    }
+    EXPECT_GE(checked, atLeast) << "buttons under " << root;
+  }
+  // The 3D world in a rectangle of the picture is drawn, not a flat fill.
+  static void expectWorld(const ScreenImage& image, const window::ScreenRect& r) {
+    EXPECT_GT(image.brightnessSpread(r), 4.0) << "a flat world";
+    EXPECT_GE(image.coarseColours(r), 6u) << "a world of hardly any colours";
+  }
+  // Every banner the network shows is on the picture at its place, marked as a test ad.
+  void expectBanners(const ScreenImage& image, std::size_t count) {
+    const auto& surfaces = engine().adOverlay().surfaces;
+    std::size_t banners = 0;
+    const window::UiLayout layout(kWidth, kHeight);
+    for (const engine::AdSurface& s : surfaces) {
+      if (s.kind != engine::AdSurface::Kind::Banner) continue;
+      ++banners;
+      const window::ScreenRect r = window::AdOverlayRenderer::place(s, layout);
+      EXPECT_GT(image.shareNear(r, kBannerFace, 24), 0.4) << "a banner at " << r.x << ", " << r.y;
+      EXPECT_GT(image.shareNear(r, kTestAdMark, 30, 0), 0.03) << "no test-ad mark on the banner";
+    }
+    EXPECT_EQ(banners, count);
+  }
+
+  // A route scene's level 0 past its intro and instruction, the driver boarded and the bus driven
+  // for a while.
+  void boardAndDrive(const char* modeKey, int scene, const char* controller) {
+    engine().store().write(modeKey, 0);
+    engine().scenes().load(scene);
+    frames(2);
+    call(controller, "dely1");
+    frames(1);
+    tap("Canvas/Instructions/Instruction0/Okay");
+    frames(1);
+    engine::SceneObject& driver = object("ThirdPerson");
+    engine::SceneObject& zone = object("Bus/BoardingZone");
+    engine().reportTrigger(zone, engine::TriggerPhase::Enter, {&driver, driver.tag});
+    engine().reportTrigger(zone, engine::TriggerPhase::Stay, {&driver, driver.tag});
+    frames(1);
+    tap("Canvas/HUD/Door");
+    frames(1);
+    engine().input().driving().gas = true;
+    seconds(2);
+    engine().input().driving().gas = false;
+    frames(1);
+  }
+
+  // Where the 3D world shows in a level, clear of the HUD's corners and of the banners.
+  static window::ScreenRect levelWorld() {
+    return {kWidth * 0.3f, kHeight * 0.3f, kWidth * 0.4f, kHeight * 0.6f};
+  }
+
+  DataFolder folder_;
+  std::unique_ptr<host::GameHost> host_;
+  std::unique_ptr<window::GameWindow> window_;
+};
+
+TEST_F(Screens, Boot) {
+  const ScreenImage image = shoot("boot");
+  expectShown(image, {"SplashCanvas/Logo"});
+  const window::PlacedUi caption = placed("SplashCanvas/Caption");
+  const double ink = image.shareNear(caption.rect, caption.ui->color, 60);
+  EXPECT_GT(ink, 0.01) << "no caption";
+  EXPECT_LT(ink, 0.7) << "the caption is a block, not text";
+}
+
+TEST_F(Screens, MenuWithItsTopBanners) {
+  until("Menu");
+  frames(1);
+  if (object("Canvas/ProfilePanel").activeInHierarchy()) tap("Canvas/ProfilePanel/Start");
+  seconds(1);
+  const ScreenImage image = shoot("menu");
+  expectButtonsShown(image, "Canvas/MainMenuPanel", 4);
+  expectBanners(image, 2);
+}
+
+TEST_F(Screens, Garage) {
+  until("Menu");
+  frames(1);
+  if (object("Canvas/ProfilePanel").activeInHierarchy()) tap("Canvas/ProfilePanel/Start");
+  frames(1);
+  tap("Canvas/MainMenuPanel/GarageButton");
+  seconds(1.5);
+  ASSERT_TRUE(object("Canvas/PlayersPanel").activeInHierarchy());
+  const ScreenImage image = shoot("garage");
+  expectButtonsShown(image, "Canvas/PlayersPanel", 4);
+  expectBanners(image, 2);
+}
+
+TEST_F(Screens, CityLevelWhileDriving) {
+  until("Menu");
+  boardAndDrive("OffRoadMode", 2, "Holder");
+  ASSERT_FALSE(object("Canvas/HUD/Door").activeInHierarchy()) << "the driver has not boarded";
+  const ScreenImage image = shoot("city-driving");
+  expectButtonsShown(image, "Canvas/HUD", 3);
+  expectWorld(image, levelWorld());
+  expectBanners(image, 2);
+}
+
+TEST_F(Screens, SnowLevelWhileDriving) {
+  until("Menu");
+  boardAndDrive("SnowMode", 3, "HolderSnow");
+  ASSERT_FALSE(object("Canvas/HUD/Door").activeInHierarchy()) << "the driver has not boarded";
+  const ScreenImage image = shoot("snow-driving");
+  expectButtonsShown(image, "Canvas/HUD", 3);
+  expectWorld(image, levelWorld());
+  expectBanners(image, 2);
+}
+
+TEST_F(Screens, PauseAfterItsInterstitial) {
+  until("Menu");
+  boardAndDrive("OffRoadMode", 2, "Holder");
+  tap("Canvas/HUD/Pause");
+  // The interstitial comes after the ad manager's loading panel.
+  for (int i = 0; i < 600 && !network().showing(); ++i) frames(1);
+  ASSERT_EQ(network().showing(), sdk::ads::AdFormat::Interstitial);
+  frames(1);
+  const ScreenImage ad = shoot("interstitial");
+  {
+    // The test-ad mark in the top-left corner, with its words on it.
+    const window::ScreenRect corner{0, 0, kWidth * 0.25f, kHeight * 0.2f};
+    EXPECT_GT(ad.shareNear(corner, kTestAdMark, 30, 0), 0.1) << "no test-ad mark";
+    const window::UiLayout layout(kWidth, kHeight);
+    // The ad covers the game: the pause panel's buttons are not to be seen.
+    for (const char* path : {"Canvas/PausePanel/Resume", "Canvas/PausePanel/Home"}) {
+      const window::PlacedUi p = placed(path);
+      EXPECT_LT(ad.shareNear(p.rect, p.ui->color, 12), 0.05) << path << " shows through the ad";
+    }
+    // The close control, and a tap on it closes the ad.
+    const window::ScreenRect close = window::AdOverlayRenderer::closeControl(layout);
+    EXPECT_GT(difference(ad.mean(close), ad.meanAround(close)), 8) << "no close control";
+    ASSERT_TRUE(window::AdOverlayRenderer::tap(engine().adOverlay(), layout, close.x + close.width / 2,
+                                               close.y + close.height / 2));
+  }
+  frames(3);
+  ASSERT_FALSE(network().showing()) << "the close control did not close the ad";
+  seconds(1);
+  const ScreenImage image = shoot("pause");
+  expectButtonsShown(image, "Canvas/PausePanel", 3);
+  // The HUD is off under the pause panel, the level's caption and counters with it.
+  EXPECT_FALSE(object("Canvas/HUD").activeInHierarchy());
+}
+
+}  // namespace
+}  // namespace screens

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "engine/AdOverlay.h"
+#include "engine/UiElement.h"
+#include "window/UiLayout.h"
+
+namespace window {
+
+class UiRenderer;
+
+// The ads SDK's layer over the game: the banners at their places and sizes on the UI's reference
+// canvas (scaled as the UI is), a full-screen ad over everything with its close control, each marked
+// as a test ad. Drawn after the UI pass with the UI's own renderer; reads only the engine's ad
+// overlay data.
+class AdOverlayRenderer {
+ public:
+  // Where a surface lies on the screen of `layout`.
+  static ScreenRect place(const engine::AdSurface& surface, const UiLayout& layout);
+  // A full-screen ad's close control: the top-right corner, a finger's width from the edges.
+  static ScreenRect closeControl(const UiLayout& layout);
+  // A finger goes down at (x, y): true when an ad takes it. A full-screen ad takes every finger (the
+  // game under it hears none) and marks a tap on its close control, or on itself, for the ad network.
+  // Banners take none: the simulated network's banners do nothing when tapped, so the game's own
+  // buttons under them stay within reach.
+  static bool tap(engine::AdOverlay& overlay, const UiLayout& layout, float x, float y);
+
+  void draw(const engine::AdOverlay& overlay, const UiLayout& layout, UiRenderer& ui, int width, int height);
+
+ private:
+  void add(const ScreenRect& rect, engine::UiKind kind, const engine::Color& color, std::string text = {},
+           int fontSize = 24);
+  void banner(const engine::AdSurface& surface, const ScreenRect& rect, float scale);
+  void fullScreen(const engine::AdSurface& surface, const UiLayout& layout);
+
+  // Stable places for the elements the placed list points at.
+  std::deque<engine::UiElement> elements_;
+  std::vector<PlacedUi> placed_;
+};
+
+}  // namespace window
