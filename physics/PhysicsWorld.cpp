@@ -20,6 +20,9 @@ using engine::Vec3;
 
 // How far below its surface a plane or a road reaches.
 constexpr float kGroundDepth = 1.0f;
+// Solver iterations of a joint: a chain of light planks under a heavy bus stretches at the default.
+constexpr int kJointIterations = 200;
+constexpr btScalar kJointErp = 0.8f;
 
 struct Pose {
   Vec3 position;
@@ -240,6 +243,8 @@ void PhysicsWorld::link(Body& a, const engine::Joint& joint, Body& b) {
   } else {
     constraint = std::make_unique<btPoint2PointConstraint>(*a.rigid, *b.rigid, pivotA, pivotB);
   }
+  constraint->setOverrideNumSolverIterations(kJointIterations);
+  constraint->setParam(BT_CONSTRAINT_ERP, kJointErp);
   bullet_->world.addConstraint(constraint.get(), true);
   joints_.push_back(std::make_unique<Link>(Link{a.object, b.object, std::move(constraint)}));
 }

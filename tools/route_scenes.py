@@ -70,8 +70,8 @@ def pose(p, r=(0, 0, 0)):
 
 SEGMENT = 2.0            # metres of bridge per plank
 PLANK = (8, 0.3)         # a plank's width and thickness
-PLANK_MASS = 400         # kg
-BRIDGE_SAG = 0.4         # metres the middle of a ten-plank bridge hangs below its banks, unloaded
+PLANK_MASS = 1000        # kg: a hardwood plank of its size weighs some three times that
+BRIDGE_SAG = 0.4         # metres the middle of a bridge hangs below its banks, unloaded
 RIVER_DEPTH = 6.0        # metres from the banks down to the river bed
 ON_FOOT_START = (-6, 0.9, 2)  # where the driver stands at a level's start, beside the bus
 
@@ -112,7 +112,7 @@ def level(mode, k, bridge):
     pick_z, mud_z, water_z = 120 + 10 * k, 220 + 15 * k, 300 + 15 * k
     drop_z = length - 40
     # The ground reaches 50 m past both ends of the road; a bridge's river cuts it in two banks.
-    gap = (bridge[3], round(bridge[3] + hanging_chain(bridge[0], SEGMENT, BRIDGE_SAG * bridge[0] / 10)[1], 3)) \
+    gap = (bridge[3], round(bridge[3] + hanging_chain(bridge[0], SEGMENT, BRIDGE_SAG)[1], 3)) \
         if bridge else None
     near_end = gap[0] if gap else length + 50
     children = [
@@ -168,7 +168,7 @@ def level(mode, k, bridge):
                 out.append(hinge(far_bank, SEGMENT / 2))
             return out
 
-        planks, span = hanging_chain(count, SEGMENT, BRIDGE_SAG * count / 10)
+        planks, span = hanging_chain(count, SEGMENT, BRIDGE_SAG)
         children.append(obj("Bridge", position=[x0, -PLANK[1] / 2, start], children=[
             obj(f"Segment{i}", position=[0, round(y, 4), round(z, 4)], rotation=[round(pitch, 4), 0, 0],
                 visual=box([PLANK[0], PLANK[1], SEGMENT - 0.05], "#8b5a2b"),
