@@ -20,7 +20,10 @@ constexpr float kDegrees = 180.0f / std::numbers::pi_v<float>;
 constexpr float kSkin = 0.01f;
 // Deeper than this inside something, it is pushed out before it moves.
 constexpr float kPenetration = 0.005f;
+constexpr float kGroundProbe = 4 * kSkin;
 constexpr int kSlides = 4;
+// How far past an edge it looks for the top it steps onto.
+constexpr float kEdgeReach = 0.05f;
 constexpr int kRecoveries = 4;
 
 btVector3 toBt(Vec3 v) {
@@ -131,7 +134,20 @@ Vec3 CharacterController::worldDirection(Vec3 stick) const {
   return turn.rotate({stick.x, 0, stick.z});
 }
 
-Vec3 CharacterController::sweep(Vec3 from, Vec3 to, Vec3* normal, bool* hit) const {
+bool CharacterController::standsOnEdge(Vec3 centre, Vec3 point, float walkable) const {
+  Vec3 out{point.x - centre.x, 0, point.z - centre.z};
+  const float l = length(out);
+  if (l < 1e-4f) return false;
+  out = out * (kEdgeReach / l);
+  const btVector3 from = toBt(point + out + Vec3{0, kEdgeReach, 0});
+  const btVector3 to = toBt(point + out - Vec3{0, kEdgeReach, 0});
+  btCollisionWorld::ClosestRayResultCallback ray(from, to);
+  world_.rayTest(from, to, ray);
+  return ray.hasHit() && meets(ray.m_collisionObject, collider_.get()) &&
+         ray.m_hitNormalWorld.y() >= walkable;
+}
+
+Vec3 CharacterController::sweep(Vec3 from, Vec3 to, Vec3* normal, bool* hit, Vec3* point) const {
   *hit = false;
   const Vec3 move = to - from;
   const float distance = length(move);
@@ -143,6 +159,7 @@ Vec3 CharacterController::sweep(Vec3 from, Vec3 to, Vec3* normal, bool* hit) con
   if (!callback.hasHit()) return to;
   *hit = true;
   *normal = toVec(callback.m_hitNormalWorld);
+  if (point) *point = toVec(callback.m_hitPointWorld);
   const float travel = std::max(static_cast<float>(callback.m_closestHitFraction) * distance - kSkin, 0.0f);
   return from + move * (travel / distance);
 }
@@ -194,8 +211,15 @@ void CharacterController::step(const engine::Input& input, float dt) {
   // step, but not off an edge.
   const float walkable = std::cos(kMaxSlope / kDegrees);
   const float drop = (raised.y - start.y) + fallSpeed_ * dt;
-  Vec3 at = sweep(moved, moved - Vec3{0, drop, 0}, &normal, &hit);
-  bool onGround = hit && normal.y >= walkable;
+  // Each look for the ground starts a little above: a sweep that starts touching finds nothing.
+  const Vec3 lift{0, kGroundProbe, 0};
+  Vec3 point;
+  Vec3 at = sweep(moved + lift, moved - Vec3{0, drop, 0}, &normal, &hit, &point);
+  // Stepping onto a kerb its round foot meets the edge first, at a slant: what counts is the top beyond.
+  // Only an edge it could have stepped up to: no higher above its feet than its step height.
+  const float feet = start.y - static_cast<float>(shape_->getHalfHeight() + shape_->getRadius());
+  bool onGround = hit && (normal.y >= walkable ||
+                          (point.y - feet <= walker.stepHeight + kSkin && standsOnEdge(at, point, walkable)));
   if (!onGround && hit) {
     // Too steep to stand on: it slides down along it.
     Vec3 rest = (moved - Vec3{0, drop, 0}) - at;
@@ -203,7 +227,7 @@ void CharacterController::step(const engine::Input& input, float dt) {
     at = sweep(at, at + rest, &normal, &hit);
   }
   if (!onGround && grounded_) {
-    const Vec3 below = sweep(at, at - Vec3{0, walker.stepHeight, 0}, &normal, &hit);
+    const Vec3 below = sweep(at + lift, at - Vec3{0, walker.stepHeight, 0}, &normal, &hit);
     if (hit && normal.y >= walkable) {
       at = below;
       onGround = true;

@@ -51,8 +51,9 @@ class CharacterController {
   void placed();
 
  private:
-  struct Sweep;
-  engine::Vec3 sweep(engine::Vec3 from, engine::Vec3 to, engine::Vec3* normal, bool* hit) const;
+  engine::Vec3 sweep(engine::Vec3 from, engine::Vec3 to, engine::Vec3* normal, bool* hit,
+                     engine::Vec3* point = nullptr) const;
+  bool standsOnEdge(engine::Vec3 centre, engine::Vec3 point, float walkable) const;
   engine::Vec3 slide(engine::Vec3 from, engine::Vec3 move) const;
   engine::Vec3 recover(engine::Vec3 at) const;
   void write(engine::Vec3 at, float yaw);
