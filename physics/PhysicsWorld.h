@@ -38,7 +38,8 @@ class CharacterController;
 // A joint of a body's data holds it to the other object's body while both are in the world (a
 // hinge when it has an axis, else a point the two turn about), made when the later of the two comes
 // in, gone when either leaves; the two do not collide with each other. Between two statics there is
-// none to make.
+// none to make. Joints are solved with many more iterations than contacts, so that a chain of planks
+// under a bus gives by centimetres, not metres.
 //
 // An object with walker data is no rigid body: a CharacterController walks it, after the bodies have
 // moved in each step, from the engine's input; volumes hear it like a body.
