@@ -55,7 +55,8 @@ struct Walker {
   float turnSpeed = 540.0f;  // degrees per second it turns toward where it walks
   float stepHeight = 0.3f;   // what it steps up onto without climbing (0 or more)
   // The on-foot view that the stick's x (right) and y (forward) are relative to, by its turn about
-  // the vertical; it keeps its offset to the walker as the walker moves. Empty: the world's x and z.
+  // the vertical; it keeps its offset to the walker as the walker moves, and the stick walks it only
+  // while the view is active. Empty: the world's x and z, always.
   std::string viewPath;
   SceneObject* view = nullptr;  // resolved at load
 };

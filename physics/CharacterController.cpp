@@ -198,7 +198,10 @@ Vec3 CharacterController::recover(Vec3 at) const {
 
 void CharacterController::step(const engine::Input& input, float dt) {
   const engine::Walker& walker = *object_.walker;
-  const Vec3 direction = worldDirection(stickOf(input));
+  // The stick walks it only while its view is on: between the instruction panel and boarding.
+  const engine::SceneObject* view = walker.view;
+  const bool listening = !view || view->activeInHierarchy();
+  const Vec3 direction = listening ? worldDirection(stickOf(input)) : Vec3{};
   const Vec3 start = recover(position_);
   fallSpeed_ = grounded_ ? 0 : std::min(fallSpeed_ + gravity_ * dt, kMaxFallSpeed);
 

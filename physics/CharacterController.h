@@ -22,6 +22,7 @@ namespace physics {
 // response), so it never shoves a body and no body shoves it, but its sweeps stop at statics and
 // bodies alike, so it walks into no wall, bus or plank.
 //
+// The stick walks it only while its view (when it has one) is active: the on-foot phase of a level.
 // The object's position is the capsule's centre, its rotation a turn about the vertical only: it turns
 // toward where it walks at the walker's turn speed. Nothing random and no clock but the step: the
 // same inputs give the same path.

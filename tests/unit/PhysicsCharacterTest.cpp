@@ -107,6 +107,21 @@ TEST_F(PhysicsCharacterTest, WalksOneSecondAtItsSpeedWhereTheStickPointsAndFaces
   }
 }
 
+// While its view is off (the intro, the instruction panel) the stick does not walk it; it does once
+// the view is on.
+TEST_F(PhysicsCharacterTest, TheStickWalksItOnlyWhileItsViewIsOn) {
+  load({kGround, walker(0, 0)});
+  world->frames(5);
+  object("View").setActive(false);
+  input().joystick() = {0, 1};
+  world->frames(30);
+  EXPECT_NEAR(object("Driver").position().z, 0.0f, 1e-4f);
+  object("View").setActive(true);
+  world->frames(30);
+  input().joystick() = {};
+  EXPECT_NEAR(object("Driver").position().z, 1.0f, 0.02f);
+}
+
 // Let go 3 m above the ground it falls as a body does and stands on it, at half its height plus the
 // centimetre it keeps clear; placed high again, it is there at once and falls again from rest.
 TEST_F(PhysicsCharacterTest, FallsLandsAndIsPlacedLikeAnyObject) {
