@@ -28,12 +28,13 @@ class CharacterController;
 // velocity is multiplied by 1 / (1 + drag * step), the angular one likewise by angularDrag, so a drag
 // of 50 keeps about a half of the velocity per step and stops a body within a few frames.
 //
-// Volumes hear the bodies (mass above 0, frozen ones too) and the walkers that touch them, except the
-// body of their own object or of an object above it; statics touch no volume. Every step, for every volume in
-// the order the volumes became active and every touching body in the order the bodies did: enter on the first
-// step of a touch, stay on every later one; then exit for the touches that ended. Each report goes to both
-// objects through Engine::reportTrigger, naming the other one and its tag. A touch that ends because one side
-// was deactivated is left to the engine, which reports that exit itself.
+// Volumes hear the bodies (mass above 0, frozen ones too) and the walkers that touch them, except
+// the body of their own object or of an object above it; statics touch no volume. Every step, for
+// every volume in the order the volumes became active and every touching body in the order the
+// bodies did: enter on the first step of a touch, stay on every later one; then exit for the touches
+// that ended. Each report goes to both objects through Engine::reportTrigger, naming the other one
+// and its tag. A touch that ends because one side was deactivated is left to the engine, which
+// reports that exit itself.
 //
 // A joint of a body's data holds it to the other object's body while both are in the world (a
 // hinge when it has an axis, else a point the two turn about), made when the later of the two comes
