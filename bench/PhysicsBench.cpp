@@ -62,12 +62,11 @@ class RouteWorld {
   RouteWorld& operator=(const RouteWorld&) = delete;
 
   physics::PhysicsWorld& physics() { return *physics_; }
-  // How far below its place at load the lowest segment of the bridge hangs (the ground is 0.25 m
-  // below it).
+  // How far below the banks the lowest segment of the bridge hangs (the river bed is 6 m below them).
   float sag() const {
     float lowest = 0;
     for (const auto& segment : bridge_->children()) lowest = std::min(lowest, segment->position().y);
-    return -lowest;
+    return -(lowest + bridge_->position().y);
   }
   // The farthest segment along the bridge: where the last one was laid when the bridge holds together.
   float reach() const {

@@ -46,6 +46,21 @@ struct RigidBody {
   std::vector<Joint> joints;
 };
 
+// The on-foot character: the physics walks its body's capsule (radius half the larger of the size's x
+// and z, height its y) from the driver's joystick and the keys' "Horizontal" and "Vertical" axes,
+// turns it to face where it walks, lets it fall and stops it at what it meets. Nothing pushes it, and
+// it pushes nothing. The loader refuses a walker without a body and speeds that are not above 0.
+struct Walker {
+  float speed = 2.0f;        // metres per second at full stick
+  float turnSpeed = 540.0f;  // degrees per second it turns toward where it walks
+  float stepHeight = 0.3f;   // what it steps up onto without climbing (0 or more)
+  // The on-foot view that the stick's x (right) and y (forward) are relative to, by its turn about
+  // the vertical; it keeps its offset to the walker as the walker moves, and the stick walks it only
+  // while the view is active. Empty: the world's x and z, always.
+  std::string viewPath;
+  SceneObject* view = nullptr;  // resolved at load
+};
+
 // A volume that reports enter, stay and exit of other colliders, with their tags. Its own tag is
 // its object's.
 struct TriggerVolume {

@@ -127,9 +127,38 @@ Joint readJoint(const json& data, SceneObject& object, std::size_t index, LoadCo
     if (!target) ctx.fail(at, "no object \"" + path + "\" in the scene");
     if (target == &object) ctx.fail(at, "a body cannot be held to itself");
     if (!target->body) ctx.fail(at, "object \"" + path + "\" has no body to hold to");
+    if (target->walker) ctx.fail(at, "object \"" + path + "\" walks: it has no body to hold to");
     object.body->joints[index].to = target;
   });
   return joint;
+}
+
+// What walks the on-foot character: its body's capsule, at a speed above 0.
+void readWalker(const json& data, SceneObject& object, LoadContext& ctx, const std::string& where) {
+  requireKeys(data, {"speed", "turnSpeed", "stepHeight", "view"}, ctx, where);
+  if (!object.body) ctx.fail(where, "a walker walks its object's body: the object needs a body");
+  if (!object.body->joints.empty()) ctx.fail(where, "a walker is held by no joint");
+  if (object.parent() && object.parent()->parent())
+    ctx.fail(where, "a walker is a top-level object: it walks in the world's coordinates");
+  Walker walker;
+  for (auto [key, value] : {std::pair{"speed", &walker.speed}, std::pair{"turnSpeed", &walker.turnSpeed}}) {
+    *value = read<float>(data, key, *value, ctx, where);
+    if (!(*value > 0)) {
+      std::ostringstream found;
+      found << *value;
+      ctx.fail(where + "/" + key, std::string(key) + " is above 0, found " + found.str());
+    }
+  }
+  walker.stepHeight = readNotNegative(data, "stepHeight", walker.stepHeight, ctx, where);
+  walker.viewPath = read<std::string>(data, "view", "", ctx, where);
+  object.walker = walker;
+  if (walker.viewPath.empty()) return;
+  ctx.later([&ctx, &object, path = walker.viewPath, at = where + "/view"] {
+    SceneObject* view = ctx.resolve(path);
+    if (!view) ctx.fail(at, "no object \"" + path + "\" in the scene");
+    if (view == &object) ctx.fail(at, "a walker is not its own view");
+    object.walker->view = view;
+  });
 }
 
 }  // namespace
@@ -188,8 +217,8 @@ void SceneLoader::build(const std::filesystem::path& file, SceneObject& root, bo
 void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext& ctx,
                               const std::string& where) {
   requireKeys(data,
-              {"name", "tag", "active", "position", "rotation", "ui", "sound", "body", "trigger", "visual",
-               "vehicle", "components", "children"},
+              {"name", "tag", "active", "position", "rotation", "ui", "sound", "body", "walker", "trigger",
+               "visual", "vehicle", "components", "children"},
               ctx, where);
   auto name = read<std::string>(data, "name", "", ctx, where);
   if (name.empty() || name.find('/') != std::string::npos) {
@@ -238,6 +267,8 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext
     }
     object.body = rb;
   }
+  if (auto walker = data.find("walker"); walker != data.end())
+    readWalker(*walker, object, ctx, where + "/walker");
   if (auto trigger = data.find("trigger"); trigger != data.end()) {
     const std::string at = where + "/trigger";
     requireKeys(*trigger, {"shape", "size"}, ctx, at);

@@ -55,6 +55,7 @@ class SceneObject {
   std::optional<UiElement> ui;
   std::optional<SoundSource> sound;
   std::optional<RigidBody> body;
+  std::optional<Walker> walker;
   std::optional<TriggerVolume> trigger;
   std::optional<Visual> visual;
   std::optional<VehicleController> vehicle;

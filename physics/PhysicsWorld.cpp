@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
+#include "physics/CharacterController.h"
 
 namespace physics {
 
@@ -19,6 +20,9 @@ using engine::Vec3;
 
 // How far below its surface a plane or a road reaches.
 constexpr float kGroundDepth = 1.0f;
+// Solver iterations of a joint: a chain of light planks under a heavy bus stretches at the default.
+constexpr int kJointIterations = 200;
+constexpr btScalar kJointErp = 0.8f;
 
 struct Pose {
   Vec3 position;
@@ -136,6 +140,7 @@ PhysicsWorld::PhysicsWorld(engine::Engine& engine) : engine_(engine), bullet_(st
 }
 
 PhysicsWorld::~PhysicsWorld() {
+  characters_.clear();
   for (auto& link : joints_) bullet_->world.removeConstraint(link->constraint.get());
   for (auto& body : bodies_) {
     if (body->object) bullet_->world.removeRigidBody(body->rigid.get());
@@ -164,6 +169,13 @@ std::size_t PhysicsWorld::bodyCount() const {
 std::size_t PhysicsWorld::volumeCount() const {
   return static_cast<std::size_t>(
       std::count_if(volumes_.begin(), volumes_.end(), [](const auto& v) { return v->object != nullptr; }));
+}
+
+const CharacterController* PhysicsWorld::characterOf(const SceneObject& object) const {
+  for (const auto& c : characters_) {
+    if (&c->object() == &object) return c.get();
+  }
+  return nullptr;
 }
 
 Vec3 PhysicsWorld::angularVelocity(const SceneObject& object) const {
@@ -231,6 +243,8 @@ void PhysicsWorld::link(Body& a, const engine::Joint& joint, Body& b) {
   } else {
     constraint = std::make_unique<btPoint2PointConstraint>(*a.rigid, *b.rigid, pivotA, pivotB);
   }
+  constraint->setOverrideNumSolverIterations(kJointIterations);
+  constraint->setParam(BT_CONSTRAINT_ERP, kJointErp);
   bullet_->world.addConstraint(constraint.get(), true);
   joints_.push_back(std::make_unique<Link>(Link{a.object, b.object, std::move(constraint)}));
 }
@@ -260,6 +274,7 @@ void PhysicsWorld::drop(SceneObject& object) {
   for (auto& volume : volumes_) {
     if (volume->object == &object) volume->object = nullptr;
   }
+  std::erase_if(characters_, [&](const auto& c) { return &c->object() == &object; });
   // The engine reports the exits this owes (it keeps the overlaps our reports made); nothing to tell.
   std::erase_if(touches_, [&](const Touch& t) { return t.volume == &object || t.body == &object; });
 }
@@ -273,7 +288,9 @@ bool PhysicsWorld::tracked(const SceneObject* object) const {
   if (!object || !object->activeInHierarchy()) return false;
   const auto has = [object](const auto& entry) { return entry->object == object; };
   return std::any_of(bodies_.begin(), bodies_.end(), has) ||
-         std::any_of(volumes_.begin(), volumes_.end(), has);
+         std::any_of(volumes_.begin(), volumes_.end(), has) ||
+         std::any_of(characters_.begin(), characters_.end(),
+                     [object](const auto& c) { return &c->object() == object; });
 }
 
 void PhysicsWorld::objectLeaving(SceneObject& object) {
@@ -281,7 +298,11 @@ void PhysicsWorld::objectLeaving(SceneObject& object) {
 }
 
 void PhysicsWorld::objectActivated(SceneObject& object) {
-  if (object.body) addBody(object);
+  if (object.walker) {
+    characters_.push_back(std::make_unique<CharacterController>(object, bullet_->world, kGravity));
+  } else if (object.body) {
+    addBody(object);
+  }
   if (object.trigger) addVolume(object);
 }
 
@@ -299,6 +320,9 @@ void PhysicsWorld::objectPlaced(SceneObject& object) {
     body->rigid->setAngularVelocity(btVector3(0, 0, 0));
     body->rigid->clearForces();
     body->object->body->velocity = {};
+  }
+  for (auto& c : characters_) {
+    if (isBelow(c->object(), object)) c->placed();
   }
 }
 
@@ -386,17 +410,22 @@ struct TouchCollector : btCollisionWorld::ContactResultCallback {
 void PhysicsWorld::findTouches() {
   std::vector<Touch> now;
   std::vector<Report> reports;
+  // What volumes hear: the moving bodies, then the walkers.
+  std::vector<std::pair<SceneObject*, const btCollisionObject*>> movers;
+  for (auto& body : bodies_) {
+    if (body->object && body->dynamic) movers.emplace_back(body->object, body->rigid.get());
+  }
+  for (auto& c : characters_) movers.emplace_back(&c->object(), &c->collider());
   for (auto& volume : volumes_) {
     if (!volume->object) continue;
     volume->probe.setWorldTransform(toBullet(worldPose(*volume->object)));
     TouchCollector collector;
     bullet_->world.contactTest(&volume->probe, collector);
-    for (auto& body : bodies_) {
-      if (!body->object || !body->dynamic || isBelow(*volume->object, *body->object)) continue;
-      if (std::find(collector.found.begin(), collector.found.end(), body->rigid.get()) ==
-          collector.found.end())
+    for (const auto& [mover, collider] : movers) {
+      if (isBelow(*volume->object, *mover)) continue;
+      if (std::find(collector.found.begin(), collector.found.end(), collider) == collector.found.end())
         continue;
-      const Touch touch{volume->object, body->object};
+      const Touch touch{volume->object, mover};
       const bool known = std::any_of(touches_.begin(), touches_.end(), [&](const Touch& t) {
         return t.volume == touch.volume && t.body == touch.body;
       });
@@ -428,6 +457,9 @@ void PhysicsWorld::step() {
   bullet_->world.stepSimulation(static_cast<btScalar>(kStep), 0, static_cast<btScalar>(kStep));
   ++steps_;
   writeBack();
+  writing_ = true;
+  for (auto& c : characters_) c->step(engine_.input(), static_cast<float>(kStep));
+  writing_ = false;
   findTouches();
 }
 

@@ -15,6 +15,8 @@ class SceneObject;
 
 namespace physics {
 
+class CharacterController;
+
 // The physics world of the loaded scenes: a rigid body for every active object with body data, a
 // volume for every active object with trigger data. Stepped in beforeFrame at a fixed step of game
 // time, so the frame's components see the poses and trigger reports of the steps due by then; no
@@ -26,17 +28,22 @@ namespace physics {
 // velocity is multiplied by 1 / (1 + drag * step), the angular one likewise by angularDrag, so a drag
 // of 50 keeps about a half of the velocity per step and stops a body within a few frames.
 //
-// Volumes hear the bodies (mass above 0, frozen ones too) that touch them, except the body of their
-// own object or of an object above it; statics touch no volume. Every step, for every volume in the
-// order the volumes became active and every touching body in the order the bodies did: enter on the
-// first step of a touch, stay on every later one; then exit for the touches that ended. Each report
-// goes to both objects through Engine::reportTrigger, naming the other one and its tag. A touch that
-// ends because one side was deactivated is left to the engine, which reports that exit itself.
+// Volumes hear the bodies (mass above 0, frozen ones too) and the walkers that touch them, except
+// the body of their own object or of an object above it; statics touch no volume. Every step, for
+// every volume in the order the volumes became active and every touching body in the order the
+// bodies did: enter on the first step of a touch, stay on every later one; then exit for the touches
+// that ended. Each report goes to both objects through Engine::reportTrigger, naming the other one
+// and its tag. A touch that ends because one side was deactivated is left to the engine, which
+// reports that exit itself.
 //
 // A joint of a body's data holds it to the other object's body while both are in the world (a
 // hinge when it has an axis, else a point the two turn about), made when the later of the two comes
 // in, gone when either leaves; the two do not collide with each other. Between two statics there is
-// none to make.
+// none to make. Joints are solved with many more iterations than contacts, so that a chain of planks
+// under a bus gives by centimetres, not metres.
+//
+// An object with walker data is no rigid body: a CharacterController walks it, after the bodies have
+// moved in each step, from the engine's input; volumes hear it like a body.
 class PhysicsWorld final : public engine::ObjectListener, public engine::FrameListener {
  public:
   static constexpr double kStep = 1.0 / 60.0;
@@ -62,6 +69,8 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   std::size_t bodyCount() const;
   std::size_t volumeCount() const;
   std::size_t jointCount() const { return joints_.size(); }
+  // The controller that walks the object, null when it walks in no world.
+  const CharacterController* characterOf(const engine::SceneObject& object) const;
   // The body's angular velocity (radians per second), zero for an object with no body in the world.
   engine::Vec3 angularVelocity(const engine::SceneObject& object) const;
 
@@ -99,6 +108,7 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   std::vector<std::unique_ptr<Body>> bodies_;
   std::vector<std::unique_ptr<Volume>> volumes_;
   std::vector<std::unique_ptr<Link>> joints_;
+  std::vector<std::unique_ptr<CharacterController>> characters_;
   std::vector<Touch> touches_;
   std::int64_t steps_ = 0;
   std::int64_t stepsDue_ = -1;  // set from the game time at the first frame heard

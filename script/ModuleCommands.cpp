@@ -3,10 +3,12 @@
 #include "host/AdNetworkModule.h"
 #include "host/ConsentHostModule.h"
 #include "host/CrashReportModule.h"
+#include "host/PhysicsModule.h"
 #include "host/WindowModule.h"
 #include "script/AdsCommands.h"
 #include "script/ConsentCommands.h"
 #include "script/CrashCommands.h"
+#include "script/WalkCommands.h"
 #include "script/WindowCommands.h"
 
 namespace script {
@@ -17,6 +19,7 @@ ModuleCommands ModuleCommands::forGame() {
   commands.on<host::ConsentHostModule>(addConsentCommands);
   commands.on<host::CrashReportModule>(addCrashCommands);
   commands.on<host::WindowModule>(addWindowCommands);
+  commands.on<host::PhysicsModule>(addWalkCommands);
   return commands;
 }
 

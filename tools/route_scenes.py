@@ -6,6 +6,7 @@ panels. The buses and their variant lists come from config/buses.json, in its or
 Run from the repository root: python3 tools/route_scenes.py
 """
 import json
+import math
 import pathlib
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -67,6 +68,41 @@ def pose(p, r=(0, 0, 0)):
     return {"position": list(p), "rotation": list(r)}
 
 
+SEGMENT = 2.0            # metres of bridge per plank
+PLANK = (8, 0.3)         # a plank's width and thickness
+PLANK_MASS = 1000        # kg: a hardwood plank of its size weighs some three times that
+BRIDGE_SAG = 0.4         # metres the middle of a bridge hangs below its banks, unloaded
+RIVER_DEPTH = 6.0        # metres from the banks down to the river bed
+ON_FOOT_START = (-6, 0.9, 2)  # where the driver stands at a level's start, beside the bus
+
+
+def ground(name, x0, z_from, z_to, colour):
+    """A static ground plane from z_from to z_to, 200 m wide."""
+    return obj(name, visual=box([200, 0, z_to - z_from], colour, "plane"),
+               body={"shape": "plane", "size": [200, 0, z_to - z_from], "mass": 0, "constraints": "freeze-all"},
+               position=[x0, 0, (z_from + z_to) / 2])
+
+
+def hanging_chain(count, seg, sag):
+    """(y, z, pitch) of each plank of a chain of `count` planks of length `seg` whose joints lie on a
+    circular arc below the chord from (0, 0) to (0, span), its middle `sag` below it."""
+    def arc(a):
+        # Half angle a of the arc: its radius makes every plank a chord of length seg.
+        radius = seg / (2 * math.sin(a / count))
+        return radius, radius * (1 - math.cos(a))
+    lo, hi = 1e-9, 1.0
+    for _ in range(200):
+        mid = (lo + hi) / 2
+        lo, hi = (mid, hi) if arc(mid)[1] < sag else (lo, mid)
+    a = (lo + hi) / 2
+    radius, _ = arc(a)
+    span = 2 * radius * math.sin(a)
+    joints = [(radius * math.cos(a) - radius * math.cos(t), span / 2 + radius * math.sin(t))
+              for t in (-a + 2 * a * i / count for i in range(count + 1))]
+    return [((y0 + y1) / 2, (z0 + z1) / 2, math.degrees(math.atan2(-(y1 - y0), z1 - z0)))
+            for (y0, z0), (y1, z1) in zip(joints, joints[1:])], span
+
+
 def level(mode, k, bridge):
     """One level: a road strip along +z with its stops, checkpoints and zones; z grows with the route."""
     length = 600 + 120 * k
@@ -75,11 +111,13 @@ def level(mode, k, bridge):
     ground_colour = "#f4f8fb" if mode == "snow" else "#6b8e4e"
     pick_z, mud_z, water_z = 120 + 10 * k, 220 + 15 * k, 300 + 15 * k
     drop_z = length - 40
+    # The ground reaches 50 m past both ends of the road; a bridge's river cuts it in two banks.
+    gap = (bridge[3], round(bridge[3] + hanging_chain(bridge[0], SEGMENT, BRIDGE_SAG)[1], 3)) \
+        if bridge else None
+    near_end = gap[0] if gap else length + 50
     children = [
-        obj("Ground", visual=box([200, 0, length + 100], ground_colour, "plane"),
-            body={"shape": "plane", "size": [200, 0, length + 100], "mass": 0, "constraints": "freeze-all"},
-            position=[x0, 0, length / 2]),
-        obj("Road", visual=box([8, 0.02, length], road_colour, "road"), position=[x0, 0.01, length / 2]),
+        ground("Ground", x0, -50, near_end, ground_colour),
+        obj("Road", visual=box([8, 0.02, near_end], road_colour, "road"), position=[x0, 0.01, near_end / 2]),
         obj("BusStart", visual=box([3, 0.02, 12], "#ffd400", "road"), position=[x0, 0.02, 10]),
         obj("PickStop", position=[x0 + 6, 0, pick_z], visual=box([4, 3, 1], "#2f6fd1"),
             children=[obj("Shelter", visual=box([4, 2.6, 1.5], "#8fb3e0"), position=[0, 1.3, 0])]),
@@ -99,27 +137,45 @@ def level(mode, k, bridge):
     ]
     if bridge:
         count, before, after, start = bridge
-        seg = 2.0
-        children.append(marker("BridgeBefore", before, [x0, 1.5, start - 6], [8, 3, 2]))
-        # A chain of planks hinged across the road, each to the one before it and the end ones to the
-        # ground of the banks, so that it sags and swings under the bus.
-        bank = f"Levels/Level{k}/Ground"
+        far = gap[1]
+        children += [
+            ground("GroundFar", x0, far, length + 50, ground_colour),
+            obj("RoadFar", visual=box([8, 0.02, length - far], road_colour, "road"),
+                position=[x0, 0.01, (far + length) / 2]),
+            # The river below: its bed a static plane the depth of the gorge down, the water above it.
+            obj("RiverBed", position=[x0, -RIVER_DEPTH, (start + far) / 2],
+                visual=box([200, 0, far - start + 2], "#6e5b3e", "plane"),
+                body={"shape": "plane", "size": [200, 0, far - start + 2], "mass": 0}),
+            obj("River", visual=box([200, 0, far - start], "#2d7fc1d0", "plane"),
+                position=[x0, 1.5 - RIVER_DEPTH, (start + far) / 2]),
+            obj("BankWall", visual=box([200, RIVER_DEPTH, 0.5], "#7a6a50"),
+                position=[x0, -RIVER_DEPTH / 2, start - 0.25]),
+            obj("BankWallFar", visual=box([200, RIVER_DEPTH, 0.5], "#7a6a50"),
+                position=[x0, -RIVER_DEPTH / 2, far + 0.25]),
+            marker("BridgeBefore", before, [x0, 1.5, start - 6], [8, 3, 2]),
+        ]
+        # A chain of planks hinged across the river, each to the one before it and the end ones to the
+        # banks. It is laid out hanging: a little longer than the gap, so that it sags and swings under
+        # the bus (as far as its slack lets it, which keeps the bus out of the water).
+        near_bank, far_bank = f"Levels/Level{k}/Ground", f"Levels/Level{k}/GroundFar"
 
         def hinge(to, z):
             return {"to": to, "anchor": [0, 0, z], "axis": [1, 0, 0]}
 
         def joints(i):
-            out = [hinge(bank if i == 0 else f"Levels/Level{k}/Bridge/Segment{i - 1}", -seg / 2)]
+            out = [hinge(near_bank if i == 0 else f"Levels/Level{k}/Bridge/Segment{i - 1}", -SEGMENT / 2)]
             if i == count - 1:
-                out.append(hinge(bank, seg / 2))
+                out.append(hinge(far_bank, SEGMENT / 2))
             return out
 
-        children.append(obj("Bridge", position=[x0, 0.4, start], children=[
-            obj(f"Segment{i}", position=[0, 0, i * seg + seg / 2], visual=box([8, 0.3, seg - 0.05], "#8b5a2b"),
-                body={"shape": "box", "size": [8, 0.3, seg - 0.05], "mass": 150, "drag": 0, "angularDrag": 0.05,
-                      "joints": joints(i)})
-            for i in range(count)]))
-        children.append(marker("BridgeAfter", after, [x0, 1.5, start + count * seg + 6], [8, 3, 2]))
+        planks, span = hanging_chain(count, SEGMENT, BRIDGE_SAG)
+        children.append(obj("Bridge", position=[x0, -PLANK[1] / 2, start], children=[
+            obj(f"Segment{i}", position=[0, round(y, 4), round(z, 4)], rotation=[round(pitch, 4), 0, 0],
+                visual=box([PLANK[0], PLANK[1], SEGMENT - 0.05], "#8b5a2b"),
+                body={"shape": "box", "size": [PLANK[0], PLANK[1], SEGMENT - 0.05], "mass": PLANK_MASS, "drag": 0,
+                      "angularDrag": 0.05, "joints": joints(i)})
+            for i, (y, z, pitch) in enumerate(planks)]))
+        children.append(marker("BridgeAfter", after, [x0, 1.5, far + 6], [8, 3, 2]))
     return obj(f"Level{k}", False, children=children), length, pick_z, drop_z
 
 
@@ -135,7 +191,7 @@ def scene(mode):
         lv, length, pick_z, drop_z = level(mode, k, bridges.get(k))
         levels.append(lv)
         starts.append(pose((0, 1.6, 10)))
-        feet.append(pose((-6, 0, 2), (0, 90, 0)))
+        feet.append(pose(ON_FOOT_START, (0, 90, 0)))
         picks.append(pose((0, 1.6, pick_z - 6)))
         drops.append(pose((0, 1.6, drop_z - 6)))
     segments = {}
@@ -157,10 +213,6 @@ def scene(mode):
         obj("BoardingZone", position=[-2.5, -0.6, 3.5], trigger={"shape": "box", "size": [2.5, 2, 2.5]},
             visual=box([2.5, 0.02, 2.5], "#30c04080"),
             components=[{"class": "thiredpersontrigger" if city else "thiredpersontriggerSnow"}]),
-        obj("BridgeSensor", components=[{"class": "BridgeElasticity",
-                                         "fields": {"bridgeSegments": segments["BridgeElasticity"]}}]),
-        obj("BridgeSensor1", components=[{"class": "BridgeElasticity1",
-                                          "fields": {"bridgeSegments": segments["BridgeElasticity1"]}}]),
     ]
     if not city:
         bus_children += [obj("SnowPlough", False, position=[0, -1.0, 6.2], visual=box([3.2, 0.9, 0.6], "#ff8c00", "ramp")),
@@ -168,7 +220,12 @@ def scene(mode):
     bus = obj("Bus", tag="Player", position=[0, 1.6, 10],
               body={"shape": "box", "size": [2.5, 3.2, 11], "mass": 8000},
               vehicle={"cameraViews": 4, "cameraView": 0, "maxEngineSoundVolume": 1},
-              components=[{"class": trig}], children=bus_children)
+              # The bridge components hear the bridge markers through the bus's own body, beside its trigger
+              # handler.
+              components=[{"class": trig},
+                          {"class": "BridgeElasticity", "fields": {"bridgeSegments": segments["BridgeElasticity"]}},
+                          {"class": "BridgeElasticity1", "fields": {"bridgeSegments": segments["BridgeElasticity1"]}}],
+              children=bus_children)
 
     H = "LevelController"
     def hcall(op):
@@ -296,10 +353,13 @@ def scene(mode):
         obj("CallAds", components=[{"class": "CallAds"}]),
         obj("Levels", children=levels),
         bus,
-        obj("ThirdPerson", tag="ThiredPerson", position=[-6, 0, 2],
+        # The on-foot driver: a capsule that the physics walks (its place is the capsule's centre, so
+        # it stands on the ground at half its height), and the view it walks relative to, which follows it.
+        obj("ThirdPerson", tag="ThiredPerson", position=list(ON_FOOT_START),
             body={"shape": "capsule", "size": [0.6, 1.8, 0.6], "mass": 70, "freezeRotation": True},
+            walker={"speed": 2.5, "turnSpeed": 540, "stepHeight": 0.3, "view": "ThirdPersonView"},
             visual=box([0.6, 1.8, 0.6], "#e0b080", "capsule")),
-        obj("ThirdPersonView", position=[-6, 1.7, -2]),
+        obj("ThirdPersonView", position=[ON_FOOT_START[0], ON_FOOT_START[1] + 0.8, ON_FOOT_START[2] - 4]),
         obj("VehicleCamera", False, position=[0, 6, -8]),
         obj("Sounds", children=sounds),
         canvas,

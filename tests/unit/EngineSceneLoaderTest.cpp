@@ -173,7 +173,56 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"HingeWithoutADirection",
                     R"({"objects": [{"name": "A", "body": {"joints": [{"to": "B", "axis": [0, 0, 0]}]}},
                                     {"name": "B", "body": {}}]})",
-                    "/objects/0/body/joints/0/axis", "needs a direction"}),
+                    "/objects/0/body/joints/0/axis", "needs a direction"},
+        RefusalCase{"AnchorBeyondAFloat",
+                    R"({"objects": [{"name": "A", "body": {"joints": [{"to": "B", "anchor": [0, 1e39, 0]}]}},
+                                    {"name": "B", "body": {}}]})",
+                    "/objects/0/body/joints/0/anchor/1", "out of range"},
+        RefusalCase{"AxisBeyondAFloat",
+                    R"({"objects": [{"name": "A", "body": {"joints": [{"to": "B", "axis": [-1e39, 0, 0]}]}},
+                                    {"name": "B", "body": {}}]})",
+                    "/objects/0/body/joints/0/axis/0", "out of range"},
+        RefusalCase{"RotationBeyondAFloat", R"({"objects": [{"name": "A", "rotation": [0, 0, 4e38]}]})",
+                    "/objects/0/rotation/2", "out of range"},
+        RefusalCase{"VolumeSizeBeyondAFloat",
+                    R"({"objects": [{"name": "A", "trigger": {"size": [1e39, 1, 1]}}]})",
+                    "/objects/0/trigger/size/0", "out of range"},
+        RefusalCase{"JointToAWalker",
+                    R"({"objects": [{"name": "A", "body": {"joints": [{"to": "B"}]}},
+                                    {"name": "B", "body": {}, "walker": {}}]})",
+                    "/objects/0/body/joints/0/to", "object \"B\" walks"},
+        RefusalCase{"WalkerHeldByAJoint",
+                    R"({"objects": [{"name": "A", "body": {"joints": [{"to": "B"}]}, "walker": {}},
+                                    {"name": "B", "body": {}}]})",
+                    "/objects/0/walker", "held by no joint"},
+        RefusalCase{"WalkerWithoutABody", R"({"objects": [{"name": "A", "walker": {"speed": 2}}]})",
+                    "/objects/0/walker", "needs a body"},
+        RefusalCase{"WalkerBelowAnotherObject",
+                    R"({"objects": [{"name": "A", "children": [{"name": "B", "body": {}, "walker": {}}]}]})",
+                    "/objects/0/children/0/walker", "top-level object"},
+        RefusalCase{"WalkingSpeedZero", R"({"objects": [{"name": "A", "body": {}, "walker": {"speed": 0}}]})",
+                    "/objects/0/walker/speed", "speed is above 0, found 0"},
+        RefusalCase{"WalkingSpeedNegative",
+                    R"({"objects": [{"name": "A", "body": {}, "walker": {"speed": -1.5}}]})",
+                    "/objects/0/walker/speed", "speed is above 0, found -1.5"},
+        RefusalCase{"WalkingSpeedBeyondAFloat",
+                    R"({"objects": [{"name": "A", "body": {}, "walker": {"speed": 1e39}}]})",
+                    "/objects/0/walker/speed", "out of range"},
+        RefusalCase{"WalkingSpeedNotANumber",
+                    R"({"objects": [{"name": "A", "body": {}, "walker": {"speed": "fast"}}]})",
+                    "/objects/0/walker/speed", "expected a number"},
+        RefusalCase{"TurnSpeedZero",
+                    R"({"objects": [{"name": "A", "body": {}, "walker": {"turnSpeed": 0}}]})",
+                    "/objects/0/walker/turnSpeed", "turnSpeed is above 0"},
+        RefusalCase{"NegativeStepHeight",
+                    R"({"objects": [{"name": "A", "body": {}, "walker": {"stepHeight": -0.1}}]})",
+                    "/objects/0/walker/stepHeight", "stepHeight is 0 or more"},
+        RefusalCase{"UnknownKeyOfAWalker",
+                    R"({"objects": [{"name": "A", "body": {}, "walker": {"jump": 1}}]})",
+                    "/objects/0/walker/jump", "unknown key \"jump\""},
+        RefusalCase{"WalkerViewMissing",
+                    R"({"objects": [{"name": "A", "body": {}, "walker": {"view": "Camera"}}]})",
+                    "/objects/0/walker/view", "no object \"Camera\" in the scene"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // What a good file gives: every reference resolved, forward ones too.
@@ -215,6 +264,22 @@ TEST(SceneLoaderTest, FlatShapesStaticsAndForwardJointsLoad) {
   EXPECT_EQ(*a.joints[0].axis, (Vec3{1, 0, 0}));
   EXPECT_EQ(a.joints[1].to, root.find("Ground"));
   EXPECT_FALSE(a.joints[1].axis.has_value());
+}
+
+// A walker names its view further down the file; what it leaves out takes the defaults.
+TEST(SceneLoaderTest, AWalkerFindsItsViewAndTakesDefaults) {
+  ProbeWorld world{{}};
+  world.writeScene("Good", R"({"objects": [
+      {"name": "Driver", "body": {"shape": "capsule", "size": [0.6, 1.8, 0.6]},
+       "walker": {"speed": 2.5, "view": "Views/OnFoot"}},
+      {"name": "Views", "children": [{"name": "OnFoot"}]}]})");
+  SceneObject root(world.engine(), "");
+  SceneLoader(world.engine()).build(world.sceneFile("Good"), root, false);
+  const Walker& walker = *root.find("Driver")->walker;
+  EXPECT_EQ(walker.speed, 2.5f);
+  EXPECT_EQ(walker.view, root.find("Views/OnFoot"));
+  EXPECT_EQ(walker.turnSpeed, Walker{}.turnSpeed);
+  EXPECT_EQ(walker.stepHeight, Walker{}.stepHeight);
 }
 
 }  // namespace

@@ -240,7 +240,9 @@ std::vector<std::string> bridge(int count, float drag) {
 }
 
 // Let go straight, the planks sag between the banks and swing up and down; they stay hung (nothing
-// falls away, the ends stay at the banks), and the higher drag leaves the smaller swing.
+// falls away, the ends stay at the banks), and the higher drag leaves the smaller swing. Laid straight
+// between its banks, the chain has no slack: it sags only as far as its joints give, a few tenths of a
+// metre.
 TEST_F(PhysicsWorldTest, AJointedBridgeSagsButHoldsAndDragDampsItsSwing) {
   std::vector<float> swing;
   for (const float drag : {1.0f, 10.0f}) {
@@ -257,8 +259,8 @@ TEST_F(PhysicsWorldTest, AJointedBridgeSagsButHoldsAndDragDampsItsSwing) {
       if (f >= 240) largestSpeed = std::max(largestSpeed, std::fabs(object("Segment6").body->velocity.y));
     }
     swing.push_back(largestSpeed);
-    EXPECT_LT(object("Segment6").position().y, -0.5f);
-    EXPECT_GT(lowest, -4.0f);
+    EXPECT_LT(object("Segment6").position().y, -0.2f);
+    EXPECT_GT(lowest, -1.0f);
     for (int i = 0; i < 12; ++i) {
       const SceneObject& plank = object("Segment" + std::to_string(i));
       EXPECT_GT(plank.position().y, -4.0f) << plank.name();

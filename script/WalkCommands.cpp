@@ -1,0 +1,149 @@
+#include "script/WalkCommands.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/SceneManager.h"
+#include "engine/SceneObject.h"
+#include "host/PhysicsModule.h"
+#include "script/BuiltinCommands.h"
+#include "script/CommandTable.h"
+#include "script/ModuleCommands.h"
+#include "script/ScriptContext.h"
+
+namespace script {
+
+namespace {
+
+using engine::SceneObject;
+using engine::Vec3;
+
+constexpr double kFramesPerSecond = 60.0;
+constexpr double kDefaultWalkLimit = 30.0;
+// Near enough to an object's place to have walked to it, on the ground (height does not count).
+constexpr float kArrived = 0.25f;
+
+double seconds(ArgReader& args, const char* what) {
+  const double s = args.number(what);
+  if (!(s >= 0) || s > kMaxWaitSeconds) {
+    args.fail(fmt::format("{} is 0 to {} (an hour), found {}", what, kMaxWaitSeconds, s));
+  }
+  return s;
+}
+
+float stickValue(ArgReader& args, const char* what) {
+  const double v = args.number(what);
+  if (!(v >= -1 && v <= 1)) args.fail(fmt::format("{} is -1 to 1, found {}", what, v));
+  return static_cast<float>(v);
+}
+
+Vec3 worldPosition(const SceneObject& object) {
+  Vec3 at = object.position();
+  for (const SceneObject* p = object.parent(); p && p->parent(); p = p->parent()) {
+    at = p->position() + engine::Quat::fromEuler(p->rotation()).rotate(at);
+  }
+  return at;
+}
+
+void collectWalkers(SceneObject& root, std::vector<SceneObject*>& out) {
+  for (const auto& child : root.children()) {
+    if (!child->activeInHierarchy()) continue;
+    if (child->walker) out.push_back(child.get());
+    collectWalkers(*child, out);
+  }
+}
+
+// The one on-foot character walking now.
+SceneObject& walkerOf(ScriptContext& ctx) {
+  std::vector<SceneObject*> found;
+  collectWalkers(ctx.engine().scenes().sceneRoot(), found);
+  collectWalkers(ctx.engine().scenes().keptRoot(), found);
+  if (found.empty()) ctx.fail("no on-foot character is active (an object with walker data)");
+  if (found.size() > 1) {
+    ctx.fail("more than one on-foot character is active: \"" + found[0]->path() + "\" and \"" +
+             found[1]->path() + "\"");
+  }
+  return *found.front();
+}
+
+std::string place(Vec3 v) {
+  return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z);
+}
+
+}  // namespace
+
+void addWalkCommands(CommandTable& table) {
+  table.add({.phrase = "walk", .usage = "walk X Y for SECONDS", .compile = [](ArgReader& args) -> Step {
+               const float x = stickValue(args, "X (the stick to the right)");
+               const float y = stickValue(args, "Y (the stick forward)");
+               args.word("for");
+               const auto frames = std::llround(seconds(args, "the seconds of real time") * kFramesPerSecond);
+               return [x, y, frames](ScriptContext& ctx) {
+                 engine::Joystick& stick = ctx.engine().input().joystick();
+                 stick = {x, y};
+                 ctx.runFrames(frames);
+                 stick = {};
+               };
+             }});
+  table.add(
+      {.phrase = "walk to", .usage = "walk to REF [within SECONDS]", .compile = [](ArgReader& args) -> Step {
+         const ObjectRef ref = args.ref();
+         double limit = kDefaultWalkLimit;
+         if (!args.atEnd()) {
+           args.word("within");
+           limit = seconds(args, "the seconds it may take");
+         }
+         const auto most = std::llround(limit * kFramesPerSecond);
+         return [ref, limit, most](ScriptContext& ctx) {
+           SceneObject& walker = walkerOf(ctx);
+           engine::Joystick& stick = ctx.engine().input().joystick();
+           // Straight at the target, as a player holds the stick toward it, easing off in the last step
+           // so as not to overshoot; it goes round nothing.
+           for (long long frame = 0;; ++frame) {
+             SceneObject& target = ctx.resolve(ref);
+             if (!walker.activeInHierarchy()) {
+               stick = {};
+               ctx.fail("the on-foot character \"" + walker.path() + "\" walking to " + ref.written,
+                        "it was deactivated on the way");
+             }
+             const Vec3 from = worldPosition(walker);
+             const Vec3 to = worldPosition(target);
+             const Vec3 d{to.x - from.x, 0, to.z - from.z};
+             const float distance = std::sqrt(d.x * d.x + d.z * d.z);
+             if (distance <= kArrived) break;
+             if (frame >= most) {
+               stick = {};
+               ctx.fail(fmt::format("the on-foot character \"{}\" within {} m of {} (\"{}\", at {}) in {} s",
+                                    walker.path(), kArrived, ref.written, target.path(), place(to), limit),
+                        fmt::format("it at {}, {:.2f} m away", place(from), distance));
+             }
+             const float stepLength = walker.walker->speed / static_cast<float>(kFramesPerSecond);
+             const float strength = std::min(1.0f, distance / stepLength);
+             Vec3 world = d * (strength / distance);
+             // Into the stick's frame: the view's turn about the vertical, undone.
+             if (const SceneObject* view = walker.walker->view) {
+               world = engine::Quat::fromEuler({0, -view->rotation().y, 0}).rotate(world);
+             }
+             stick = {world.x, world.z};
+             ctx.runFrames(1);
+           }
+           stick = {};
+         };
+       }});
+  table.add({.phrase = "place", .usage = "place REF X Y Z", .compile = [](ArgReader& args) -> Step {
+               const ObjectRef ref = args.ref();
+               const auto x = static_cast<float>(args.number("X"));
+               const auto y = static_cast<float>(args.number("Y"));
+               const auto z = static_cast<float>(args.number("Z"));
+               if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+                 args.fail("a place is finite");
+               return [ref, x, y, z](ScriptContext& ctx) { ctx.resolve(ref).setPosition({x, y, z}); };
+             }});
+}
+
+}  // namespace script

@@ -1,0 +1,158 @@
+// The route scenes' own bridges (as tools/route_scenes.py lays them out) in the physics world: hung
+// over their river between two banks, they sag under a load, hold a bus and swing less under the
+// drags the bridge components give them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "physics/PhysicsWorld.h"
+#include "tests/unit/EngineProbe.h"
+
+namespace engine::testing {
+namespace {
+
+using nlohmann::json;
+
+// Level `level` of the city scene with only its ground, river and bridge, active, and `extra` objects
+// beside it.
+std::string bridgeScene(int level, const std::vector<json>& extra, float drag) {
+  std::ifstream in(std::string(BUSGAME_SOURCE_DIR) + "/scenes/HolderBus.json");
+  const json scene = json::parse(in);
+  json kept = json::array();
+  for (const json& object : scene["objects"]) {
+    if (object["name"] != "Levels") continue;
+    for (const json& child : object["children"][level]["children"]) {
+      const std::string name = child["name"];
+      if (name != "Ground" && name != "GroundFar" && name != "RiverBed" && name != "Bridge") continue;
+      json copy = child;
+      if (name == "Bridge") {
+        for (json& plank : copy["children"]) {
+          plank["body"]["drag"] = drag;
+          plank["body"]["angularDrag"] = drag;
+        }
+      }
+      kept.push_back(copy);
+    }
+  }
+  json levelObject = {{"name", "Level" + std::to_string(level)}, {"children", kept}};
+  json levels = json::array();
+  for (int k = 0; k < level; ++k) levels.push_back({{"name", "Level" + std::to_string(k)}});
+  levels.push_back(levelObject);
+  json objects = json::array({json{{"name", "Levels"}, {"children", levels}}});
+  for (const json& e : extra) objects.push_back(e);
+  return json{{"objects", objects}}.dump();
+}
+
+json boxAt(const std::string& name, Vec3 at, Vec3 size, float mass) {
+  return {{"name", name},
+          {"position", {at.x, at.y, at.z}},
+          {"body", {{"shape", "box"}, {"size", {size.x, size.y, size.z}}, {"mass", mass}}}};
+}
+
+class PhysicsBridgeTest : public ::testing::Test {
+ protected:
+  void load(const std::string& scene) {
+    if (physics) physics->detach();
+    physics.reset();
+    world = std::make_unique<ProbeWorld>(std::vector<SceneFile>{{"Level", scene}});
+    physics = std::make_unique<physics::PhysicsWorld>(world->engine());
+    physics->attach();
+    world->boot();
+  }
+  void TearDown() override {
+    if (physics) physics->detach();
+  }
+  SceneObject& object(const std::string& path) { return world->object(path); }
+
+  std::unique_ptr<ProbeWorld> world;
+  std::unique_ptr<physics::PhysicsWorld> physics;
+};
+
+// A 2000 kg box dropped on the middle of the ten-plank bridge pushes it down; the swing of the
+// middle plank between 2 s and 4 s after the drop (the range of its height), by the planks' drag:
+//
+//   drag         0       0.05    49      60
+//   sag (m)      0.19    0.19    0.17    0.14
+//   swing (m)    0.031   0.030   0.0009  0.0002
+//
+// so the drags the bridge components set (49 before the bus crosses, 60 after) all but stop it.
+TEST_F(PhysicsBridgeTest, AHeavyBoxSagsTheBridgeAndTheComponentsDragsDampItsSwing) {
+  const std::string middle = "Levels/Level1/Bridge/Segment5";
+  struct Row {
+    float drag, sag, swing;
+  };
+  std::vector<Row> rows;
+  for (const float drag : {0.0f, 0.05f, 49.0f, 60.0f}) {
+    SCOPED_TRACE(drag);
+    load(bridgeScene(1, {boxAt("Load", {0, 1.0f, 410}, {2, 1, 2}, 2000)}, drag));
+    const float start = object(middle).position().y;
+    float lowest = start, high = -100, low = 100;
+    for (int step = 0; step < 240; ++step) {
+      world->frames(1);
+      const float y = object(middle).position().y;
+      lowest = std::min(lowest, y);
+      if (step >= 120) {
+        high = std::max(high, y);
+        low = std::min(low, y);
+      }
+    }
+    rows.push_back({drag, start - lowest, high - low});
+    // It sags under the load, and the load stays on it, well above the river.
+    EXPECT_GT(start - lowest, 0.05f);
+    EXPECT_GT(object("Load").position().y, -1.5f);
+  }
+  for (std::size_t i = 2; i < rows.size(); ++i) {
+    EXPECT_LT(rows[i].swing, rows[0].swing / 10)
+        << rows[i].drag << ": " << rows[i].swing << " vs " << rows[0].swing;
+  }
+  EXPECT_GT(rows[0].swing, 0.005f);
+}
+
+// The point where plank `i` ends on its side `sign` (+1 toward the far bank), in the bridge's frame.
+Vec3 plankEnd(const SceneObject& plank, float sign) {
+  return plank.position() + Quat::fromEuler(plank.rotation()).rotate({0, 0, sign * 1.0f});
+}
+
+// A bus of 8000 kg let go on the middle of either city bridge (10 and 30 planks): the bridge holds it
+// above the water (its floor ends some 0.5 m and 1.3 m below the banks), and its planks stay end to
+// end and fast to the banks.
+TEST_F(PhysicsBridgeTest, TheRouteBridgesHoldABus) {
+  struct Case {
+    int level;
+    int planks;
+    float middle;
+  };
+  for (const Case c : {Case{1, 10, 410}, Case{2, 30, 450}}) {
+    SCOPED_TRACE(c.level);
+    load(bridgeScene(c.level, {boxAt("Bus", {0, 1.7f, c.middle}, {2.5f, 3.2f, 11}, 8000)}, 0));
+    const std::string bridge = "Levels/Level" + std::to_string(c.level) + "/Bridge/Segment";
+    const Vec3 nearBank = plankEnd(object(bridge + "0"), -1);
+    const Vec3 farBank = plankEnd(object(bridge + std::to_string(c.planks - 1)), 1);
+    world->frames(600);
+    // The bus's floor (1.6 m below its centre) some way down into the gorge, far from the water (4.5 m).
+    EXPECT_GT(object("Bus").position().y - 1.6f, -2.5f);
+    // Still on the planks (8 m wide), upright.
+    EXPECT_LT(std::fabs(object("Bus").position().x), 1.0f);
+    EXPECT_LT(std::fabs(object("Bus").rotation().z), 10.0f);
+    float widest = 0;
+    for (int i = 0; i + 1 < c.planks; ++i) {
+      const Vec3 gap = plankEnd(object(bridge + std::to_string(i)), 1) -
+                       plankEnd(object(bridge + std::to_string(i + 1)), -1);
+      widest = std::max(widest, std::sqrt(gap.x * gap.x + gap.y * gap.y + gap.z * gap.z));
+    }
+    EXPECT_LT(widest, 0.1f);
+    const Vec3 nearNow = plankEnd(object(bridge + "0"), -1) - nearBank;
+    const Vec3 farNow = plankEnd(object(bridge + std::to_string(c.planks - 1)), 1) - farBank;
+    EXPECT_LT(std::fabs(nearNow.y) + std::fabs(nearNow.z), 0.1f);
+    EXPECT_LT(std::fabs(farNow.y) + std::fabs(farNow.z), 0.1f);
+  }
+}
+
+}  // namespace
+}  // namespace engine::testing
