@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
+#include "physics/BusVehicle.h"
 
 namespace physics {
 
@@ -136,6 +137,7 @@ PhysicsWorld::PhysicsWorld(engine::Engine& engine) : engine_(engine), bullet_(st
 }
 
 PhysicsWorld::~PhysicsWorld() {
+  vehicles_.clear();
   for (auto& link : joints_) bullet_->world.removeConstraint(link->constraint.get());
   for (auto& body : bodies_) {
     if (body->object) bullet_->world.removeRigidBody(body->rigid.get());
@@ -194,6 +196,15 @@ void PhysicsWorld::addBody(SceneObject& object) {
   bullet_->world.addRigidBody(body->rigid.get());
   bodies_.push_back(std::move(body));
   linkJoints(*bodies_.back());
+  if (object.vehicle && bodies_.back()->dynamic)
+    vehicles_.push_back(std::make_unique<BusVehicle>(bullet_->world, *bodies_.back()->rigid, object));
+}
+
+const BusVehicle* PhysicsWorld::vehicleOf(const SceneObject& object) const {
+  for (const auto& vehicle : vehicles_) {
+    if (&vehicle->object() == &object) return vehicle.get();
+  }
+  return nullptr;
 }
 
 PhysicsWorld::Body* PhysicsWorld::bodyOf(const SceneObject* object) {
@@ -245,6 +256,8 @@ void PhysicsWorld::addVolume(SceneObject& object) {
 }
 
 void PhysicsWorld::drop(SceneObject& object) {
+  // A bus's wheels act on its body: they go before it.
+  std::erase_if(vehicles_, [&](const auto& vehicle) { return &vehicle->object() == &object; });
   // Joints first: Bullet's constraints point at the bodies they hold.
   std::erase_if(joints_, [&](const std::unique_ptr<Link>& link) {
     if (link->a != &object && link->b != &object) return false;
@@ -299,6 +312,9 @@ void PhysicsWorld::objectPlaced(SceneObject& object) {
     body->rigid->setAngularVelocity(btVector3(0, 0, 0));
     body->rigid->clearForces();
     body->object->body->velocity = {};
+  }
+  for (auto& vehicle : vehicles_) {
+    if (isBelow(vehicle->object(), object)) vehicle->placed();
   }
 }
 
@@ -422,12 +438,30 @@ void PhysicsWorld::findTouches() {
   }
 }
 
+void PhysicsWorld::driveVehicles() {
+  const DriverAsk ask = askOf(engine_.input(), engine_.run().mobileControlMode);
+  for (auto& vehicle : vehicles_) {
+    SceneObject& object = vehicle->object();
+    Ground ground;
+    for (const Touch& touch : touches_) {
+      if (touch.body == &object && touch.volume->trigger && touch.volume->trigger->surface)
+        ground.add(*touch.volume->trigger->surface);
+    }
+    vehicle->drive(ask, ground, object.body->constraints == engine::BodyConstraints::FreezeAll,
+                   static_cast<float>(kStep));
+  }
+}
+
 void PhysicsWorld::step() {
   compact();
   syncBodies();
+  driveVehicles();
   bullet_->world.stepSimulation(static_cast<btScalar>(kStep), 0, static_cast<btScalar>(kStep));
   ++steps_;
   writeBack();
+  for (auto& vehicle : vehicles_) {
+    vehicle->writeBack(vehicle->object().body->constraints == engine::BodyConstraints::FreezeAll);
+  }
   findTouches();
 }
 

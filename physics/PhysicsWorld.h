@@ -15,6 +15,8 @@ class SceneObject;
 
 namespace physics {
 
+class BusVehicle;
+
 // The physics world of the loaded scenes: a rigid body for every active object with body data, a
 // volume for every active object with trigger data. Stepped in beforeFrame at a fixed step of game
 // time, so the frame's components see the poses and trigger reports of the steps due by then; no
@@ -37,6 +39,10 @@ namespace physics {
 // hinge when it has an axis, else a point the two turn about), made when the later of the two comes
 // in, gone when either leaves; the two do not collide with each other. Between two statics there is
 // none to make.
+//
+// A body whose object has a car controller is a bus (physics/BusVehicle), driven every step by the
+// player's driving controls and keys and the soft ground its body touches (volumes with a surface),
+// its speed, engine load, steering and wheels written back after the step.
 class PhysicsWorld final : public engine::ObjectListener, public engine::FrameListener {
  public:
   static constexpr double kStep = 1.0 / 60.0;
@@ -62,6 +68,8 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   std::size_t bodyCount() const;
   std::size_t volumeCount() const;
   std::size_t jointCount() const { return joints_.size(); }
+  // The bus of an object with a car controller and a body in the world, else null.
+  const BusVehicle* vehicleOf(const engine::SceneObject& object) const;
   // The body's angular velocity (radians per second), zero for an object with no body in the world.
   engine::Vec3 angularVelocity(const engine::SceneObject& object) const;
 
@@ -93,6 +101,7 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   void writeBack();
   void findTouches();
   bool tracked(const engine::SceneObject* object) const;
+  void driveVehicles();
 
   engine::Engine& engine_;
   std::unique_ptr<Bullet> bullet_;
@@ -100,6 +109,7 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   std::vector<std::unique_ptr<Volume>> volumes_;
   std::vector<std::unique_ptr<Link>> joints_;
   std::vector<Touch> touches_;
+  std::vector<std::unique_ptr<BusVehicle>> vehicles_;
   std::int64_t steps_ = 0;
   std::int64_t stepsDue_ = -1;  // set from the game time at the first frame heard
   bool writing_ = false;
