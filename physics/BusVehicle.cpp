@@ -278,6 +278,8 @@ void BusVehicle::placed() {
     vehicle.updateWheelTransform(i, false);
   }
   bullet_->rays.hits.clear();
+  object_.vehicle->speed = 0;
+  object_.vehicle->engineLoad = 0;
 }
 
 }  // namespace physics

@@ -459,10 +459,11 @@ void PhysicsWorld::step() {
   bullet_->world.stepSimulation(static_cast<btScalar>(kStep), 0, static_cast<btScalar>(kStep));
   ++steps_;
   writeBack();
+  findTouches();
+  // After the reports: a bus that a report froze reads at a standstill at once.
   for (auto& vehicle : vehicles_) {
     vehicle->writeBack(vehicle->object().body->constraints == engine::BodyConstraints::FreezeAll);
   }
-  findTouches();
 }
 
 }  // namespace physics

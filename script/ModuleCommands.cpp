@@ -3,10 +3,12 @@
 #include "host/AdNetworkModule.h"
 #include "host/ConsentHostModule.h"
 #include "host/CrashReportModule.h"
+#include "host/PhysicsModule.h"
 #include "host/WindowModule.h"
 #include "script/AdsCommands.h"
 #include "script/ConsentCommands.h"
 #include "script/CrashCommands.h"
+#include "script/DriveCommands.h"
 #include "script/WindowCommands.h"
 
 namespace script {
@@ -16,6 +18,7 @@ ModuleCommands ModuleCommands::forGame() {
   commands.on<host::AdNetworkModule>(addAdsCommands);
   commands.on<host::ConsentHostModule>(addConsentCommands);
   commands.on<host::CrashReportModule>(addCrashCommands);
+  commands.on<host::PhysicsModule>(addDriveCommands);
   commands.on<host::WindowModule>(addWindowCommands);
   return commands;
 }
