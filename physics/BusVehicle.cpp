@@ -17,6 +17,7 @@ namespace {
 
 constexpr float kGravity = 9.8f;
 constexpr float kTwoPi = 6.28318530718f;
+constexpr btScalar kWake = 0.3f;  // m/s of a bus that wakes a sleeping body under its wheels
 
 // The rays of the wheels see every body with a contact response but the bus's own; what each ray
 // hit is kept, in the order of the wheels, for the step's reaction on moving ground.
@@ -53,26 +54,36 @@ class GroundRays final : public btVehicleRaycaster {
 };
 
 // Bullet's vehicle holds the chassis up on whatever the wheels stand on but never pushes back; a
-// moving body under a wheel (a bridge plank) gets the wheel's load here.
+// moving body under a wheel (a bridge plank) is pressed by the wheel's load. The loads of a step are
+// kept and pressed on in the next one, before the solver, so that the plank's own contacts and joints
+// take them as they take its weight.
 class RaycastBus final : public btRaycastVehicle {
  public:
+  struct Press {
+    btRigidBody* body;
+    btVector3 force;
+    btVector3 at;  // relative to the body's centre of mass
+  };
+
   RaycastBus(const btVehicleTuning& tuning, btRigidBody& chassis, GroundRays& rays)
       : btRaycastVehicle(tuning, &chassis, &rays), rays_(rays) {}
 
   void updateAction(btCollisionWorld* world, btScalar step) override {
     rays_.hits.clear();
+    presses.clear();
     btRaycastVehicle::updateAction(world, step);
     const auto count = std::min<std::size_t>(rays_.hits.size(), static_cast<std::size_t>(getNumWheels()));
     for (std::size_t i = 0; i < count; ++i) {
       const btWheelInfo& wheel = getWheelInfo(static_cast<int>(i));
       auto* ground = const_cast<btRigidBody*>(rays_.hits[i]);
       if (!ground || ground->getInvMass() == 0 || !wheel.m_raycastInfo.m_isInContact) continue;
-      const btVector3& at = wheel.m_raycastInfo.m_contactPointWS;
-      ground->applyImpulse(-wheel.m_raycastInfo.m_contactNormalWS * wheel.m_wheelsSuspensionForce * step,
-                           at - ground->getCenterOfMassPosition());
+      presses.push_back({ground, -wheel.m_raycastInfo.m_contactNormalWS * wheel.m_wheelsSuspensionForce,
+                         wheel.m_raycastInfo.m_contactPointWS - ground->getCenterOfMassPosition()});
     }
     rays_.hits.clear();
   }
+
+  std::vector<Press> presses;
 
  private:
   GroundRays& rays_;
@@ -166,6 +177,8 @@ BusVehicle::BusVehicle(btDynamicsWorld& world, btRigidBody& chassis, engine::Sce
       bullet_->driven.push_back(!axle.front);
     }
   }
+  // A bus left standing may sleep with what it stands on (a bridge): the driver's ask wakes it.
+  chassis.forceActivationState(ACTIVE_TAG);
   world.addAction(&vehicle);
   placed();
 }
@@ -187,11 +200,12 @@ float BusVehicle::forwardSpeed() const {
 }
 
 void BusVehicle::drive(const DriverAsk& ask, const Ground& ground, bool frozen, float dt) {
-  btRaycastVehicle& vehicle = bullet_->vehicle;
+  RaycastBus& vehicle = bullet_->vehicle;
   const int wheels = vehicle.getNumWheels();
   const float mass = chassis_.getInvMass() > 0 ? 1 / chassis_.getInvMass() : 0;
   const engine::DriveSettings& s = settings_;
 
+  if (!frozen && (ask.gas > 0 || ask.brake > 0 || ask.steer != steer_)) chassis_.activate(true);
   const float turn = s.steerRate * dt;
   steer_ += std::clamp(std::clamp(ask.steer, -1.0f, 1.0f) - steer_, -turn, turn);
   const float speed = frozen ? 0.0f : forwardSpeed();
@@ -240,6 +254,19 @@ void BusVehicle::drive(const DriverAsk& ask, const Ground& ground, bool frozen, 
     vehicle.setBrake(pull != 0 ? 0.0f : brakeImpulse, i);
     if (frozen) vehicle.getWheelInfo(i).m_deltaRotation = 0;
   }
+
+  // Last step's wheel loads on the moving bodies under them that are still in the world. A bus at
+  // rest leaves a sleeping bridge asleep (it holds the bus up all the same); one rolling on it wakes it.
+  const btCollisionObjectArray& inWorld = world_.getCollisionObjectArray();
+  for (const RaycastBus::Press& press : vehicle.presses) {
+    if (frozen || inWorld.findLinearSearch(press.body) == inWorld.size()) continue;
+    if (!press.body->isActive()) {
+      if (chassis_.getLinearVelocity().length2() < kWake * kWake) continue;
+      press.body->activate(true);
+    }
+    press.body->applyForce(press.force, press.at);
+  }
+  vehicle.presses.clear();
 
   if (frozen || mass == 0) return;
   bool onGround = false;

@@ -36,6 +36,33 @@ Pose worldPose(const SceneObject& object) {
   return pose;
 }
 
+// The world pose of objects under the same parent, one after the other (a bridge's segments, a
+// level's markers), reuses the parent's: within a pass over the world nothing moves a parent.
+class ParentPoses {
+ public:
+  Pose of(const SceneObject& object) {
+    Pose pose{object.position(), Quat::fromEuler(object.rotation())};
+    const SceneObject* parent = object.parent();
+    if (!parent || !parent->parent()) return pose;
+    if (parent != parent_) {
+      parent_ = parent;
+      pose_ = worldPose(*parent);
+    }
+    return {pose_.position + pose_.rotation.rotate(pose.position), pose_.rotation * pose.rotation};
+  }
+  const Pose& parentOf(const SceneObject& object) {
+    if (object.parent() != parent_) {
+      parent_ = object.parent();
+      pose_ = worldPose(*parent_);
+    }
+    return pose_;
+  }
+
+ private:
+  const SceneObject* parent_ = nullptr;
+  Pose pose_;
+};
+
 btTransform toBullet(const Pose& pose) {
   const Quat& q = pose.rotation;
   return btTransform(btQuaternion(q.x, q.y, q.z, q.w),
@@ -134,6 +161,8 @@ struct PhysicsWorld::Report {
 
 PhysicsWorld::PhysicsWorld(engine::Engine& engine) : engine_(engine), bullet_(std::make_unique<Bullet>()) {
   bullet_->world.setGravity(btVector3(0, -kGravity, 0));
+  // Six passes of the solver hold the longest bridge together under the bus as well as Bullet's ten.
+  bullet_->world.getSolverInfo().m_numIterations = 6;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -166,6 +195,12 @@ std::size_t PhysicsWorld::bodyCount() const {
 std::size_t PhysicsWorld::volumeCount() const {
   return static_cast<std::size_t>(
       std::count_if(volumes_.begin(), volumes_.end(), [](const auto& v) { return v->object != nullptr; }));
+}
+
+std::size_t PhysicsWorld::awakeCount() const {
+  return static_cast<std::size_t>(std::count_if(bodies_.begin(), bodies_.end(), [](const auto& b) {
+    return b->object != nullptr && b->dynamic && b->rigid->isActive();
+  }));
 }
 
 Vec3 PhysicsWorld::angularVelocity(const SceneObject& object) const {
@@ -243,6 +278,12 @@ void PhysicsWorld::link(Body& a, const engine::Joint& joint, Body& b) {
     constraint = std::make_unique<btPoint2PointConstraint>(*a.rigid, *b.rigid, pivotA, pivotB);
   }
   bullet_->world.addConstraint(constraint.get(), true);
+  // A jointed structure (a bridge) sleeps once it has come to rest, so that its steps cost nothing
+  // until something moves it again: a body striking it, a bus rolling onto it, a placement, a joint
+  // let go.
+  for (Body* side : {&a, &b}) {
+    if (side->dynamic && !side->object->vehicle) side->rigid->forceActivationState(ACTIVE_TAG);
+  }
   joints_.push_back(std::make_unique<Link>(Link{a.object, b.object, std::move(constraint)}));
 }
 
@@ -261,6 +302,9 @@ void PhysicsWorld::drop(SceneObject& object) {
   // Joints first: Bullet's constraints point at the bodies they hold.
   std::erase_if(joints_, [&](const std::unique_ptr<Link>& link) {
     if (link->a != &object && link->b != &object) return false;
+    for (SceneObject* side : {link->a, link->b}) {
+      if (Body* held = bodyOf(side)) held->rigid->activate(true);
+    }
     bullet_->world.removeConstraint(link->constraint.get());
     return true;
   });
@@ -311,6 +355,7 @@ void PhysicsWorld::objectPlaced(SceneObject& object) {
     body->rigid->setLinearVelocity(btVector3(0, 0, 0));
     body->rigid->setAngularVelocity(btVector3(0, 0, 0));
     body->rigid->clearForces();
+    body->rigid->activate(true);
     body->object->body->velocity = {};
   }
   for (auto& vehicle : vehicles_) {
@@ -341,6 +386,7 @@ void PhysicsWorld::syncBodies() {
       rigid.clearForces();
       body->object->body->velocity = {};
     }
+    if (body->frozen && !frozen) rigid.activate(true);
     body->frozen = frozen;
     rigid.setLinearFactor(frozen ? btVector3(0, 0, 0) : btVector3(1, 1, 1));
     rigid.setAngularFactor(frozen || data.freezeRotation ? btVector3(0, 0, 0) : btVector3(1, 1, 1));
@@ -350,6 +396,7 @@ void PhysicsWorld::syncBodies() {
 
 void PhysicsWorld::writeBack() {
   const auto dt = static_cast<btScalar>(kStep);
+  ParentPoses parents;
   writing_ = true;
   for (auto& body : bodies_) {
     if (!body->object || !body->dynamic) continue;
@@ -374,7 +421,7 @@ void PhysicsWorld::writeBack() {
                                            static_cast<float>(r.y()), static_cast<float>(r.z())}};
     SceneObject& object = *body->object;
     if (object.parent() && object.parent()->parent()) {
-      const Pose parent = worldPose(*object.parent());
+      const Pose& parent = parents.parentOf(object);
       const Quat inverse{parent.rotation.w, -parent.rotation.x, -parent.rotation.y, -parent.rotation.z};
       local.position = inverse.rotate(local.position - parent.position);
       local.rotation = inverse * local.rotation;
@@ -388,6 +435,11 @@ void PhysicsWorld::writeBack() {
 namespace {
 struct TouchCollector : btCollisionWorld::ContactResultCallback {
   std::vector<const btCollisionObject*> found;
+  // Statics touch no volume: the ground under every volume is not even tested.
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return !other->isStaticObject() && ContactResultCallback::needsCollision(proxy);
+  }
   btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper* b, int, int) override {
     if (point.getDistance() <= 0) {
@@ -402,9 +454,10 @@ struct TouchCollector : btCollisionWorld::ContactResultCallback {
 void PhysicsWorld::findTouches() {
   std::vector<Touch> now;
   std::vector<Report> reports;
+  ParentPoses parents;
   for (auto& volume : volumes_) {
     if (!volume->object) continue;
-    volume->probe.setWorldTransform(toBullet(worldPose(*volume->object)));
+    volume->probe.setWorldTransform(toBullet(parents.of(*volume->object)));
     TouchCollector collector;
     bullet_->world.contactTest(&volume->probe, collector);
     for (auto& body : bodies_) {

@@ -68,6 +68,8 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   std::size_t bodyCount() const;
   std::size_t volumeCount() const;
   std::size_t jointCount() const { return joints_.size(); }
+  // Dynamic bodies that are not asleep.
+  std::size_t awakeCount() const;
   // The bus of an object with a car controller and a body in the world, else null.
   const BusVehicle* vehicleOf(const engine::SceneObject& object) const;
   // The body's angular velocity (radians per second), zero for an object with no body in the world.

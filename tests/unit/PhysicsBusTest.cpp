@@ -256,6 +256,27 @@ TEST_F(PhysicsBusTest, MudHoldsTheBusBackAndStillReportsItsVolume) {
   }
 }
 
+// A standing bus, and a plank hinged to the ground at rest, sleep (their steps cost nothing); the
+// pedal wakes the bus, a placement the plank.
+TEST_F(PhysicsBusTest, WhatStandsStillSleepsUntilItIsMoved) {
+  // On the road, hinged to a post (so that it still rests on the road: a joint's two sides do not
+  // collide).
+  const std::string plank =
+      R"({"name": "Plank", "position": [10, 0.15, 0], "body": {"shape": "box", "size": [2, 0.3, 2], "mass": 150,
+          "joints": [{"to": "Post", "anchor": [0, 0, -1], "axis": [1, 0, 0]}]}},
+         {"name": "Post", "position": [10, 0.5, -1.5], "body": {"shape": "box", "size": [2, 1, 1], "mass": 0}})";
+  load({kRoad, plank, bus()});
+  seconds(4);
+  EXPECT_EQ(physics->awakeCount(), 0u);
+  controls().gas = true;
+  seconds(1);
+  EXPECT_GT(controller().speed, 1.0f);
+  EXPECT_EQ(physics->awakeCount(), 1u);
+  world->object("Plank").setPosition({10, 3, 0});
+  seconds(0.5f);
+  EXPECT_LT(world->object("Plank").position().y, 2.5f);
+}
+
 TEST_F(PhysicsBusTest, TheSameDriveEndsInTheSamePlace) {
   std::vector<Vec3> first;
   for (int run = 0; run < 2; ++run) {
