@@ -1,9 +1,10 @@
 // One physics step of the heaviest route level: the level with the longest bridge (30 hinged
 // segments) active, the bus on its wheels on the bridge, every marker, zone and the boarding zone
-// present as volumes. Two cases: the bus standing on the middle of the bridge (the level at rest:
-// once the bridge has settled under it, bridge and bus sleep until something moves them), and the bus
-// driving across the bridge flat out, which keeps it all awake. The counters tell how far the bridge
-// sags, that it stays together, how many bodies are awake and how fast the bus goes.
+// present as volumes. Two cases: the bus standing on the middle of the bridge, and the bus driving
+// across it flat out. Bodies at rest may sleep, which would make a step cheap; the counter `awake`
+// tells how many did not (this bridge's end planks keep working against their bank hinges, so it
+// stays awake under the standing bus too). The other counters tell how far the bridge sags, that it
+// stays together and how fast the bus goes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
