@@ -1,6 +1,10 @@
-// One physics step of the heaviest route level: the level with the longest bridge active, the bus
-// resting on the middle of its hinged segments, every marker, zone and the boarding zone present as
-// volumes. The counters tell how far the bridge sags under the bus and that it stays together.
+// One physics step of the heaviest route level: the level with the longest bridge (30 hinged
+// segments) active, the bus on its wheels on the bridge, every marker, zone and the boarding zone
+// present as volumes. Two cases: the bus standing on the middle of the bridge, and the bus driving
+// across it flat out. Bodies at rest may sleep, which would make a step cheap; the counter `awake`
+// tells how many did not (this bridge's end planks keep working against their bank hinges, so it
+// stays awake under the standing bus too). The other counters tell how far the bridge sags, that it
+// stays together and how fast the bus goes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -46,9 +50,11 @@ class RouteWorld {
     if (!levels || !level || !bridge || !bus)
       throw std::runtime_error("HolderBus lacks the level, bridge or bus");
     for (const auto& child : levels->children()) child->setActive(child.get() == level);
-    const engine::Vec3 middle = bridge->position() + engine::Vec3{0, 1.9f, 30};
     bridge_ = bridge;
-    bus->setPosition(middle);
+    bus_ = bus;
+    // On its wheels on the planks' top (0.15 m above the bridge's line).
+    onBridge_ = bridge->position() + engine::Vec3{0, 0.15f + bus->position().y, 0};
+    bus->setPosition(onBridge_ + engine::Vec3{0, 0, 30});
     bus->body->constraints = engine::BodyConstraints::None;
     for (int i = 0; i < 30; ++i) engine_->runFrame();
   }
@@ -62,12 +68,18 @@ class RouteWorld {
   RouteWorld& operator=(const RouteWorld&) = delete;
 
   physics::PhysicsWorld& physics() { return *physics_; }
+  engine::Engine& engine() { return *engine_; }
+  engine::SceneObject& bus() { return *bus_; }
+  // The bus put `z` metres along the bridge from its start (negative: before it), at rest.
+  void placeBus(float z) { bus_->setPosition(onBridge_ + engine::Vec3{0, 0, z}); }
   // How far below the banks the lowest segment of the bridge hangs (the river bed is 6 m below them).
   float sag() const {
     float lowest = 0;
     for (const auto& segment : bridge_->children()) lowest = std::min(lowest, segment->position().y);
     return -(lowest + bridge_->position().y);
   }
+  // Where the bridge ends, along the road.
+  float bridgeEnd() const { return bridge_->position().z + reach(); }
   // The farthest segment along the bridge: where the last one was laid when the bridge holds together.
   float reach() const {
     float out = 0;
@@ -82,18 +94,48 @@ class RouteWorld {
   std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<physics::PhysicsWorld> physics_;
   engine::SceneObject* bridge_ = nullptr;
+  engine::SceneObject* bus_ = nullptr;
+  engine::Vec3 onBridge_;
 };
+
+void countWorld(benchmark::State& state, RouteWorld& world) {
+  state.counters["bodies"] = static_cast<double>(world.physics().bodyCount());
+  state.counters["volumes"] = static_cast<double>(world.physics().volumeCount());
+  state.counters["joints"] = static_cast<double>(world.physics().jointCount());
+  state.counters["awake"] = static_cast<double>(world.physics().awakeCount());
+  state.counters["sag_m"] = world.sag();
+  state.counters["reach_m"] = world.reach();
+}
 
 void BM_PhysicsStepRouteLevel(benchmark::State& state) {
   RouteWorld world;
   for (auto _ : state) world.physics().step();
-  state.counters["bodies"] = static_cast<double>(world.physics().bodyCount());
-  state.counters["volumes"] = static_cast<double>(world.physics().volumeCount());
-  state.counters["joints"] = static_cast<double>(world.physics().jointCount());
-  state.counters["sag_m"] = world.sag();
-  state.counters["reach_m"] = world.reach();
+  countWorld(state, world);
+  state.counters["speed_mps"] = world.bus().vehicle->speed;
 }
 BENCHMARK(BM_PhysicsStepRouteLevel)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_PhysicsStepBusCrossingBridge(benchmark::State& state) {
+  RouteWorld world;
+  world.placeBus(-25);
+  world.engine().input().driving().gas = true;
+  float fastest = 0;
+  for (auto _ : state) {
+    world.physics().step();
+    fastest = std::max(fastest, world.bus().vehicle->speed);
+    if (world.bus().position().z > world.bridgeEnd() + 15) {
+      state.PauseTiming();
+      world.placeBus(-25);
+      state.ResumeTiming();
+    }
+  }
+  countWorld(state, world);
+  state.counters["speed_mps"] = fastest;
+}
+BENCHMARK(BM_PhysicsStepBusCrossingBridge)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);

@@ -61,11 +61,22 @@ struct Walker {
   SceneObject* view = nullptr;  // resolved at load
 };
 
+// Soft ground (mud, water) that holds a vehicle back while the vehicle's body touches the volume
+// that carries it. Of several such volumes the strongest of each value holds.
+struct Surface {
+  // Extra rolling resistance as a fraction of the vehicle's weight, 0 or more: 0.1 takes about
+  // 1 m/s of speed every second, with the engine pulling or not.
+  float rollingResistance = 0.0f;
+  // m/s the engine drives no faster than on it; 0 leaves the vehicle's own top speed.
+  float topSpeed = 0.0f;
+};
+
 // A volume that reports enter, stay and exit of other colliders, with their tags. Its own tag is
 // its object's.
 struct TriggerVolume {
   Shape shape = Shape::Box;
   Vec3 size{1, 1, 1};
+  std::optional<Surface> surface;
 };
 
 // What a trigger report tells the receiving component about the other collider.

@@ -107,6 +107,55 @@ Color readColor(const json& data, LoadContext& ctx, const std::string& where) {
 
 namespace {
 
+// A number above 0 (a speed, a length).
+float readPositive(const json& data, const char* key, float fallback, LoadContext& ctx,
+                   const std::string& where) {
+  const float v = read<float>(data, key, fallback, ctx, where);
+  if (!(v > 0) || !std::isfinite(v)) {
+    std::ostringstream found;
+    found << v;
+    ctx.fail(where + "/" + key, std::string(key) + " is above 0, found " + found.str());
+  }
+  return v;
+}
+
+// How the car controller drives; the wheels are laid out on the body's box, so a body (read before
+// the vehicle block) bounds them.
+DriveSettings readDrive(const json& data, const SceneObject& object, LoadContext& ctx,
+                        const std::string& where) {
+  DriveSettings d;
+  d.topSpeed = readPositive(data, "topSpeed", d.topSpeed, ctx, where);
+  d.reverseSpeed = readPositive(data, "reverseSpeed", d.reverseSpeed, ctx, where);
+  d.acceleration = readPositive(data, "acceleration", d.acceleration, ctx, where);
+  d.brakingDistance = readPositive(data, "brakingDistance", d.brakingDistance, ctx, where);
+  d.steerRate = readPositive(data, "steerRate", d.steerRate, ctx, where);
+  d.wheels = read<int>(data, "wheels", d.wheels, ctx, where);
+  if (d.wheels != 4 && d.wheels != 6)
+    ctx.fail(where + "/wheels", "a bus has 4 or 6 wheels, found " + std::to_string(d.wheels));
+  d.wheelBase = readPositive(data, "wheelBase", d.wheelBase, ctx, where);
+  d.wheelRadius = readPositive(data, "wheelRadius", d.wheelRadius, ctx, where);
+  d.groundClearance = readNotNegative(data, "groundClearance", d.groundClearance, ctx, where);
+  d.turningCircle = readPositive(data, "turningCircle", d.turningCircle, ctx, where);
+  if (d.turningCircle < 2 * d.wheelBase) {
+    std::ostringstream reason;
+    reason << "a turning circle of " << d.turningCircle
+           << " m needs more than 45 degrees of lock with a wheel base of " << d.wheelBase
+           << " m; it is at least twice the wheel base";
+    ctx.fail(where + "/turningCircle", reason.str());
+  }
+  if (object.body && object.body->shape != Shape::Plane && object.body->shape != Shape::Road) {
+    const float length = object.body->size.z;
+    const float tandem = d.wheels == 6 ? DriveSettings::kTandemSpacing : 0.0f;
+    if (d.wheelBase + tandem + 2 * d.wheelRadius > length) {
+      std::ostringstream reason;
+      reason << "the wheels (wheel base " << d.wheelBase << " m, radius " << d.wheelRadius
+             << " m) reach past the body, which is " << length << " m long";
+      ctx.fail(where + "/wheelBase", reason.str());
+    }
+  }
+  return d;
+}
+
 // One joint of the body of `object`, its `index`th.
 Joint readJoint(const json& data, SceneObject& object, std::size_t index, LoadContext& ctx,
                 const std::string& where) {
@@ -271,10 +320,18 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext
     readWalker(*walker, object, ctx, where + "/walker");
   if (auto trigger = data.find("trigger"); trigger != data.end()) {
     const std::string at = where + "/trigger";
-    requireKeys(*trigger, {"shape", "size"}, ctx, at);
+    requireKeys(*trigger, {"shape", "size", "surface"}, ctx, at);
     TriggerVolume volume;
     volume.shape = readWord(*trigger, "shape", kShapeNames, Shape::Box, ctx, at);
     volume.size = readSize(*trigger, volume.shape, ctx, at);
+    if (auto surface = trigger->find("surface"); surface != trigger->end()) {
+      const std::string sat = at + "/surface";
+      requireKeys(*surface, {"rollingResistance", "topSpeed"}, ctx, sat);
+      Surface ground;
+      ground.rollingResistance = readNotNegative(*surface, "rollingResistance", 0.0f, ctx, sat);
+      ground.topSpeed = readNotNegative(*surface, "topSpeed", 0.0f, ctx, sat);
+      volume.surface = ground;
+    }
     object.trigger = volume;
   }
   if (auto visual = data.find("visual"); visual != data.end()) {
@@ -289,7 +346,11 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext
   }
   if (auto vehicle = data.find("vehicle"); vehicle != data.end()) {
     const std::string at = where + "/vehicle";
-    requireKeys(*vehicle, {"cameraViews", "cameraView", "maxEngineSoundVolume"}, ctx, at);
+    requireKeys(*vehicle,
+                {"cameraViews", "cameraView", "maxEngineSoundVolume", "topSpeed", "reverseSpeed",
+                 "acceleration", "brakingDistance", "turningCircle", "steerRate", "wheels", "wheelBase",
+                 "wheelRadius", "groundClearance"},
+                ctx, at);
     VehicleController v;
     v.cameraViews = read<int>(*vehicle, "cameraViews", v.cameraViews, ctx, at);
     if (v.cameraViews < 1) ctx.fail(at + "/cameraViews", "a follow camera has at least one view");
@@ -297,6 +358,7 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext
     if (v.cameraView < 0 || v.cameraView >= v.cameraViews)
       ctx.fail(at + "/cameraView", "the view is one of 0 to cameraViews - 1");
     v.maxEngineSoundVolume = read<float>(*vehicle, "maxEngineSoundVolume", v.maxEngineSoundVolume, ctx, at);
+    v.drive = readDrive(*vehicle, object, ctx, at);
     object.vehicle = v;
   }
   if (auto components = data.find("components"); components != data.end()) {

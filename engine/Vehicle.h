@@ -2,6 +2,28 @@
 
 namespace engine {
 
+// How a bus drives: the settings of its car controller that scene data sets (the `vehicle` block),
+// all in metres, seconds and radians. The loader refuses values outside the ranges given.
+struct DriveSettings {
+  static constexpr float kTandemSpacing = 1.4f;  // metres between the two rear axles of six wheels
+
+  float topSpeed = 16.0f;         // m/s the engine drives the bus up to on a flat road (above 0)
+  float reverseSpeed = 4.0f;      // m/s it backs up to (above 0)
+  float acceleration = 1.8f;      // m/s^2 from standstill, flat out on a flat road (above 0)
+  float brakingDistance = 30.0f;  // metres from top speed to standstill with the brake held (above 0)
+  float turningCircle = 22.0f;    // metres across the circle the bus drives at walking pace on full
+                                  // lock, measured at the middle of the rear axle (at least twice
+                                  // the wheel base: the wheels turn at most 45 degrees)
+  float steerRate = 1.5f;         // full locks per second the wheels turn towards what the driver
+                                  // asks, and back to straight when let go (above 0)
+  int wheels = 4;                 // 4 (two axles) or 6 (a front axle and a pair at the back)
+  float wheelBase = 6.5f;         // metres from the front axle to the middle of the rear one(s),
+                                  // centred on the body; less than the body's length
+  float wheelRadius = 0.55f;      // metres (above 0)
+  float groundClearance = 0.35f;  // metres from the ground to the bottom of the body at rest on a
+                                  // flat road: where a placed bus rests is its height plus this
+};
+
 // The vehicle package's car controller on a bus: what the game sets and reads of it. The physics
 // back end drives the bus from it and writes back what it did; the window plays the engine sound
 // from that, up to the ceiling.
@@ -9,6 +31,7 @@ struct VehicleController {
   int cameraViews = 4;  // the follow camera's views, gone through in turn
   int cameraView = 0;
   float maxEngineSoundVolume = 1.0f;  // 0 keeps the engine silent
+  DriveSettings drive;
 
   // Written by the physics back end after every step.
   float speed = 0.0f;       // metres per second along the bus's forward axis, negative in reverse

@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
+#include "physics/BusVehicle.h"
 #include "physics/CharacterController.h"
 
 namespace physics {
@@ -38,6 +39,33 @@ Pose worldPose(const SceneObject& object) {
   }
   return pose;
 }
+
+// The world pose of objects under the same parent, one after the other (a bridge's segments, a
+// level's markers), reuses the parent's: within a pass over the world nothing moves a parent.
+class ParentPoses {
+ public:
+  Pose of(const SceneObject& object) {
+    Pose pose{object.position(), Quat::fromEuler(object.rotation())};
+    const SceneObject* parent = object.parent();
+    if (!parent || !parent->parent()) return pose;
+    if (parent != parent_) {
+      parent_ = parent;
+      pose_ = worldPose(*parent);
+    }
+    return {pose_.position + pose_.rotation.rotate(pose.position), pose_.rotation * pose.rotation};
+  }
+  const Pose& parentOf(const SceneObject& object) {
+    if (object.parent() != parent_) {
+      parent_ = object.parent();
+      pose_ = worldPose(*parent_);
+    }
+    return pose_;
+  }
+
+ private:
+  const SceneObject* parent_ = nullptr;
+  Pose pose_;
+};
 
 btTransform toBullet(const Pose& pose) {
   const Quat& q = pose.rotation;
@@ -137,10 +165,13 @@ struct PhysicsWorld::Report {
 
 PhysicsWorld::PhysicsWorld(engine::Engine& engine) : engine_(engine), bullet_(std::make_unique<Bullet>()) {
   bullet_->world.setGravity(btVector3(0, -kGravity, 0));
+  // Six passes of the solver hold the longest bridge together under the bus as well as Bullet's ten.
+  bullet_->world.getSolverInfo().m_numIterations = 6;
 }
 
 PhysicsWorld::~PhysicsWorld() {
   characters_.clear();
+  vehicles_.clear();
   for (auto& link : joints_) bullet_->world.removeConstraint(link->constraint.get());
   for (auto& body : bodies_) {
     if (body->object) bullet_->world.removeRigidBody(body->rigid.get());
@@ -178,6 +209,12 @@ const CharacterController* PhysicsWorld::characterOf(const SceneObject& object) 
   return nullptr;
 }
 
+std::size_t PhysicsWorld::awakeCount() const {
+  return static_cast<std::size_t>(std::count_if(bodies_.begin(), bodies_.end(), [](const auto& b) {
+    return b->object != nullptr && b->dynamic && b->rigid->isActive();
+  }));
+}
+
 Vec3 PhysicsWorld::angularVelocity(const SceneObject& object) const {
   for (const auto& body : bodies_) {
     if (body->object == &object) return toVec3(body->rigid->getAngularVelocity());
@@ -206,6 +243,15 @@ void PhysicsWorld::addBody(SceneObject& object) {
   bullet_->world.addRigidBody(body->rigid.get());
   bodies_.push_back(std::move(body));
   linkJoints(*bodies_.back());
+  if (object.vehicle && bodies_.back()->dynamic)
+    vehicles_.push_back(std::make_unique<BusVehicle>(bullet_->world, *bodies_.back()->rigid, object));
+}
+
+const BusVehicle* PhysicsWorld::vehicleOf(const SceneObject& object) const {
+  for (const auto& vehicle : vehicles_) {
+    if (&vehicle->object() == &object) return vehicle.get();
+  }
+  return nullptr;
 }
 
 PhysicsWorld::Body* PhysicsWorld::bodyOf(const SceneObject* object) {
@@ -246,6 +292,12 @@ void PhysicsWorld::link(Body& a, const engine::Joint& joint, Body& b) {
   constraint->setOverrideNumSolverIterations(kJointIterations);
   constraint->setParam(BT_CONSTRAINT_ERP, kJointErp);
   bullet_->world.addConstraint(constraint.get(), true);
+  // A jointed structure (a bridge) sleeps once it has come to rest, so that its steps cost nothing
+  // until something moves it again: a body striking it, a bus rolling onto it, a placement, a joint
+  // let go.
+  for (Body* side : {&a, &b}) {
+    if (side->dynamic && !side->object->vehicle) side->rigid->forceActivationState(ACTIVE_TAG);
+  }
   joints_.push_back(std::make_unique<Link>(Link{a.object, b.object, std::move(constraint)}));
 }
 
@@ -259,9 +311,14 @@ void PhysicsWorld::addVolume(SceneObject& object) {
 }
 
 void PhysicsWorld::drop(SceneObject& object) {
+  // A bus's wheels act on its body: they go before it.
+  std::erase_if(vehicles_, [&](const auto& vehicle) { return &vehicle->object() == &object; });
   // Joints first: Bullet's constraints point at the bodies they hold.
   std::erase_if(joints_, [&](const std::unique_ptr<Link>& link) {
     if (link->a != &object && link->b != &object) return false;
+    for (SceneObject* side : {link->a, link->b}) {
+      if (Body* held = bodyOf(side)) held->rigid->activate(true);
+    }
     bullet_->world.removeConstraint(link->constraint.get());
     return true;
   });
@@ -319,10 +376,14 @@ void PhysicsWorld::objectPlaced(SceneObject& object) {
     body->rigid->setLinearVelocity(btVector3(0, 0, 0));
     body->rigid->setAngularVelocity(btVector3(0, 0, 0));
     body->rigid->clearForces();
+    body->rigid->activate(true);
     body->object->body->velocity = {};
   }
   for (auto& c : characters_) {
     if (isBelow(c->object(), object)) c->placed();
+  }
+  for (auto& vehicle : vehicles_) {
+    if (isBelow(vehicle->object(), object)) vehicle->placed();
   }
 }
 
@@ -349,6 +410,7 @@ void PhysicsWorld::syncBodies() {
       rigid.clearForces();
       body->object->body->velocity = {};
     }
+    if (body->frozen && !frozen) rigid.activate(true);
     body->frozen = frozen;
     rigid.setLinearFactor(frozen ? btVector3(0, 0, 0) : btVector3(1, 1, 1));
     rigid.setAngularFactor(frozen || data.freezeRotation ? btVector3(0, 0, 0) : btVector3(1, 1, 1));
@@ -358,6 +420,7 @@ void PhysicsWorld::syncBodies() {
 
 void PhysicsWorld::writeBack() {
   const auto dt = static_cast<btScalar>(kStep);
+  ParentPoses parents;
   writing_ = true;
   for (auto& body : bodies_) {
     if (!body->object || !body->dynamic) continue;
@@ -382,7 +445,7 @@ void PhysicsWorld::writeBack() {
                                            static_cast<float>(r.y()), static_cast<float>(r.z())}};
     SceneObject& object = *body->object;
     if (object.parent() && object.parent()->parent()) {
-      const Pose parent = worldPose(*object.parent());
+      const Pose& parent = parents.parentOf(object);
       const Quat inverse{parent.rotation.w, -parent.rotation.x, -parent.rotation.y, -parent.rotation.z};
       local.position = inverse.rotate(local.position - parent.position);
       local.rotation = inverse * local.rotation;
@@ -396,6 +459,13 @@ void PhysicsWorld::writeBack() {
 namespace {
 struct TouchCollector : btCollisionWorld::ContactResultCallback {
   std::vector<const btCollisionObject*> found;
+  // Statics touch no volume: the ground under every volume is not even tested. (A walker's collider
+  // is kinematic, which Bullet's isStaticObject counts as static too: it is heard.)
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return (other->getCollisionFlags() & btCollisionObject::CF_STATIC_OBJECT) == 0 &&
+           ContactResultCallback::needsCollision(proxy);
+  }
   btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper* b, int, int) override {
     if (point.getDistance() <= 0) {
@@ -410,6 +480,7 @@ struct TouchCollector : btCollisionWorld::ContactResultCallback {
 void PhysicsWorld::findTouches() {
   std::vector<Touch> now;
   std::vector<Report> reports;
+  ParentPoses parents;
   // What volumes hear: the moving bodies, then the walkers.
   std::vector<std::pair<SceneObject*, const btCollisionObject*>> movers;
   for (auto& body : bodies_) {
@@ -418,7 +489,7 @@ void PhysicsWorld::findTouches() {
   for (auto& c : characters_) movers.emplace_back(&c->object(), &c->collider());
   for (auto& volume : volumes_) {
     if (!volume->object) continue;
-    volume->probe.setWorldTransform(toBullet(worldPose(*volume->object)));
+    volume->probe.setWorldTransform(toBullet(parents.of(*volume->object)));
     TouchCollector collector;
     bullet_->world.contactTest(&volume->probe, collector);
     for (const auto& [mover, collider] : movers) {
@@ -451,9 +522,24 @@ void PhysicsWorld::findTouches() {
   }
 }
 
+void PhysicsWorld::driveVehicles() {
+  const DriverAsk ask = askOf(engine_.input(), engine_.run().mobileControlMode);
+  for (auto& vehicle : vehicles_) {
+    SceneObject& object = vehicle->object();
+    Ground ground;
+    for (const Touch& touch : touches_) {
+      if (touch.body == &object && touch.volume->trigger && touch.volume->trigger->surface)
+        ground.add(*touch.volume->trigger->surface);
+    }
+    vehicle->drive(ask, ground, object.body->constraints == engine::BodyConstraints::FreezeAll,
+                   static_cast<float>(kStep));
+  }
+}
+
 void PhysicsWorld::step() {
   compact();
   syncBodies();
+  driveVehicles();
   bullet_->world.stepSimulation(static_cast<btScalar>(kStep), 0, static_cast<btScalar>(kStep));
   ++steps_;
   writeBack();
@@ -461,6 +547,10 @@ void PhysicsWorld::step() {
   for (auto& c : characters_) c->step(engine_.input(), static_cast<float>(kStep));
   writing_ = false;
   findTouches();
+  // After the reports: a bus that a report froze reads at a standstill at once.
+  for (auto& vehicle : vehicles_) {
+    vehicle->writeBack(vehicle->object().body->constraints == engine::BodyConstraints::FreezeAll);
+  }
 }
 
 }  // namespace physics

@@ -16,6 +16,7 @@ class SceneObject;
 namespace physics {
 
 class CharacterController;
+class BusVehicle;
 
 // The physics world of the loaded scenes: a rigid body for every active object with body data, a
 // volume for every active object with trigger data. Stepped in beforeFrame at a fixed step of game
@@ -44,6 +45,10 @@ class CharacterController;
 //
 // An object with walker data is no rigid body: a CharacterController walks it, after the bodies have
 // moved in each step, from the engine's input; volumes hear it like a body.
+//
+// A body whose object has a car controller is a bus (physics/BusVehicle), driven every step by the
+// player's driving controls and keys and the soft ground its body touches (volumes with a surface),
+// its speed, engine load, steering and wheels written back after the step.
 class PhysicsWorld final : public engine::ObjectListener, public engine::FrameListener {
  public:
   static constexpr double kStep = 1.0 / 60.0;
@@ -71,6 +76,10 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   std::size_t jointCount() const { return joints_.size(); }
   // The controller that walks the object, null when it walks in no world.
   const CharacterController* characterOf(const engine::SceneObject& object) const;
+  // Dynamic bodies that are not asleep.
+  std::size_t awakeCount() const;
+  // The bus of an object with a car controller and a body in the world, else null.
+  const BusVehicle* vehicleOf(const engine::SceneObject& object) const;
   // The body's angular velocity (radians per second), zero for an object with no body in the world.
   engine::Vec3 angularVelocity(const engine::SceneObject& object) const;
 
@@ -102,6 +111,7 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   void writeBack();
   void findTouches();
   bool tracked(const engine::SceneObject* object) const;
+  void driveVehicles();
 
   engine::Engine& engine_;
   std::unique_ptr<Bullet> bullet_;
@@ -110,6 +120,7 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   std::vector<std::unique_ptr<Link>> joints_;
   std::vector<std::unique_ptr<CharacterController>> characters_;
   std::vector<Touch> touches_;
+  std::vector<std::unique_ptr<BusVehicle>> vehicles_;
   std::int64_t steps_ = 0;
   std::int64_t stepsDue_ = -1;  // set from the game time at the first frame heard
   bool writing_ = false;

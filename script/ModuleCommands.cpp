@@ -8,6 +8,7 @@
 #include "script/AdsCommands.h"
 #include "script/ConsentCommands.h"
 #include "script/CrashCommands.h"
+#include "script/DriveCommands.h"
 #include "script/WalkCommands.h"
 #include "script/WindowCommands.h"
 
@@ -18,6 +19,7 @@ ModuleCommands ModuleCommands::forGame() {
   commands.on<host::AdNetworkModule>(addAdsCommands);
   commands.on<host::ConsentHostModule>(addConsentCommands);
   commands.on<host::CrashReportModule>(addCrashCommands);
+  commands.on<host::PhysicsModule>(addDriveCommands);
   commands.on<host::WindowModule>(addWindowCommands);
   commands.on<host::PhysicsModule>(addWalkCommands);
   return commands;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes scenes/HolderBus.json and scenes/HolderBusSnow.json: five route levels per mode, laid out in
 metres on a ground plane (y up, the road along +z), with the bus, the on-foot driver, the HUD and the
-panels. The buses and their variant lists come from config/buses.json, in its order.
+panels. The buses and their variant lists come from config/buses.json, in its order, and so does how the
+bus drives (its "drive" block: every bus of the garage drives alike).
 
 Run from the repository root: python3 tools/route_scenes.py
 """
@@ -11,6 +12,15 @@ import pathlib
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 BUSES = json.loads((ROOT / "config/buses.json").read_text())
+DRIVE = BUSES["drive"]
+BUS_SIZE = [2.5, 3.2, 11]
+# Where the bus's centre stands when it rests on its wheels on the road: half its height above the
+# ground clearance. Every place the bus is put at (start, stops) is at this height.
+BUS_Y = round(BUS_SIZE[1] / 2 + DRIVE["groundClearance"], 3)
+# Soft ground, while the bus's body touches the zone: extra rolling resistance as a fraction of its
+# weight, and the speed (m/s) the engine drives it no faster than.
+MUD = {"rollingResistance": 0.12, "topSpeed": 7}
+WATER = {"rollingResistance": 0.06, "topSpeed": 9}
 
 
 def obj(name, active=True, **parts):
@@ -25,8 +35,11 @@ def box(size, color, shape="box"):
     return {"shape": shape, "size": size, "color": color}
 
 
-def marker(name, tag, position, size, active=True):
-    return obj(name, active, tag=tag, position=position, trigger={"shape": "box", "size": size},
+def marker(name, tag, position, size, active=True, surface=None):
+    trigger = {"shape": "box", "size": size}
+    if surface:
+        trigger["surface"] = surface
+    return obj(name, active, tag=tag, position=position, trigger=trigger,
                visual=box([size[0], 0.05, size[2]], "#ffffff40"))
 
 
@@ -126,10 +139,10 @@ def level(mode, k, bridge):
             obj(f"Passenger{i}", position=[-1.5 + i, 0.9, 0], visual=box([0.5, 1.8, 0.5], "#c0392b", "capsule"))
             for i in range(3 + k % 3)]),
         marker("Checkpoint0", "Check", [x0, 2, pick_z + 50], [8, 4, 2]),
-        marker("MudZone", "Mud", [x0, 0.5, mud_z], [8, 1, 30]),
+        marker("MudZone", "Mud", [x0, 0.5, mud_z], [8, 1, 30], surface=MUD),
         obj("Mud", visual=box([8, 0.03, 30], "#5b3a1e", "road"), position=[x0, 0.02, mud_z]),
         marker("Checkpoint1", "Check1", [x0, 2, mud_z + 35], [8, 4, 2]),
-        marker("WaterZone", "Waterp", [x0, 0.3, water_z], [8, 0.6, 20]),
+        marker("WaterZone", "Waterp", [x0, 0.3, water_z], [8, 0.6, 20], surface=WATER),
         obj("Water", visual=box([8, 0.05, 20], "#2d7fc1c0", "plane"), position=[x0, 0.05, water_z]),
         marker("Checkpoint2", "Check2", [x0, 2, water_z + 40], [8, 4, 2]),
         obj("DropStop", position=[x0 + 6, 0, drop_z], visual=box([4, 3, 1], "#d13b2f")),
@@ -190,10 +203,10 @@ def scene(mode):
     for k in range(5):
         lv, length, pick_z, drop_z = level(mode, k, bridges.get(k))
         levels.append(lv)
-        starts.append(pose((0, 1.6, 10)))
+        starts.append(pose((0, BUS_Y, 10)))
         feet.append(pose(ON_FOOT_START, (0, 90, 0)))
-        picks.append(pose((0, 1.6, pick_z - 6)))
-        drops.append(pose((0, 1.6, drop_z - 6)))
+        picks.append(pose((0, BUS_Y, pick_z - 6)))
+        drops.append(pose((0, BUS_Y, drop_z - 6)))
     segments = {}
     for k, (count, before, _, _) in bridges.items():
         cls = "BridgeElasticity" if before == "Carhjhj" else "BridgeElasticity1"
@@ -217,9 +230,9 @@ def scene(mode):
     if not city:
         bus_children += [obj("SnowPlough", False, position=[0, -1.0, 6.2], visual=box([3.2, 0.9, 0.6], "#ff8c00", "ramp")),
                          obj("SnowChains", False, position=[0, -1.4, 0], visual=box([2.7, 0.2, 8], "#b0b0b0"))]
-    bus = obj("Bus", tag="Player", position=[0, 1.6, 10],
-              body={"shape": "box", "size": [2.5, 3.2, 11], "mass": 8000},
-              vehicle={"cameraViews": 4, "cameraView": 0, "maxEngineSoundVolume": 1},
+    bus = obj("Bus", tag="Player", position=[0, BUS_Y, 10],
+              body={"shape": "box", "size": BUS_SIZE, "mass": 8000},
+              vehicle=dict({"cameraViews": 4, "cameraView": 0, "maxEngineSoundVolume": 1}, **DRIVE),
               # The bridge components hear the bridge markers through the bus's own body, beside its trigger
               # handler.
               components=[{"class": trig},

@@ -34,12 +34,7 @@ void SceneAudio::collect(engine::SceneObject& object, float master, std::vector<
                    source.volume * master, 1.0f});
   }
   if (object.vehicle && object.vehicle->maxEngineSoundVolume > 0.0f) {
-    float speed = 0.0f;
-    if (object.body) {
-      const engine::Vec3 v = object.body->velocity;
-      speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    }
-    const float load = std::min(speed / kTopSpeed, 1.0f);
+    const float load = std::clamp(object.vehicle->engineLoad, 0.0f, 1.0f);
     out.push_back({object.path() + "#engine", std::string(SoundClips::kEngineHum), true, true, 0,
                    object.vehicle->maxEngineSoundVolume * master * (0.35f + 0.65f * load),
                    0.8f + 1.2f * load});

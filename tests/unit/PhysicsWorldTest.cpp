@@ -251,14 +251,15 @@ TEST_F(PhysicsWorldTest, AJointedBridgeSagsButHoldsAndDragDampsItsSwing) {
     physics.reset();
     load(bridge(12, drag));
     EXPECT_EQ(physics->jointCount(), 13u);
-    float lowest = 0, largestSpeed = 0;
+    float lowest = 0, travel = 0;
     for (int f = 0; f < 300; ++f) {
       world->frames(1);
       lowest = std::min(lowest, object("Segment6").position().y);
-      // The swing once the first fall is over: the middle's speed in the last second.
-      if (f >= 240) largestSpeed = std::max(largestSpeed, std::fabs(object("Segment6").body->velocity.y));
+      // The swing once the first fall is over: how far the middle moves from then on (the chain may
+      // come to rest and sleep before the end).
+      if (f >= 30) travel += std::fabs(object("Segment6").body->velocity.y) / 60.0f;
     }
-    swing.push_back(largestSpeed);
+    swing.push_back(travel);
     EXPECT_LT(object("Segment6").position().y, -0.2f);
     EXPECT_GT(lowest, -1.0f);
     for (int i = 0; i < 12; ++i) {
@@ -269,7 +270,8 @@ TEST_F(PhysicsWorldTest, AJointedBridgeSagsButHoldsAndDragDampsItsSwing) {
     EXPECT_NEAR(object("Segment0").position().z, 1.0f, 0.1f);
     EXPECT_NEAR(object("Segment11").position().z, 23.0f, 0.1f);
   }
-  EXPECT_LT(swing[1], swing[0] / 10) << swing[0] << " " << swing[1];
+  EXPECT_GT(swing[0], 0.0f);
+  EXPECT_LT(swing[1], swing[0] / 4) << swing[0] << " " << swing[1];
 }
 
 // A plank whose bank leaves the world falls; one whose joint stays holds.

@@ -7,6 +7,7 @@
 #include "engine/ClassRegistry.h"
 #include "script/BuiltinCommands.h"
 #include "script/CommandTable.h"
+#include "script/DriveCommands.h"
 #include "script/PlayScript.h"
 #include "script/ScriptError.h"
 #include "tests/unit/ScriptProbe.h"
@@ -126,6 +127,37 @@ TEST_F(PlayScriptCompile, RefusesMalformedLinesWithTheirReason) {
     EXPECT_EQ(found.front().line, 1);
     EXPECT_NE(found.front().reason.find(c.reason), std::string::npos) << found.front().reason;
   }
+}
+
+// The physics module's driving commands, read like any others before anything runs.
+TEST_F(PlayScriptCompile, DrivingLinesAreCheckedWhenTheScriptIsRead) {
+  addDriveCommands(table_);
+  const std::vector<Malformed> cases = {
+      {"hold for 2", "nothing to hold"},
+      {"hold gas 2", "expected gas|brake|left|right|wheel|key, found \"2\""},
+      {"hold gas", "missing for"},
+      {"hold wheel 1.5 for 1", "the wheel turns from -1 to 1, found 1.5"},
+      {"hold wheel left for 1", "(a number)"},
+      {"hold brake for -1", "the seconds held are 0 to 3600"},
+      {"hold gas for 1 more", "unexpected \"more\""},
+      {"drive to", "missing an object"},
+      {"drive to Root/Pick at 0", "the cruising speed is above 0"},
+      {"drive to Root/Pick at 41", "at most 40 m/s"},
+      {"drive to Root/Pick within 1e9", "the seconds allowed are 0 to 3600"},
+      {"drive to Root/Pick soon", "expected at|within"},
+      {"control-mode 1", "expected 0|2"},
+      {"expect speed Root/Bus 3 1", "the lowest speed 3 is above the highest 1"},
+  };
+  for (const Malformed& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto found = problems(c.line);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found.front().reason.find(c.reason), std::string::npos) << found.front().reason;
+  }
+  EXPECT_EQ(compile("hold gas left key up for 2\nhold wheel -0.5 brake for 0\ndrive to Root/Pick\n"
+                    "drive to Probe.target at 12 within 30\ncontrol-mode 2\nexpect speed Root/Bus -1 1\n")
+                .size(),
+            6u);
 }
 
 TEST_F(PlayScriptCompile, RefusesSettingsTheFieldCannotTake) {

@@ -159,7 +159,7 @@ constexpr const char* kLevel = R"({
       {"name": "Music", "sound": {"clip": "menu_music", "loop": true, "volume": 0.5}},
       {"name": "Horn", "active": false, "sound": {"clip": "horn", "loop": true, "playOnAwake": true}},
       {"name": "Horn1", "sound": {"clip": "horn_high", "loop": true, "playOnAwake": true, "enabled": false}}]},
-    {"name": "Bus", "vehicle": {"maxEngineSoundVolume": 0.8}, "body": {"shape": "box"}}
+    {"name": "Bus", "vehicle": {"maxEngineSoundVolume": 0.8}, "body": {"shape": "box", "size": [2.5, 3, 11]}}
   ]
 })";
 
@@ -237,10 +237,10 @@ TEST_F(SceneAudioTest, APlayOnAwakeSourceSoundsWhileItIsEnabled) {
   EXPECT_EQ(horn.playCount(), 2);
 }
 
-TEST_F(SceneAudioTest, TheEngineHumRisesWithTheVehiclesSpeed) {
+TEST_F(SceneAudioTest, TheEngineHumRisesWithTheVehiclesEngineLoad) {
   engine::SceneObject& bus = world_->object("Bus");
   const SoundCue idle = *find(audio_.cues(world_->engine()), "Bus#engine");
-  bus.body->velocity = {0, 0, SceneAudio::kTopSpeed};
+  bus.vehicle->engineLoad = 1.0f;
   const SoundCue fast = *find(audio_.cues(world_->engine()), "Bus#engine");
   EXPECT_EQ(idle.clip, "engine_hum");
   EXPECT_TRUE(idle.playing && idle.loop);

@@ -1,0 +1,197 @@
+#include "script/DriveCommands.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/SceneObject.h"
+#include "host/PhysicsModule.h"
+#include "script/Autopilot.h"
+#include "script/BuiltinCommands.h"
+#include "script/CommandTable.h"
+#include "script/ScriptContext.h"
+
+namespace script {
+
+namespace {
+
+using engine::SceneObject;
+using engine::Vec3;
+
+constexpr double kFramesPerSecond = 60.0;
+constexpr double kDefaultDriveLimit = 180.0;
+constexpr double kMaxCruise = 40.0;
+
+long long framesOf(ArgReader& args, std::string_view what) {
+  const double seconds = args.number(what);
+  if (seconds < 0 || seconds > kMaxWaitSeconds) {
+    args.fail(fmt::format("{} are 0 to {} (an hour), found {}", what, kMaxWaitSeconds, seconds));
+  }
+  return std::llround(seconds * kFramesPerSecond);
+}
+
+// Where an object is in the world and which way it faces (+z of its own).
+struct Placement {
+  Vec3 position;
+  Vec3 forward;
+};
+
+Placement placementOf(const SceneObject& object) {
+  engine::Quat rotation = engine::Quat::fromEuler(object.rotation());
+  Vec3 position = object.position();
+  for (const SceneObject* p = object.parent(); p && p->parent(); p = p->parent()) {
+    const engine::Quat q = engine::Quat::fromEuler(p->rotation());
+    position = p->position() + q.rotate(position);
+    rotation = q * rotation;
+  }
+  return {position, rotation.rotate(Vec3{0, 0, 1})};
+}
+
+void collectBuses(SceneObject& object, std::vector<SceneObject*>& out) {
+  if (!object.activeInHierarchy() || object.destroyed()) return;
+  if (object.vehicle && object.body) out.push_back(&object);
+  for (const auto& child : object.children()) collectBuses(*child, out);
+}
+
+// The one active bus (an object with a car controller and a body) of the loaded scenes.
+SceneObject& theBus(ScriptContext& ctx) {
+  std::vector<SceneObject*> buses;
+  for (SceneObject* root : {&ctx.engine().scenes().sceneRoot(), &ctx.engine().scenes().keptRoot()}) {
+    for (const auto& child : root->children()) collectBuses(*child, buses);
+  }
+  if (buses.size() != 1) {
+    ctx.fail("one active bus (an object with a car controller and a body)",
+             buses.empty() ? std::string("none") : fmt::format("{} of them", buses.size()));
+  }
+  return *buses.front();
+}
+
+// What `hold` presses: the driving controls and keys, given as words.
+struct Held {
+  engine::DrivingControls controls;
+  std::vector<std::string> keys;
+};
+
+Held readHeld(ArgReader& args) {
+  Held held;
+  bool any = false;
+  while (!args.atEnd() && !(args.peek()->text == "for" && !args.peek()->quoted)) {
+    const std::string what = args.choice({"gas", "brake", "left", "right", "wheel", "key"});
+    any = true;
+    if (what == "gas") held.controls.gas = true;
+    if (what == "brake") held.controls.brake = true;
+    if (what == "left") held.controls.left = true;
+    if (what == "right") held.controls.right = true;
+    if (what == "wheel") {
+      const double wheel = args.number("the wheel, -1 full left to 1 full right");
+      if (wheel < -1 || wheel > 1) args.fail(fmt::format("the wheel turns from -1 to 1, found {}", wheel));
+      held.controls.wheel = static_cast<float>(wheel);
+    }
+    if (what == "key") held.keys.push_back(args.word("the key"));
+  }
+  if (!any) args.fail("nothing to hold: name gas, brake, left, right, wheel NUMBER or key NAME");
+  args.choice({"for"});
+  return held;
+}
+
+void addHold(CommandTable& table) {
+  table.add({.phrase = "hold",
+             .usage = "hold gas|brake|left|right|wheel NUMBER|key NAME ... for SECONDS",
+             .compile = [](ArgReader& args) -> Step {
+               const Held held = readHeld(args);
+               const long long frames = framesOf(args, "the seconds held");
+               args.end();
+               return [held, frames](ScriptContext& ctx) {
+                 engine::Input& input = ctx.engine().input();
+                 input.driving() = held.controls;
+                 for (const std::string& key : held.keys) input.pressKey(key);
+                 ctx.runFrames(frames);
+                 input.driving() = {};
+                 for (const std::string& key : held.keys) input.releaseKey(key);
+               };
+             }});
+}
+
+void addDriveTo(CommandTable& table) {
+  table.add({.phrase = "drive to",
+             .usage = "drive to REF [at SPEED] [within SECONDS]",
+             .compile = [](ArgReader& args) -> Step {
+               const ObjectRef marker = args.ref();
+               double cruise = 8.0;
+               long long limit = std::llround(kDefaultDriveLimit * kFramesPerSecond);
+               while (!args.atEnd()) {
+                 if (args.choice({"at", "within"}) == "at") {
+                   cruise = args.number("the cruising speed in m/s");
+                   if (!(cruise > 0 && cruise <= kMaxCruise))
+                     args.fail(fmt::format("the cruising speed is above 0 and at most {} m/s, found {}",
+                                           kMaxCruise, cruise));
+                 } else {
+                   limit = framesOf(args, "the seconds allowed");
+                 }
+               }
+               return [marker, cruise, limit](ScriptContext& ctx) {
+                 SceneObject& goal = ctx.resolve(marker);
+                 if (!goal.trigger)
+                   ctx.fail(marker.written + " (\"" + goal.path() + "\") has no trigger volume");
+                 if (!goal.activeInHierarchy()) ctx.fail(marker.written + " active", "inactive");
+                 SceneObject& bus = theBus(ctx);
+                 engine::Engine& engine = ctx.engine();
+                 const Autopilot autopilot(placementOf(goal).position, static_cast<float>(cruise));
+                 // The marker is reached when the bus's body is inside its volume, or the marker's
+                 // handler has consumed it on the bus's entry.
+                 const auto reached = [&] {
+                   return !goal.activeInHierarchy() || engine.overlapping(goal, bus);
+                 };
+                 long long frame = 0;
+                 for (; frame < limit && !reached(); ++frame) {
+                   const Placement at = placementOf(bus);
+                   engine.input().driving() = autopilot.controls(at.position, at.forward, bus.vehicle->speed,
+                                                                 engine.run().mobileControlMode);
+                   ctx.runFrames(1);
+                 }
+                 engine.input().driving() = {};
+                 if (!reached()) {
+                   const Placement at = placementOf(bus);
+                   ctx.fail(fmt::format("the bus inside {} within {} s", marker.written,
+                                        static_cast<double>(limit) / kFramesPerSecond),
+                            fmt::format("the bus at ({:.1f}, {:.1f}, {:.1f}) going {:.1f} m/s, the marker at "
+                                        "({:.1f}, {:.1f}, {:.1f})",
+                                        at.position.x, at.position.y, at.position.z, bus.vehicle->speed,
+                                        placementOf(goal).position.x, placementOf(goal).position.y,
+                                        placementOf(goal).position.z));
+                 }
+               };
+             }});
+}
+
+}  // namespace
+
+void addDriveCommands(CommandTable& table) {
+  addHold(table);
+  addDriveTo(table);
+  table.add({.phrase = "control-mode", .usage = "control-mode 0|2", .compile = [](ArgReader& args) -> Step {
+               const int mode = std::stoi(args.choice({"0", "2"}));
+               return [mode](ScriptContext& ctx) { ctx.engine().run().mobileControlMode = mode; };
+             }});
+  table.add(
+      {.phrase = "expect speed", .usage = "expect speed REF MIN MAX", .compile = [](ArgReader& args) -> Step {
+         const ObjectRef ref = args.ref();
+         const double low = args.number("the lowest speed in m/s");
+         const double high = args.number("the highest speed in m/s");
+         if (low > high) args.fail(fmt::format("the lowest speed {} is above the highest {}", low, high));
+         return [ref, low, high](ScriptContext& ctx) {
+           SceneObject& object = ctx.resolve(ref);
+           if (!object.vehicle) ctx.fail(ref.written + " (\"" + object.path() + "\") has no car controller");
+           const double found = object.vehicle->speed;
+           if (found < low || found > high) {
+             ctx.fail(fmt::format("{} speed from {} to {} m/s", ref.written, low, high),
+                      fmt::format("{:.3f}", found));
+           }
+         };
+       }});
+}
+
+}  // namespace script
