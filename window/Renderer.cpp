@@ -19,12 +19,12 @@ std::unique_ptr<Renderer> Renderer::create(std::string& problem) {
   return renderer;
 }
 
-void Renderer::draw(engine::SceneManager& scenes, int width, int height) {
+void Renderer::draw(engine::SceneManager& scenes, int width, int height, const UiExtras& extras) {
   width = std::max(width, 1);
   height = std::max(height, 1);
   world_.draw(scenes, width, height);
   const UiLayout layout(width, height);
-  ui_.draw(layout.layout(scenes), layout.scale(), width, height);
+  ui_.draw(layout.layout(scenes), layout.scale(), width, height, extras);
 }
 
 void Renderer::resizeTarget(int width, int height) {
@@ -45,12 +45,12 @@ void Renderer::resizeTarget(int width, int height) {
   targetHeight_ = height;
 }
 
-Image Renderer::capture(engine::SceneManager& scenes, int width, int height) {
+Image Renderer::capture(engine::SceneManager& scenes, int width, int height, const UiExtras& extras) {
   width = std::max(width, 1);
   height = std::max(height, 1);
   resizeTarget(width, height);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  draw(scenes, width, height);
+  draw(scenes, width, height, extras);
   Image image;
   image.width = width;
   image.height = height;

@@ -27,9 +27,9 @@ class Renderer {
   static std::unique_ptr<Renderer> create(std::string& problem);
 
   // Into the framebuffer bound now (the window's), `width` x `height` pixels.
-  void draw(engine::SceneManager& scenes, int width, int height);
+  void draw(engine::SceneManager& scenes, int width, int height, const UiExtras& extras = {});
   // Into a framebuffer of its own, read back: what a screenshot shows, whatever the window's size.
-  Image capture(engine::SceneManager& scenes, int width, int height);
+  Image capture(engine::SceneManager& scenes, int width, int height, const UiExtras& extras = {});
 
   const WorldRenderer& world() const { return world_; }
 
