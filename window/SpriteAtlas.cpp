@@ -141,9 +141,12 @@ Sdf snowflake() {
 std::map<std::string, Icon, std::less<>> icons() {
   std::map<std::string, Icon, std::less<>> out;
   out["icon_pause"] = {{unite({box(46, 64, 11, 36, 5), box(82, 64, 11, 36, 5)}), kWhite}};
-  out["icon_horn"] = {{unite({box(24, 64, 10, 9, 3), polygon({{30, 56}, {92, 26}, {92, 102}, {30, 72}}, 3),
-                              box(98, 64, 7, 40, 4)}),
-                       kWhite}};
+  // A trumpet horn, mouthpiece to the left, its bell sounding to the right.
+  out["icon_horn"] = {
+      {unite({circle(16, 64, 8), segment(16, 64, 46, 64, 5),
+              polygon({{42, 57}, {84, 36}, {84, 92}, {42, 71}}, 2), box(88, 64, 6, 34, 5),
+              clip(unite({ring(circle(80, 64, 34), 3.5f), ring(circle(80, 64, 46), 3.5f)}), rightOf(100))}),
+       kWhite}};
   out["icon_sound_on"] = {
       {unite(
            {speaker(), clip(unite({ring(circle(72, 64, 22), 4), ring(circle(72, 64, 38), 4)}), rightOf(80))}),
