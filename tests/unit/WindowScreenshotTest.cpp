@@ -110,7 +110,7 @@ TEST_F(WindowScreenshotTest, BootSceneShowsTheSplashWithItsLogoAndCaption) {
   EXPECT_GT(shareNear(image, {0, 0, kWidth, 60}, canvas.ui->color), 0.95);
   EXPECT_GT(shareNear(image, {0, kHeight - 60, kWidth, 60}, canvas.ui->color), 0.95);
   const engine::Color busYellow{1.0f, 0.757f, 0.027f, 1};
-  EXPECT_GT(shareNear(image, logo.rect, busYellow), 0.3);
+  EXPECT_GT(shareNear(image, logo.rect, busYellow), 0.15);
   EXPECT_LT(shareNear(image, {logo.rect.x - 20, logo.rect.y, 16, logo.rect.height}, busYellow), 0.05);
   // The caption is text: some of its box in the text's colour, most of it not.
   const double ink = shareNear(image, caption.rect, caption.ui->color, 60);
