@@ -155,6 +155,7 @@ UiExtras GameWindow::extras(engine::Engine& engine, int width, int height) {
   const ControlsMode mode = TouchControls::modeFor(engine.scenes(), engine.run(), controls_.layout(),
                                                    layout.layout(engine.scenes()), layout.screen());
   out.controls = controls_.looks(mode, layout, engine.input());
+  out.seconds = engine.clock().realTime();
   return out;
 }
 

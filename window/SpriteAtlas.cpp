@@ -184,6 +184,14 @@ std::map<std::string, Icon, std::less<>> icons() {
   out["city_level_locked"] = {{skyline(), hex(0x9aa4ae)}};
   out["snow_level_open"] = {{snowflake(), kWhite}};
   out["snow_level_locked"] = {{snowflake(), hex(0x9aa4ae)}};
+  // Eight dots fading round a circle; the renderer turns it while it shows.
+  Icon spinner;
+  for (int i = 0; i < 8; ++i) {
+    const float a = static_cast<float>(i) * std::numbers::pi_v<float> / 4;
+    spinner.push_back({circle(64 + std::cos(a) * 42, 64 + std::sin(a) * 42, 11),
+                       {1, 1, 1, 0.2f + 0.1f * static_cast<float>(i)}});
+  }
+  out["icon_spinner"] = spinner;
   out["avatar"] = {{unite({circle(64, 44, 23), clip(box(64, 112, 42, 36, 30), above(120))}), kWhite}};
   out["splash_logo"] = {{box(64, 58, 58, 32, 12), hex(0xffc107)},
                         {unite({box(26, 46, 12, 12, 3), box(56, 46, 12, 12, 3), box(86, 46, 12, 12, 3),

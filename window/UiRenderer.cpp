@@ -401,7 +401,12 @@ void UiRenderer::draw(const std::vector<PlacedUi>& placed, float scale, int widt
         const float fill = ui.fillAmount();
         if (!ui.sprite.empty() && sprites_.has(ui.sprite)) {
           // A picture's text names it; the picture says it.
-          if (fill > 0.0f) sprite(ui.sprite, p.rect, color);
+          // A spinner turns a dot at a time, eight steps a second.
+          const float turn =
+              ui.sprite == "icon_spinner"
+                  ? static_cast<float>(std::fmod(std::floor(extras.seconds * 8.0), 8.0)) * 45.0f
+                  : 0.0f;
+          if (fill > 0.0f) sprite(ui.sprite, p.rect, color, turn);
           break;
         }
         // Bars and plain pictures: a rounded block, its fill from the left.

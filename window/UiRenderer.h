@@ -19,6 +19,8 @@ namespace window {
 struct UiExtras {
   std::vector<const engine::SceneObject*> pressed;
   std::vector<ControlLook> controls;
+  // Real seconds, for what moves by itself (a loading spinner).
+  double seconds = 0;
 };
 
 // Draws the placed UI over the world in one pass: panels, rounded and shaded buttons with their
