@@ -414,7 +414,10 @@ void UiRenderer::draw(const std::vector<PlacedUi>& placed, float scale, int widt
         ScreenRect filled = p.rect;
         filled.width *= fill;
         shape(filled, std::min(radius, filled.width / 2), lighter(color, 0.2f), times(color, 0.85f));
-        if (!label.empty() && fill >= 1.0f) text(label, px, p.rect, labelOn(color), false);
+        // An image that names a picture (a bar's, or one not painted) keeps its text as its name; a plain
+        // block shows its text as a label.
+        if (!label.empty() && ui.sprite.empty() && fill >= 1.0f)
+          text(label, px, p.rect, labelOn(color), false);
         break;
       }
       case engine::UiKind::Button: {

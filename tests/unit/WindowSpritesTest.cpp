@@ -51,7 +51,8 @@ TEST(WindowSpritesTest, EachPictureIsAShapeOnClearGround) {
        {"icon_pause",     "icon_horn",       "icon_sound_on",   "icon_sound_off",  "icon_music_on",
         "icon_music_off", "icon_camera",     "icon_door",       "icon_arrow_left", "icon_arrow_right",
         "icon_arrows",    "icon_wheel",      "icon_video",      "icon_coin",       "icon_lock",
-        "icon_open",      "city_level_open", "snow_level_open", "avatar_2",        "splash_logo", "icon_spinner"}) {
+        "icon_open",      "city_level_open", "snow_level_open", "avatar_2",        "splash_logo",
+        "icon_spinner"}) {
     SCOPED_TRACE(name);
     int ink = 0;
     for (int y = 0; y < SpriteAtlas::kCell; y += 2) {
