@@ -103,7 +103,9 @@ struct Screen {
 
   // The game's frame on the surface, to its last pixel.
   void draw(engine::Engine& engine) {
-    renderer->draw(engine.scenes(), kWidth, kHeight, &engine.adOverlay());
+    window::UiExtras extras;
+    extras.ads = &engine.adOverlay();
+    renderer->draw(engine.scenes(), kWidth, kHeight, extras);
     platform->present();
     glFinish();
   }

@@ -19,6 +19,7 @@ void WindowModule::addOptions(CLI::App& app) {
 
 void WindowModule::configure(GameHost& host) {
   host_ = &host;
+  controls_ = window::ControlsLayout::load(host.engine().settings().assets);
 }
 
 bool WindowModule::screenshot(const std::string& file, std::string& problem) {
@@ -33,6 +34,7 @@ bool WindowModule::screenshot(const std::string& file, std::string& problem) {
     options.height = height_;
     window_ = window::GameWindow::open(options, problem);
     if (!window_) return false;
+    window_->setControlsLayout(controls_);
   }
   return window_->capture(host_->engine(), width_, height_).writePng(file, problem);
 }

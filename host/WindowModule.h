@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/HostModule.h"
+#include "window/ControlsLayout.h"
 
 namespace window {
 class GameWindow;
@@ -25,12 +26,17 @@ class WindowModule : public HostModule {
   // False with `problem` set when no renderer can be had or the file cannot be written.
   bool screenshot(const std::string& file, std::string& problem);
 
+  // The on-screen controls' layout, read from config/controls.json when the game starts (a bad file
+  // stops the program then, naming the file, the place and the reason).
+  const window::ControlsLayout& controlsLayout() const { return controls_; }
+
   int width() const { return width_; }
   int height() const { return height_; }
 
  private:
   GameHost* host_ = nullptr;
   std::unique_ptr<window::GameWindow> window_;
+  window::ControlsLayout controls_;
   int width_ = 1280;
   int height_ = 720;
 };

@@ -50,8 +50,10 @@ def ui(kind, rect, anchor="center", **rest):
 
 
 def button(name, rect, anchor, label, calls=None, press=None, release=None, active=True, children=None,
-           color="#1e3a5fdd"):
+           color="#1e3a5fdd", sprite=None):
     u = ui("button", rect, anchor, color=color, text=label, fontSize=26)
+    if sprite:
+        u["sprite"] = sprite
     if calls:
         u["onClick"] = calls
     if press:
@@ -245,22 +247,28 @@ def scene(mode):
         return call(holder, op, H)
 
     lock = lambda: [obj("Lock", ui=ui("image", [30, 30, 40, 40], "top-right", color="#ffd400", sprite="lock"))]
+    # The bottom corners belong to the driving controls the window draws (config/controls.json): the
+    # pedals on the right, the arrows, the wheel or the joystick on the left; the HUD's buttons sit
+    # above them. The door button takes the pedals' place while the driver is on foot.
     hud = obj("HUD", ui=ui("panel", [0, 0, 1920, 1080], "stretch", color="#00000000"), children=[
-        button("Pause", [60, -60, 90, 90], "top-left", "II", [hcall("Pause_Bus")]),
-        button("Horn", [-120, 200, 130, 130], "bottom-right", "Horn", press=[hcall("hornon")],
-               release=[hcall("hornoff")], children=lock()),
-        button("Horn1", [-270, 200, 110, 110], "bottom-right", "Horn 2", press=[hcall("hornon1")],
-               release=[hcall("hornoff1")]),
-        button("SoundOff", [180, -60, 90, 90], "top-left", "Mute", [hcall("soundoff")]),
-        button("SoundOn", [290, -60, 90, 90], "top-left", "Sound", [hcall("soundon")]),
-        button("Camera", [-60, -180, 100, 100], "top-right", "Cam", [hcall("camerachange")], children=lock()),
-        button("Door", [-300, 360, 160, 100], "bottom-right", "Door", [call(trig, "Door", "Bus")], active=False),
-        button("WatchAd", [-60, -300, 100, 100], "top-right", "Ad", [hcall("rewarded")]),
+        button("Pause", [60, -60, 90, 90], "top-left", "II", [hcall("Pause_Bus")], sprite="icon_pause"),
+        button("Horn", [-60, 330, 120, 120], "bottom-right", "Horn", press=[hcall("hornon")],
+               release=[hcall("hornoff")], children=lock(), sprite="icon_horn"),
+        button("Horn1", [-200, 330, 120, 120], "bottom-right", "Horn 2", press=[hcall("hornon1")],
+               release=[hcall("hornoff1")], sprite="icon_horn"),
+        button("SoundOff", [180, -60, 90, 90], "top-left", "Mute", [hcall("soundoff")], sprite="icon_sound_off"),
+        button("SoundOn", [290, -60, 90, 90], "top-left", "Sound", [hcall("soundon")], sprite="icon_sound_on"),
+        button("Camera", [-60, -180, 100, 100], "top-right", "Cam", [hcall("camerachange")], children=lock(),
+               sprite="icon_camera"),
+        button("Door", [-60, 60, 220, 150], "bottom-right", "Door", [call(trig, "Door", "Bus")], active=False,
+               color="#2e7d32ee", sprite="icon_door"),
+        button("WatchAd", [-60, -300, 100, 100], "top-right", "Ad", [hcall("rewarded")], sprite="icon_video"),
         obj("arrows", children=[
-            button("ArrowsButton", [60, 300, 120, 90], "bottom-left", "Buttons", [hcall("arrow")], children=lock())]),
+            button("ArrowsButton", [40, 450, 120, 90], "bottom-left", "Buttons", [hcall("arrow")], children=lock(),
+                   sprite="icon_arrows")]),
         obj("streeings", children=[
-            button("SteeringButton", [200, 300, 120, 90], "bottom-left", "Wheel", [hcall("steering")],
-                   children=lock())]),
+            button("SteeringButton", [180, 450, 120, 90], "bottom-left", "Wheel", [hcall("steering")],
+                   children=lock(), sprite="icon_wheel")]),
         text("CheckpointCount", [0, -60, 300, 70], "top", "0", 44),
         text("Emoji", [0, -160, 200, 120], "top", "Great!", 48, False, "#ffd400"),
         text("Emoji1", [0, -160, 200, 120], "top", "Super!", 48, False, "#7fff7f"),

@@ -93,8 +93,9 @@ void AdOverlayRenderer::fullScreen(const engine::AdSurface& surface, const UiLay
   add(mark, engine::UiKind::Text, kInk, surface.label, 44);
   if (surface.closable) {
     const ScreenRect close = closeControl(layout);
-    add(close, engine::UiKind::Panel, {0.0f, 0.0f, 0.0f, 0.75f});
-    add(close, engine::UiKind::Text, {1, 1, 1, 1}, "X", 64);
+    // Light on the ad's dark ground, so the way out is the first thing a player finds.
+    add(close, engine::UiKind::Panel, {0.94f, 0.95f, 0.97f, 0.95f});
+    add(close, engine::UiKind::Text, {0.1f, 0.11f, 0.15f, 1}, "X", 64);
   }
 }
 

@@ -1,5 +1,9 @@
 #include "window/GameWindow.h"
 
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "window/UiLayout.h"
@@ -38,44 +42,82 @@ std::unique_ptr<GameWindow> GameWindow::open(std::unique_ptr<Platform> platform,
 
 namespace {
 
-engine::SceneObject* findActive(engine::SceneObject& object, std::string_view name) {
-  if (!object.activeInHierarchy() || object.destroyed()) return nullptr;
-  if (object.name() == name) return &object;
-  for (const auto& child : object.children()) {
-    if (engine::SceneObject* found = findActive(*child, name)) return found;
+// Every active, interactable button of that name, in drawing order.
+void findButtons(engine::SceneObject& object, std::string_view name, std::vector<engine::SceneObject*>& out) {
+  if (!object.activeInHierarchy() || object.destroyed()) return;
+  if (object.name() == name && object.ui && object.ui->kind == engine::UiKind::Button &&
+      object.ui->interactable) {
+    out.push_back(&object);
   }
-  return nullptr;
+  for (const auto& child : object.children()) findButtons(*child, name, out);
 }
 
 }  // namespace
 
-void GameWindow::pressPause(engine::Engine& engine) {
-  for (const auto& child : engine.scenes().sceneRoot().children()) {
-    engine::SceneObject* pause = findActive(*child, "Pause");
-    if (pause && pause->ui && pause->ui->kind == engine::UiKind::Button) {
-      engine.tap(*pause);
+void GameWindow::pressEscape(engine::Engine& engine) {
+  for (const std::string& name : controls_.layout().escape) {
+    std::vector<engine::SceneObject*> found;
+    for (engine::SceneObject* root : {&engine.scenes().sceneRoot(), &engine.scenes().keptRoot()}) {
+      for (const auto& child : root->children()) findButtons(*child, name, found);
+    }
+    // The one drawn last is the one on top.
+    if (!found.empty()) {
+      engine.tap(*found.back());
       return;
     }
   }
 }
 
+void GameWindow::refreshControls(engine::Engine& engine) {
+  const UiLayout layout(platform_->width(), platform_->height());
+  // Under a full-screen ad there is nothing to drive with.
+  const ControlsMode mode = engine.adOverlay().fullScreen()
+                                ? ControlsMode::Hidden
+                                : TouchControls::modeFor(engine.scenes(), engine.run(), controls_.layout(),
+                                                         layout.layout(engine.scenes()), layout.screen());
+  controls_.update(mode, layout);
+}
+
+void GameWindow::setBackground(engine::Engine& engine, bool away) {
+  if (away == background_) return;
+  background_ = away;
+  if (away) {
+    engine.input().releaseAllKeys();
+    controls_.releaseAll();
+    controls_.write(engine.input());
+    // Held buttons let go without a tap.
+    for (const auto& [finger, path] : std::exchange(pressed_, {})) {
+      engine::SceneObject* button = engine.scenes().findObject(path);
+      if (button && !button->destroyed()) engine.release(*button);
+    }
+  }
+  engine.reportAppPause(away);
+}
+
 bool GameWindow::handleEvents(engine::Engine& engine) {
   bool open = true;
+  refreshControls(engine);
   for (const PlatformEvent& e : platform_->poll()) {
     switch (e.kind) {
       case PlatformEvent::Kind::Quit:
         open = false;
         break;
       case PlatformEvent::Kind::PointerDown: {
+        // A full-screen ad lies over the driving controls too.
         const UiLayout layout(platform_->width(), platform_->height());
         if (AdOverlayRenderer::tap(engine.adOverlay(), layout, e.x, e.y)) break;
+        if (controls_.fingerDown(e.pointer, e.x, e.y)) break;
         if (engine::SceneObject* button = UiLayout::buttonAt(layout.layout(engine.scenes()), e.x, e.y)) {
           pressed_[e.pointer] = button->path();
           engine.press(*button);
         }
         break;
       }
+      case PlatformEvent::Kind::PointerMove:
+        controls_.fingerMove(e.pointer, e.x, e.y);
+        break;
       case PlatformEvent::Kind::PointerUp: {
+        if (controls_.fingerUp(e.pointer, e.x, e.y)) break;
         auto it = pressed_.find(e.pointer);
         if (it == pressed_.end()) break;
         engine::SceneObject* button = engine.scenes().findObject(it->second);
@@ -87,44 +129,59 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
         break;
       }
       case PlatformEvent::Kind::FocusLost:
-        // Keys let go while away are never heard coming up.
-        engine.input().releaseAllKeys();
-        engine.reportAppPause(true);
+        setBackground(engine, true);
+        break;
+      case PlatformEvent::Kind::FocusGained:
+        setBackground(engine, false);
         break;
       case PlatformEvent::Kind::KeyDown:
         engine.input().pressKey(e.key);
         if (e.key != "escape") break;
-        // Back out of a full-screen ad as its close control does; otherwise pause.
+        // Back out of a full-screen ad as its close control does; otherwise the scene's way back.
         if (const engine::AdSurface* ad = engine.adOverlay().fullScreen()) {
           if (ad->closable) engine.adOverlay().closeTapped = true;
         } else {
-          pressPause(engine);
+          pressEscape(engine);
         }
         break;
       case PlatformEvent::Kind::KeyUp:
         engine.input().releaseKey(e.key);
         break;
-      case PlatformEvent::Kind::FocusGained:
-        engine.reportAppPause(false);
-        break;
-      case PlatformEvent::Kind::PointerMove:
       case PlatformEvent::Kind::Resized:
         break;
     }
   }
+  // A tap may have changed what shows (a pause, a boarding); the controls follow before they write.
+  refreshControls(engine);
+  controls_.write(engine.input());
   return open;
+}
+
+UiExtras GameWindow::extras(engine::Engine& engine, int width, int height) {
+  UiExtras out;
+  for (const auto& [finger, path] : pressed_) {
+    if (engine::SceneObject* button = engine.scenes().findObject(path)) out.pressed.push_back(button);
+  }
+  const UiLayout layout(width, height);
+  const ControlsMode mode = TouchControls::modeFor(engine.scenes(), engine.run(), controls_.layout(),
+                                                   layout.layout(engine.scenes()), layout.screen());
+  out.controls = controls_.looks(mode, layout, engine.input());
+  out.seconds = engine.clock().realTime();
+  out.ads = &engine.adOverlay();
+  return out;
 }
 
 void GameWindow::show(engine::Engine& engine) {
   // The window is open before a player: the ads on it are being watched.
   engine.adOverlay().watched = true;
-  renderer_->draw(engine.scenes(), platform_->width(), platform_->height(), &engine.adOverlay());
+  renderer_->draw(engine.scenes(), platform_->width(), platform_->height(),
+                  extras(engine, platform_->width(), platform_->height()));
   platform_->present();
   if (mixer_) mixer_->setCues(sceneAudio_.cues(engine));
 }
 
 Image GameWindow::capture(engine::Engine& engine, int width, int height) {
-  return renderer_->capture(engine.scenes(), width, height, &engine.adOverlay());
+  return renderer_->capture(engine.scenes(), width, height, extras(engine, width, height));
 }
 
 }  // namespace window

@@ -9,6 +9,7 @@
 #include "window/Platform.h"
 #include "window/Renderer.h"
 #include "window/SceneAudio.h"
+#include "window/TouchControls.h"
 
 namespace engine {
 class Engine;
@@ -42,14 +43,26 @@ class GameWindow {
   Image capture(engine::Engine& engine, int width, int height);
 
   Platform& platform() { return *platform_; }
+  // Where the driving controls and the joystick sit, and what Escape taps (config/controls.json).
+  void setControlsLayout(ControlsLayout layout) { controls_.setLayout(std::move(layout)); }
+  const TouchControls& controls() const { return controls_; }
+  // Whether the app is away (focus lost or minimised) as last told to the engine.
+  bool inBackground() const { return background_; }
   // Why the game is silent; empty when it has sound (or was opened without).
   const std::string& audioProblem() const { return audioProblem_; }
 
  private:
   GameWindow() = default;
-  // Escape pauses a level as its pause button does: the active scene's button named "Pause", if it
-  // shows one; elsewhere Escape does nothing.
-  static void pressPause(engine::Engine& engine);
+  // Escape does what the screen's way back does: it taps the first button of the layout's escape
+  // list (a level's "Pause", a panel's "Back", ...) that is active and interactable; none, nothing.
+  void pressEscape(engine::Engine& engine);
+  // The controls' mode for the scene as it stands, on the window's screen.
+  void refreshControls(engine::Engine& engine);
+  // The app goes away or comes back: told to the engine once per change. Going away lets go of every
+  // key, finger, button and control, whose releases would never be heard.
+  void setBackground(engine::Engine& engine, bool away);
+  // What the renderer draws on top of the scene's UI: buttons held down, the driving controls.
+  UiExtras extras(engine::Engine& engine, int width, int height);
 
   // Declared before the platform: its audio thread stops before the mixer goes.
   std::unique_ptr<AudioMixer> mixer_;
@@ -60,6 +73,8 @@ class GameWindow {
   // The path of the button each finger went down on: found again when it lets go, as the button may
   // have gone with a scene change meanwhile.
   std::map<long long, std::string> pressed_;
+  TouchControls controls_;
+  bool background_ = false;
 };
 
 }  // namespace window

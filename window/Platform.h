@@ -16,8 +16,8 @@ struct PlatformEvent {
     PointerMove,
     KeyDown,
     KeyUp,
-    FocusLost,
-    FocusGained,
+    FocusLost,    // the app goes to the background: focus lost, minimised, sent away by the system
+    FocusGained,  // and returns
     Resized
   };
   Kind kind = Kind::Quit;

@@ -19,13 +19,13 @@ std::unique_ptr<Renderer> Renderer::create(std::string& problem) {
   return renderer;
 }
 
-void Renderer::draw(engine::SceneManager& scenes, int width, int height, const engine::AdOverlay* ads) {
+void Renderer::draw(engine::SceneManager& scenes, int width, int height, const UiExtras& extras) {
   width = std::max(width, 1);
   height = std::max(height, 1);
   world_.draw(scenes, width, height);
   const UiLayout layout(width, height);
-  ui_.draw(layout.layout(scenes), layout.scale(), width, height);
-  if (ads) ads_.draw(*ads, layout, ui_, width, height);
+  ui_.draw(layout.layout(scenes), layout.scale(), width, height, extras);
+  if (extras.ads) ads_.draw(*extras.ads, layout, ui_, width, height);
 }
 
 void Renderer::resizeTarget(int width, int height) {
@@ -46,12 +46,12 @@ void Renderer::resizeTarget(int width, int height) {
   targetHeight_ = height;
 }
 
-Image Renderer::capture(engine::SceneManager& scenes, int width, int height, const engine::AdOverlay* ads) {
+Image Renderer::capture(engine::SceneManager& scenes, int width, int height, const UiExtras& extras) {
   width = std::max(width, 1);
   height = std::max(height, 1);
   resizeTarget(width, height);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  draw(scenes, width, height, ads);
+  draw(scenes, width, height, extras);
   Image image;
   image.width = width;
   image.height = height;

@@ -30,9 +30,9 @@ class Renderer {
   static std::unique_ptr<Renderer> create(std::string& problem);
 
   // Into the framebuffer bound now (the window's), `width` x `height` pixels.
-  void draw(engine::SceneManager& scenes, int width, int height, const engine::AdOverlay* ads = nullptr);
+  void draw(engine::SceneManager& scenes, int width, int height, const UiExtras& extras = {});
   // Into a framebuffer of its own, read back: what a screenshot shows, whatever the window's size.
-  Image capture(engine::SceneManager& scenes, int width, int height, const engine::AdOverlay* ads = nullptr);
+  Image capture(engine::SceneManager& scenes, int width, int height, const UiExtras& extras = {});
 
   const WorldRenderer& world() const { return world_; }
 

@@ -133,8 +133,16 @@ std::vector<PlatformEvent> SdlPlatform::poll() {
         out.kind = e.type == SDL_KEYDOWN ? PlatformEvent::Kind::KeyDown : PlatformEvent::Kind::KeyUp;
         out.key = keyName(e.key.keysym.sym);
         break;
+      // A phone sends the app away and back; a desktop window loses focus or is minimised. Either is
+      // the app going to the background for the game.
+      case SDL_APP_WILLENTERBACKGROUND:
+        out.kind = PlatformEvent::Kind::FocusLost;
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        out.kind = PlatformEvent::Kind::FocusGained;
+        break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
           out.kind = PlatformEvent::Kind::FocusLost;
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
           out.kind = PlatformEvent::Kind::FocusGained;

@@ -53,12 +53,16 @@ UiLayout::UiLayout(int width, int height)
       scale_(std::min(screen_.width / kCanvasWidth, screen_.height / kCanvasHeight)) {}
 
 ScreenRect UiLayout::place(const engine::UiElement& ui, const ScreenRect& parent) const {
-  if (ui.anchor == Anchor::Stretch) return parent;
+  return place(ui.rect, ui.anchor, parent);
+}
+
+ScreenRect UiLayout::place(const engine::Rect& rect, engine::Anchor anchor, const ScreenRect& parent) const {
+  if (anchor == Anchor::Stretch) return parent;
   float fx = 0.5f, fy = 0.5f;
-  anchorPoint(ui.anchor, fx, fy);
-  const float w = ui.rect.width * scale_, h = ui.rect.height * scale_;
-  const float ax = parent.x + fx * parent.width + ui.rect.x * scale_;
-  const float ay = parent.y + fy * parent.height - ui.rect.y * scale_;
+  anchorPoint(anchor, fx, fy);
+  const float w = rect.width * scale_, h = rect.height * scale_;
+  const float ax = parent.x + fx * parent.width + rect.x * scale_;
+  const float ay = parent.y + fy * parent.height - rect.y * scale_;
   return {ax - fx * w, ay - fy * h, w, h};
 }
 

@@ -39,6 +39,8 @@ class UiLayout {
   float scale() const { return scale_; }
   ScreenRect screen() const { return screen_; }
   ScreenRect place(const engine::UiElement& ui, const ScreenRect& parent) const;
+  // A canvas rectangle at an anchor of `parent` (Stretch fills it).
+  ScreenRect place(const engine::Rect& rect, engine::Anchor anchor, const ScreenRect& parent) const;
 
   // Every active UI element of the loaded scene, then of the objects kept across scenes (the ad
   // managers' panels, above every scene), in drawing order: a parent before its children.

@@ -1,8 +1,10 @@
 #include "window/UiRenderer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <numbers>
 #include <string_view>
 
 namespace window {
@@ -14,32 +16,77 @@ uniform vec2 uScreen;
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec4 aShape;
+layout(location = 5) in float aMode;
 out vec2 vUv;
 out vec4 vColor;
+out vec2 vLocal;
+flat out vec4 vShape;
+flat out float vMode;
 void main() {
   vUv = aUv;
   vColor = aColor;
+  vLocal = aLocal;
+  vShape = aShape;
+  vMode = aMode;
   gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 
-// The atlas holds distance fields: 0.5 is the glyph's edge; the solid spot reads 1 everywhere.
+// Text: the font atlas holds distance fields, 0.5 at the glyph's edge. Sprites: straight RGBA, tinted.
+// Shapes: a rounded rectangle's own distance, so edges are smooth without multisampling.
 const char* kFragment = R"(#version 300 es
-precision mediump float;
-uniform sampler2D uAtlas;
+precision highp float;
+uniform sampler2D uFont;
+uniform sampler2D uSprites;
 in vec2 vUv;
 in vec4 vColor;
+in vec2 vLocal;
+flat in vec4 vShape;
+flat in float vMode;
 out vec4 fragColor;
 void main() {
-  float d = texture(uAtlas, vUv).r;
-  float w = clamp(fwidth(d) * 0.75, 0.01, 0.25);
-  float ink = smoothstep(0.5 - w, 0.5 + w, d);
-  fragColor = vec4(vColor.rgb, vColor.a * ink);
+  if (vMode < 0.5) {
+    float d = texture(uFont, vUv).r;
+    float w = clamp(fwidth(d) * 0.75, 0.01, 0.25);
+    fragColor = vec4(vColor.rgb, vColor.a * smoothstep(0.5 - w, 0.5 + w, d));
+  } else if (vMode < 1.5) {
+    vec4 t = texture(uSprites, vUv);
+    fragColor = vec4(t.rgb * vColor.rgb, t.a * vColor.a);
+  } else {
+    vec2 q = abs(vLocal) - vShape.xy + vShape.z;
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+    if (vShape.w > 0.0) d = abs(d + vShape.w * 0.5) - vShape.w * 0.5;
+    fragColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - d, 0.0, 1.0));
+  }
 }
 )";
 
-float luminance(const engine::Color& c) {
+using engine::Color;
+
+float luminance(const Color& c) {
   return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
+Color times(const Color& c, float k, float alpha = 1) {
+  return {std::min(c.r * k, 1.0f), std::min(c.g * k, 1.0f), std::min(c.b * k, 1.0f), c.a * alpha};
+}
+// Towards white by `k` (0..1): a highlight that also shows on a dark colour.
+Color lighter(const Color& c, float k) {
+  return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a};
+}
+Color withAlpha(Color c, float a) {
+  c.a = a;
+  return c;
+}
+Color labelOn(const Color& c) {
+  return luminance(c) > 0.6f ? Color{0.08f, 0.08f, 0.1f, 1} : Color{1, 1, 1, 1};
+}
+ScreenRect inset(const ScreenRect& r, float by) {
+  return {r.x + by, r.y + by, std::max(r.width - 2 * by, 0.0f), std::max(r.height - 2 * by, 0.0f)};
+}
+bool fillsScreen(const ScreenRect& r, int width, int height) {
+  return r.width >= 0.98f * static_cast<float>(width) && r.height >= 0.98f * static_cast<float>(height);
 }
 
 // Words of a text laid into lines no wider than `width`; a text's own line breaks are kept.
@@ -71,7 +118,37 @@ std::vector<std::string> wrap(const FontAtlas& font, const std::string& text, fl
 
 }  // namespace
 
+std::string plainText(const std::string& text, float& px) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '<') {
+      const std::size_t close = text.find('>', i);
+      if (close != std::string::npos) {
+        const std::string_view tag(text.data() + i + 1, close - i - 1);
+        std::string_view body = tag;
+        if (body.starts_with('/')) body.remove_prefix(1);
+        const std::string_view name = body.substr(0, body.find('='));
+        if (name == "size" || name == "b" || name == "i" || name == "color") {
+          if (tag.starts_with("size=")) {
+            int size = 0;
+            const auto [end, ec] = std::from_chars(tag.data() + 5, tag.data() + tag.size(), size);
+            if (ec == std::errc() && end == tag.data() + tag.size() && size > 0 && size <= 1000) {
+              px = static_cast<float>(size);
+            }
+          }
+          i = close + 1;
+          continue;
+        }
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
 UiRenderer::~UiRenderer() {
+  if (spriteTexture_) glDeleteTextures(1, &spriteTexture_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
 }
@@ -79,36 +156,88 @@ UiRenderer::~UiRenderer() {
 bool UiRenderer::init(std::string& problem) {
   if (!program_.build(kVertex, kFragment, problem)) return false;
   if (!font_.load(BUSGAME_UI_FONT, problem)) return false;
+  glGenTextures(1, &spriteTexture_);
+  glBindTexture(GL_TEXTURE_2D, spriteTexture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SpriteAtlas::kSize, SpriteAtlas::kSize, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, sprites_.pixels().data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   const auto stride = static_cast<GLsizei>(sizeof(Vertex));
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, r)));
+  auto attribute = [stride](GLuint index, GLint count, std::size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+  };
+  attribute(0, 2, offsetof(Vertex, x));
+  attribute(1, 2, offsetof(Vertex, u));
+  attribute(2, 4, offsetof(Vertex, r));
+  attribute(3, 2, offsetof(Vertex, lx));
+  attribute(4, 4, offsetof(Vertex, hw));
+  attribute(5, 1, offsetof(Vertex, mode));
   glBindVertexArray(0);
   return true;
 }
 
-void UiRenderer::rect(const ScreenRect& r, const engine::Color& c) {
-  if (c.a <= 0.0f || r.width <= 0.0f || r.height <= 0.0f) return;
-  const float u = font_.solidU(), v = font_.solidV();
-  const Vertex a{r.x, r.y, u, v, c.r, c.g, c.b, c.a}, b{r.x + r.width, r.y, u, v, c.r, c.g, c.b, c.a},
-      d{r.x + r.width, r.y + r.height, u, v, c.r, c.g, c.b, c.a},
-      e{r.x, r.y + r.height, u, v, c.r, c.g, c.b, c.a};
+void UiRenderer::shape(const ScreenRect& r, float radius, const Color& top, const Color& bottom,
+                       float border) {
+  if ((top.a <= 0.0f && bottom.a <= 0.0f) || r.width <= 0.0f || r.height <= 0.0f) return;
+  const float hw = r.width / 2, hh = r.height / 2;
+  radius = std::clamp(radius, 0.0f, std::min(hw, hh));
+  // One pixel beyond the edge, for its smoothing.
+  const float x0 = r.x - 1, y0 = r.y - 1, x1 = r.x + r.width + 1, y1 = r.y + r.height + 1;
+  const float cx = r.x + hw, cy = r.y + hh;
+  auto v = [&](float x, float y, const Color& c) {
+    return Vertex{x, y, 0, 0, c.r, c.g, c.b, c.a, x - cx, y - cy, hw, hh, radius, border, 2};
+  };
+  const Vertex a = v(x0, y0, top), b = v(x1, y0, top), d = v(x1, y1, bottom), e = v(x0, y1, bottom);
   vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
 }
 
-void UiRenderer::text(const std::string& text, float px, const ScreenRect& box, const engine::Color& c) {
-  if (text.empty() || c.a <= 0.0f || px < 1.0f) return;
+bool UiRenderer::sprite(const std::string& name, const ScreenRect& box, const Color& tint, float degrees) {
+  const SpriteAtlas::Region* region = sprites_.find(name);
+  if (!region) return false;
+  if (tint.a <= 0.0f || box.width <= 0 || box.height <= 0) return true;
+  const float side = std::min(box.width, box.height);
+  const float cx = box.x + box.width / 2, cy = box.y + box.height / 2, h = side / 2;
+  const float turn = degrees * std::numbers::pi_v<float> / 180.0f;
+  const float c = std::cos(turn), s = std::sin(turn);
+  auto v = [&](float dx, float dy, float u, float vv) {
+    return Vertex{cx + dx * c - dy * s,
+                  cy + dx * s + dy * c,
+                  u,
+                  vv,
+                  tint.r,
+                  tint.g,
+                  tint.b,
+                  tint.a,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  0,
+                  1};
+  };
+  const Vertex a = v(-h, -h, region->u0, region->v0), b = v(h, -h, region->u1, region->v0),
+               d = v(h, h, region->u1, region->v1), e = v(-h, h, region->u0, region->v1);
+  vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
+  return true;
+}
+
+void UiRenderer::text(const std::string& raw, float px, const ScreenRect& box, const Color& c, bool shadow) {
+  if (raw.empty() || c.a <= 0.0f || px < 1.0f) return;
   // Shrink until the lines fit the box: a long label gets smaller rather than spilling out.
   std::vector<std::string> lines;
   for (int attempt = 0; attempt < 8; ++attempt) {
-    lines = wrap(font_, text, px, box.width);
+    lines = wrap(font_, raw, px, box.width);
     float widest = 0;
     for (const auto& l : lines) widest = std::max(widest, font_.width(l, px));
     const float tall = font_.lineHeight(px) * static_cast<float>(lines.size());
@@ -116,6 +245,8 @@ void UiRenderer::text(const std::string& text, float px, const ScreenRect& box, 
     px *= 0.85f;
   }
   const float lineHeight = font_.lineHeight(px);
+  // Light text gets a soft dark drop under it: it stays readable over a bright sky or snow.
+  const float drop = shadow && luminance(c) > 0.5f ? std::max(1.0f, px * 0.06f) : 0.0f;
   float baseline =
       box.y + (box.height - lineHeight * static_cast<float>(lines.size())) / 2 + font_.ascent(px);
   std::vector<GlyphQuad> quads;
@@ -123,58 +254,184 @@ void UiRenderer::text(const std::string& text, float px, const ScreenRect& box, 
     const float x = box.x + (box.width - font_.width(l, px)) / 2;
     quads.clear();
     font_.line(l, px, std::round(x), std::round(baseline), quads);
-    for (const GlyphQuad& q : quads) {
-      const Vertex a{q.x0, q.y0, q.u0, q.v0, c.r, c.g, c.b, c.a},
-          b{q.x1, q.y0, q.u1, q.v0, c.r, c.g, c.b, c.a}, d{q.x1, q.y1, q.u1, q.v1, c.r, c.g, c.b, c.a},
-          e{q.x0, q.y1, q.u0, q.v1, c.r, c.g, c.b, c.a};
-      vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
-    }
+    auto glyphs = [&](float off, const Color& k) {
+      for (const GlyphQuad& q : quads) {
+        auto v = [&](float gx, float gy, float u, float vv) {
+          return Vertex{gx + off, gy + off, u, vv, k.r, k.g, k.b, k.a, 0, 0, 0, 0, 0, 0, 0};
+        };
+        const Vertex a = v(q.x0, q.y0, q.u0, q.v0), b = v(q.x1, q.y0, q.u1, q.v0),
+                     d = v(q.x1, q.y1, q.u1, q.v1), e = v(q.x0, q.y1, q.u0, q.v1);
+        vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
+      }
+    };
+    if (drop > 0) glyphs(drop, {0, 0, 0, c.a * 0.55f});
+    glyphs(0, c);
     baseline += lineHeight;
   }
 }
 
-void UiRenderer::draw(const std::vector<PlacedUi>& placed, float scale, int width, int height) {
+void UiRenderer::button(const PlacedUi& p, float scale, bool pressed) {
+  const engine::UiElement& ui = *p.ui;
+  Color face = ui.color;
+  if (!ui.interactable) {
+    // Greyed and see-through: it reads as there but not usable.
+    const float grey = luminance(face) * 0.6f + 0.2f;
+    face = {grey, grey, grey, face.a * 0.6f};
+    pressed = false;
+  } else if (pressed) {
+    face = times(face, 0.8f);
+  }
+  const ScreenRect r = p.rect;
+  const float lip = std::max(2.0f, 6.0f * scale);
+  const float radius = std::min(std::min(r.width, r.height) * 0.22f, 30.0f * scale);
+  // The face sits on a darker lip; pressed, it goes down onto it.
+  const ScreenRect top{r.x, r.y + (pressed ? lip : 0), r.width, r.height - lip};
+  if (!pressed)
+    shape({r.x, r.y + lip, r.width, r.height - lip}, radius, times(face, 0.5f), times(face, 0.45f));
+  shape(top, radius, lighter(face, 0.16f), times(face, 0.85f));
+  shape(top, radius, withAlpha({1, 1, 1, 1}, 0.22f * face.a), std::max(1.0f, 2.0f * scale));
+
+  float px = static_cast<float>(ui.fontSize);
+  const std::string label = plainText(ui.text, px);
+  px *= scale;
+  const Color ink = withAlpha(labelOn(face), ui.interactable ? 1.0f : 0.75f);
+  const bool hasSprite = !ui.sprite.empty() && sprites_.has(ui.sprite);
+  const ScreenRect inner = inset(top, std::max(2.0f, 8.0f * scale));
+  if (hasSprite) {
+    // A small button is its icon; a larger one shows its label under the icon.
+    const bool withLabel = !label.empty() && r.height >= 120.0f * scale;
+    ScreenRect iconBox = inner;
+    if (withLabel) iconBox.height = inner.height * 0.62f;
+    sprite(ui.sprite, inset(iconBox, iconBox.height * 0.08f), withAlpha(ink, ink.a * face.a));
+    if (withLabel) {
+      text(label, px, {inner.x, inner.y + iconBox.height, inner.width, inner.height - iconBox.height}, ink,
+           false);
+    }
+    return;
+  }
+  text(label, px, inner, ink, false);
+}
+
+void UiRenderer::control(const ControlLook& look, float scale) {
+  const ScreenRect& r = look.rect;
+  const float lip = std::max(2.0f, 8.0f * scale);
+  switch (look.control) {
+    case Control::Gas:
+    case Control::Brake: {
+      // A ribbed metal pedal with a coloured strip: green for gas, red for the brake.
+      const Color metal = look.held ? Color{0.45f, 0.48f, 0.52f, 0.95f} : Color{0.62f, 0.66f, 0.7f, 0.9f};
+      const ScreenRect top{r.x, r.y + (look.held ? lip : 0), r.width, r.height - lip};
+      const float radius = std::min(r.width, r.height) * 0.16f;
+      if (!look.held) shape({r.x, r.y + lip, r.width, r.height - lip}, radius, {0.15f, 0.16f, 0.18f, 0.9f});
+      shape(top, radius, lighter(metal, 0.25f), times(metal, 0.7f));
+      const bool gas = look.control == Control::Gas;
+      const Color strip = gas ? Color{0.2f, 0.8f, 0.35f, 1} : Color{0.9f, 0.22f, 0.2f, 1};
+      shape({top.x + top.width * 0.12f, top.y + top.height * 0.07f, top.width * 0.76f, top.height * 0.08f},
+            top.height * 0.04f, look.held ? lighter(strip, 0.3f) : strip);
+      const int ribs = gas ? 6 : 4;
+      for (int i = 0; i < ribs; ++i) {
+        const float y =
+            top.y + top.height * (0.26f + 0.64f * static_cast<float>(i) / static_cast<float>(ribs));
+        shape({top.x + top.width * 0.16f, y, top.width * 0.68f, std::max(2.0f, top.height * 0.035f)},
+              top.height * 0.02f, {0.18f, 0.2f, 0.22f, 0.8f});
+      }
+      shape(top, radius, {1, 1, 1, 0.3f}, std::max(1.0f, 2.0f * scale));
+      break;
+    }
+    case Control::Left:
+    case Control::Right: {
+      const Color fill = look.held ? Color{0.23f, 0.48f, 0.84f, 0.9f} : Color{0.1f, 0.16f, 0.24f, 0.6f};
+      const float radius = std::min(r.width, r.height) * 0.3f;
+      shape(r, radius, lighter(fill, 0.12f), fill);
+      shape(r, radius, {1, 1, 1, look.held ? 0.9f : 0.55f}, std::max(2.0f, 4.0f * scale));
+      sprite(look.control == Control::Left ? "icon_arrow_left" : "icon_arrow_right",
+             inset(r, r.height * 0.22f), {1, 1, 1, 0.95f});
+      break;
+    }
+    case Control::Wheel: {
+      const float radius = std::min(r.width, r.height) / 2;
+      shape(r, radius, {0, 0, 0, 0.25f});
+      sprite("icon_wheel", r, look.held ? Color{1, 0.93f, 0.7f, 0.95f} : Color{0.92f, 0.94f, 0.96f, 0.9f},
+             look.wheelTurn);
+      break;
+    }
+    case Control::Joystick: {
+      const float radius = std::min(r.width, r.height) / 2;
+      shape(r, radius, {0, 0, 0, 0.28f});
+      shape(r, radius, {1, 1, 1, 0.55f}, std::max(2.0f, 4.0f * scale));
+      const float knob = radius * 0.42f;
+      const float cx = r.x + r.width / 2 + look.knobX, cy = r.y + r.height / 2 + look.knobY;
+      const ScreenRect k{cx - knob, cy - knob, knob * 2, knob * 2};
+      shape(k, knob, {1, 1, 1, look.held ? 0.95f : 0.8f}, {0.78f, 0.82f, 0.86f, look.held ? 0.95f : 0.8f});
+      shape(k, knob, {0.2f, 0.25f, 0.3f, 0.5f}, std::max(1.5f, 3.0f * scale));
+      break;
+    }
+    case Control::None:
+      break;
+  }
+}
+
+void UiRenderer::draw(const std::vector<PlacedUi>& placed, float scale, int width, int height,
+                      const UiExtras& extras) {
   vertices_.clear();
   for (const PlacedUi& p : placed) {
     const engine::UiElement& ui = *p.ui;
-    engine::Color color = ui.color;
+    const Color color = ui.color;
+    float px = static_cast<float>(ui.fontSize);
+    const std::string label = plainText(ui.text, px);
+    px *= scale;
     switch (ui.kind) {
-      case engine::UiKind::Panel:
-        rect(p.rect, color);
+      case engine::UiKind::Panel: {
+        // Full-screen panels (shades, black-outs) are flat; a panel inside the screen is a card.
+        const bool full = fillsScreen(p.rect, width, height);
+        const float radius = full ? 0.0f : 18.0f * scale;
+        shape(p.rect, radius, lighter(color, full ? 0.0f : 0.06f), color);
+        if (!full && color.a > 0.3f)
+          shape(p.rect, radius, {1, 1, 1, 0.12f * color.a}, std::max(1.0f, 2.0f * scale));
+        if (!label.empty()) {
+          // A panel's label is its caption along the top, clear of the buttons its children put in the
+          // middle.
+          ScreenRect box = p.rect;
+          box.height = p.rect.height / 3;
+          text(label, px, inset(box, 4.0f * scale), labelOn(color), true);
+        }
         break;
+      }
       case engine::UiKind::Image: {
+        const float fill = ui.fillAmount();
+        if (!ui.sprite.empty() && sprites_.has(ui.sprite)) {
+          // A picture's text names it; the picture says it.
+          // A spinner turns a dot at a time, eight steps a second.
+          const float turn =
+              ui.sprite == "icon_spinner"
+                  ? static_cast<float>(std::fmod(std::floor(extras.seconds * 8.0), 8.0)) * 45.0f
+                  : 0.0f;
+          if (fill > 0.0f) sprite(ui.sprite, p.rect, color, turn);
+          break;
+        }
+        // Bars and plain pictures: a rounded block, its fill from the left.
+        const float radius = std::min(std::min(p.rect.width, p.rect.height) * 0.5f, 12.0f * scale);
         ScreenRect filled = p.rect;
-        filled.width *= ui.fillAmount();
-        rect(filled, color);
+        filled.width *= fill;
+        shape(filled, std::min(radius, filled.width / 2), lighter(color, 0.2f), times(color, 0.85f));
+        // An image that names a picture (a bar's, or one not painted) keeps its text as its name; a plain
+        // block shows its text as a label.
+        if (!label.empty() && ui.sprite.empty() && fill >= 1.0f)
+          text(label, px, p.rect, labelOn(color), false);
         break;
       }
       case engine::UiKind::Button: {
-        if (!ui.interactable) {
-          const float grey = luminance(color);
-          color = {grey * 0.7f + 0.15f, grey * 0.7f + 0.15f, grey * 0.7f + 0.15f, color.a * 0.7f};
-        }
-        rect(p.rect, color);
-        // A darker lip along the bottom: it reads as something to press.
-        const float lip = std::max(2.0f, 6.0f * scale);
-        rect({p.rect.x, p.rect.y + p.rect.height - lip, p.rect.width, lip},
-             {color.r * 0.6f, color.g * 0.6f, color.b * 0.6f, color.a});
+        const bool pressed =
+            std::find(extras.pressed.begin(), extras.pressed.end(), p.object) != extras.pressed.end();
+        button(p, scale, pressed);
         break;
       }
       case engine::UiKind::Text:
-        text(ui.text, static_cast<float>(ui.fontSize) * scale, p.rect, color);
-        continue;
-    }
-    if (!ui.text.empty()) {
-      // A label on a coloured rectangle: dark or light, whichever stands out. A panel's label is its
-      // caption along the top, clear of the buttons its children put in the middle; a button's or an
-      // image's sits in the middle.
-      const engine::Color label =
-          luminance(color) > 0.6f ? engine::Color{0.08f, 0.08f, 0.1f, 1} : engine::Color{1, 1, 1, 1};
-      ScreenRect box = p.rect;
-      if (ui.kind == engine::UiKind::Panel) box.height = p.rect.height / 3;
-      text(ui.text, static_cast<float>(ui.fontSize) * scale, box, label);
+        text(label, px, p.rect, color, true);
+        break;
     }
   }
+  for (const ControlLook& look : extras.controls) control(look, scale);
   if (vertices_.empty()) return;
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -182,15 +439,19 @@ void UiRenderer::draw(const std::vector<PlacedUi>& placed, float scale, int widt
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(program_.id());
   glUniform2f(program_.uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
-  glUniform1i(program_.uniform("uAtlas"), 0);
+  glUniform1i(program_.uniform("uFont"), 0);
+  glUniform1i(program_.uniform("uSprites"), 1);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, font_.texture());
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, spriteTexture_);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
   glBindVertexArray(0);
+  glActiveTexture(GL_TEXTURE0);
 }
 
 }  // namespace window

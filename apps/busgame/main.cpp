@@ -190,6 +190,7 @@ int main(int argc, char** argv) {
       std::string problem;
       auto gameWindow = window::GameWindow::open(options, problem);
       if (gameWindow) {
+        gameWindow->setControlsLayout(host.module<host::WindowModule>()->controlsLayout());
         if (!gameWindow->audioProblem().empty()) {
           std::printf("busgame: no sound (%s); playing on silent\n", gameWindow->audioProblem().c_str());
           std::fflush(stdout);

@@ -105,10 +105,12 @@ TEST_F(SdkHostModules, BadSettingsNameTheFileAndThePlace) {
       {"consent.json", {{"formRequired", 1}}, "formRequired"},
       {"consent.json", {{"outcom", "ok"}}, "outcom"},
       {"crash.json", {{"dependencyStatus", "Gone"}}, "dependencyStatus"},
+      // The window's controls are read when the game starts too, not at the first picture.
+      {"controls.json", {{"gas", {{"anchor", "stretch"}}}}, "/gas/anchor"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.value.dump());
-    for (const char* other : {"adnetwork.json", "consent.json", "crash.json"}) {
+    for (const char* other : {"adnetwork.json", "consent.json", "crash.json", "controls.json"}) {
       std::filesystem::remove(folder_.assets() / "config" / other);
     }
     writeConfig(c.file, c.value);

@@ -1,5 +1,5 @@
 // Keys through the game window's event handling: a platform of the test's own hands over the key
-// events (drawing goes to a real offscreen surface, so the window's renderer is the game's).
+// events.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/unit/EngineProbe.h"
+#include "tests/unit/ScriptedPlatform.h"
 #include "window/GameWindow.h"
 
 namespace window {
@@ -18,31 +19,13 @@ namespace {
 using engine::testing::ProbeWorld;
 using Lines = std::vector<std::string>;
 
-class ScriptedPlatform : public Platform {
- public:
-  explicit ScriptedPlatform(std::unique_ptr<Platform> surface) : surface_(std::move(surface)) {}
-  int width() const override { return surface_->width(); }
-  int height() const override { return surface_->height(); }
-  std::vector<PlatformEvent> poll() override { return std::exchange(pending, {}); }
-  void present() override { surface_->present(); }
+using testing::ScriptedPlatform;
 
-  std::vector<PlatformEvent> pending;
-
- private:
-  std::unique_ptr<Platform> surface_;
-};
-
-PlatformEvent key(PlatformEvent::Kind kind, std::string name) {
-  PlatformEvent e;
-  e.kind = kind;
-  e.key = std::move(name);
-  return e;
-}
 PlatformEvent down(std::string name) {
-  return key(PlatformEvent::Kind::KeyDown, std::move(name));
+  return testing::keyEvent(PlatformEvent::Kind::KeyDown, std::move(name));
 }
 PlatformEvent up(std::string name) {
-  return key(PlatformEvent::Kind::KeyUp, std::move(name));
+  return testing::keyEvent(PlatformEvent::Kind::KeyUp, std::move(name));
 }
 
 // A level's HUD with its pause button (it runs Game's Ping), and a menu button that is not it.

@@ -105,12 +105,13 @@ TEST_F(WindowScreenshotTest, BootSceneShowsTheSplashWithItsLogoAndCaption) {
   const PlacedUi logo = placed("SplashCanvas/Logo");
   const PlacedUi caption = placed("SplashCanvas/Caption");
   ASSERT_TRUE(canvas.ui && logo.ui && caption.ui);
-  // The canvas's colour all round the logo; the logo where the scene puts it, in its colour (its
-  // label over part of it).
+  // The canvas's colour all round the logo; the logo's picture (the painted bus, yellow, over a
+  // white tint) where the scene puts it, and not beside it.
   EXPECT_GT(shareNear(image, {0, 0, kWidth, 60}, canvas.ui->color), 0.95);
   EXPECT_GT(shareNear(image, {0, kHeight - 60, kWidth, 60}, canvas.ui->color), 0.95);
-  EXPECT_GT(shareNear(image, logo.rect, logo.ui->color), 0.8);
-  EXPECT_LT(shareNear(image, {logo.rect.x - 20, logo.rect.y, 16, logo.rect.height}, logo.ui->color), 0.05);
+  const engine::Color busYellow{1.0f, 0.757f, 0.027f, 1};
+  EXPECT_GT(shareNear(image, logo.rect, busYellow), 0.15);
+  EXPECT_LT(shareNear(image, {logo.rect.x - 20, logo.rect.y, 16, logo.rect.height}, busYellow), 0.05);
   // The caption is text: some of its box in the text's colour, most of it not.
   const double ink = shareNear(image, caption.rect, caption.ui->color, 60);
   EXPECT_GT(ink, 0.01);

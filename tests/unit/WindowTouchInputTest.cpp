@@ -1,0 +1,168 @@
+// Fingers, the mouse and the app's comings and goings through the game window's event handling: a
+// platform of the test's own hands over the events.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/unit/EngineProbe.h"
+#include "tests/unit/ScriptedPlatform.h"
+#include "window/GameWindow.h"
+
+namespace window {
+namespace {
+
+using engine::testing::ProbeWorld;
+using testing::pointerEvent;
+using testing::ScriptedPlatform;
+using testing::windowEvent;
+using Kind = PlatformEvent::Kind;
+using Lines = std::vector<std::string>;
+
+// A HUD with the pause button and a held horn in the middle, a free bus, and a panel with a way back.
+const char* kLevel = R"({"objects": [
+    {"name": "Game", "components": [{"class": "Probe", "fields": {"label": "Game"}}]},
+    {"name": "Canvas", "ui": {"kind": "panel", "anchor": "stretch", "color": "#00000000"}, "children": [
+      {"name": "HUD", "ui": {"kind": "panel", "anchor": "stretch", "color": "#00000000"}, "children": [
+        {"name": "Pause", "ui": {"kind": "button", "rect": [60, -60, 120, 120], "anchor": "top-left",
+                                 "onClick": {"object": "Game", "class": "Probe", "op": "Ping"}}},
+        {"name": "Horn", "ui": {"kind": "button", "rect": [0, 0, 300, 300], "anchor": "center",
+                                "onPress": {"object": "Game", "class": "Probe", "op": "Beep"},
+                                "onRelease": {"object": "Game", "class": "Probe", "op": "Pong"}}}]},
+      {"name": "Panel", "active": false, "ui": {"kind": "panel", "rect": [0, 0, 800, 600], "color": "#202020ff"},
+       "children": [
+        {"name": "Back", "ui": {"kind": "button", "rect": [0, 0, 300, 120],
+                                "onClick": {"object": "Game", "class": "Probe", "op": "Take", "arg": 7}}}]}]},
+    {"name": "Bus", "body": {"shape": "box", "size": [2.5, 3, 11], "mass": 8000}, "vehicle": {}}]})";
+
+class WindowTouchInputTest : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 640, kHeight = 360;
+
+  void SetUp() override {
+    world.boot();
+    PlatformOptions options;
+    options.offscreen = true;
+    options.width = kWidth;
+    options.height = kHeight;
+    std::string problem;
+    std::unique_ptr<Platform> surface = openSdlPlatform(options, problem);
+    ASSERT_TRUE(surface) << problem;
+    auto scripted = std::make_unique<ScriptedPlatform>(std::move(surface));
+    platform = scripted.get();
+    window = GameWindow::open(std::move(scripted), false, problem);
+    ASSERT_TRUE(window) << problem;
+    send({});
+  }
+
+  void send(std::vector<PlatformEvent> events) {
+    platform->pending = std::move(events);
+    ASSERT_TRUE(window->handleEvents(world.engine()));
+    world.frames(1);
+  }
+  // The centre of a control or a UI element on the window's screen.
+  PlatformEvent on(Kind kind, long long finger, Control control) {
+    for (const ControlLook& look :
+         window->controls().place(window->controls().mode(), UiLayout(kWidth, kHeight))) {
+      if (look.control == control) {
+        return pointerEvent(kind, finger, look.rect.x + look.rect.width / 2,
+                            look.rect.y + look.rect.height / 2);
+      }
+    }
+    ADD_FAILURE() << "the control is not shown";
+    return {};
+  }
+  PlatformEvent on(Kind kind, long long finger, const char* path) {
+    const UiLayout layout(kWidth, kHeight);
+    for (const PlacedUi& p : layout.layout(world.engine().scenes())) {
+      if (p.object->path() == path) {
+        return pointerEvent(kind, finger, p.rect.x + p.rect.width / 2, p.rect.y + p.rect.height / 2);
+      }
+    }
+    ADD_FAILURE() << path << " is not on screen";
+    return {};
+  }
+  Lines heard() { return world.journal().lines({"Ping", "Beep", "Pong", "Take:7", "background", "return"}); }
+  const engine::DrivingControls& driving() { return world.engine().input().driving(); }
+
+  ProbeWorld world{{{"Level", kLevel}}};
+  ScriptedPlatform* platform = nullptr;
+  std::unique_ptr<GameWindow> window;
+};
+
+TEST_F(WindowTouchInputTest, MouseAndFingersWorkTheButtonsAndTheControlsAlike) {
+  ASSERT_EQ(window->controls().mode(), ControlsMode::Buttons);
+  world.journal().clear();
+  // The mouse is finger 0: a click taps, as a finger's tap does.
+  send({on(Kind::PointerDown, 0, "Canvas/HUD/Pause"), on(Kind::PointerUp, 0, "Canvas/HUD/Pause")});
+  send({on(Kind::PointerDown, 7, "Canvas/HUD/Pause"), on(Kind::PointerUp, 7, "Canvas/HUD/Pause")});
+  EXPECT_EQ(heard(), (Lines{"Game.Ping", "Game.Ping"}));
+  // The mouse on the gas pedal holds it; a finger on the horn at the same time holds that.
+  world.journal().clear();
+  send({on(Kind::PointerDown, 0, Control::Gas), on(Kind::PointerDown, 3, "Canvas/HUD/Horn")});
+  EXPECT_TRUE(driving().gas);
+  EXPECT_EQ(heard(), Lines{"Game.Beep"});
+  // A finger that went down on a control never taps the button it lifts over.
+  send({on(Kind::PointerDown, 4, Control::Left), on(Kind::PointerMove, 4, "Canvas/HUD/Pause")});
+  EXPECT_FALSE(driving().left);
+  send({on(Kind::PointerUp, 4, "Canvas/HUD/Pause"), on(Kind::PointerUp, 3, "Canvas/HUD/Horn")});
+  EXPECT_EQ(heard(), (Lines{"Game.Beep", "Game.Pong"}));
+  EXPECT_TRUE(driving().gas);
+  send({on(Kind::PointerUp, 0, Control::Gas)});
+  EXPECT_FALSE(driving().gas);
+  // The bus frozen: the controls go, and the engine's driving controls are at rest.
+  send({on(Kind::PointerDown, 5, Control::Right)});
+  EXPECT_TRUE(driving().right);
+  world.object("Bus").body->constraints = engine::BodyConstraints::FreezeAll;
+  send({});
+  EXPECT_EQ(window->controls().mode(), ControlsMode::Hidden);
+  EXPECT_FALSE(driving().right);
+}
+
+TEST_F(WindowTouchInputTest, GoingToTheBackgroundLetsGoOfEverythingAndIsToldOnce) {
+  send({on(Kind::PointerDown, 1, Control::Gas), on(Kind::PointerDown, 2, "Canvas/HUD/Horn"),
+        testing::keyEvent(Kind::KeyDown, "up")});
+  ASSERT_TRUE(driving().gas);
+  ASSERT_EQ(world.engine().input().axis("Vertical"), 1);
+  world.journal().clear();
+  // Focus goes, and the window is minimised too: one trip to the background.
+  send({windowEvent(Kind::FocusLost), windowEvent(Kind::FocusLost)});
+  EXPECT_TRUE(window->inBackground());
+  EXPECT_FALSE(driving().gas);
+  EXPECT_EQ(world.engine().input().axis("Vertical"), 0);
+  // The horn's finger is let go (its release heard, no tap), then the app is away.
+  EXPECT_EQ(heard(), (Lines{"Game.Pong", "Game.background"}));
+  // Lifts that arrive after it act on nothing.
+  world.journal().clear();
+  send({on(Kind::PointerUp, 1, Control::Gas), on(Kind::PointerUp, 2, "Canvas/HUD/Horn")});
+  EXPECT_EQ(heard(), Lines{});
+  EXPECT_FALSE(driving().gas);
+  send({windowEvent(Kind::FocusGained), windowEvent(Kind::FocusGained)});
+  EXPECT_FALSE(window->inBackground());
+  EXPECT_EQ(heard(), Lines{"Game.return"});
+  // Back in the game the controls work again.
+  send({on(Kind::PointerDown, 1, Control::Brake)});
+  EXPECT_TRUE(driving().brake);
+}
+
+TEST_F(WindowTouchInputTest, EscapeTapsTheFirstWayBackThatShows) {
+  world.journal().clear();
+  send({testing::keyEvent(Kind::KeyDown, "escape"), testing::keyEvent(Kind::KeyUp, "escape")});
+  EXPECT_EQ(heard(), Lines{"Game.Ping"});
+  // Paused: the HUD goes, a panel with its way back shows.
+  world.object("Canvas/HUD").setActive(false);
+  world.object("Canvas/Panel").setActive(true);
+  world.journal().clear();
+  send({testing::keyEvent(Kind::KeyDown, "escape")});
+  EXPECT_EQ(heard(), Lines{"Game.Take:7"});
+  // With both, the pause button comes first in the layout's list.
+  world.object("Canvas/HUD").setActive(true);
+  world.journal().clear();
+  send({testing::keyEvent(Kind::KeyUp, "escape"), testing::keyEvent(Kind::KeyDown, "escape")});
+  EXPECT_EQ(heard(), Lines{"Game.Ping"});
+}
+
+}  // namespace
+}  // namespace window

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace window {
+
+// The UI's pictures, painted by code into one RGBA texture when the renderer starts: icons for the
+// HUD (pause, horn, sound, camera, door, the control modes), the menu's (music, sound, locks, level
+// kinds, coins, the driver) and the splash. Each is a stack of shapes given by signed distances, so
+// edges come out smooth at any size; most are white, for the UI's colour to tint them.
+class SpriteAtlas {
+ public:
+  static constexpr int kCell = 128;
+  static constexpr int kColumns = 8;
+  static constexpr int kSize = kCell * kColumns;
+
+  struct Region {
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+  };
+
+  SpriteAtlas();
+
+  // The picture a scene's sprite name stands for; null when there is none (the element is then drawn
+  // as its colour). "avatar_3" is the driver's picture whatever the number.
+  const Region* find(std::string_view sprite) const;
+  bool has(std::string_view sprite) const { return find(sprite) != nullptr; }
+
+  // kSize x kSize RGBA rows from the top, not premultiplied.
+  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  // The RGBA of a texel, for tests: (x, y) from the top-left of sprite `name`'s cell, in 0..kCell.
+  std::uint32_t texel(std::string_view sprite, int x, int y) const;
+
+ private:
+  struct Cell {
+    int column = 0, row = 0;
+    Region region;
+  };
+  const Cell* cellOf(std::string_view sprite) const;
+
+  std::vector<std::uint8_t> pixels_;
+  std::map<std::string, Cell, std::less<>> cells_;
+};
+
+}  // namespace window
