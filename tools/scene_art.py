@@ -280,7 +280,7 @@ def scenery(mode, length, keep_clear, seed, road_width=8.0):
         for i, bz in enumerate(range(0, int(length), 14)):
             for side in (-1, 1):
                 out.append(part(f"Bank{i}{'LR'[side > 0]}", [side * (road_width / 2 + 1.6), 0, bz + r.uniform(-3, 3)],
-                                vis("sphere", [2.2, 1.1, r.uniform(8, 13)], "#f2f6fa", "snow")))
+                                vis("sphere", [3.2, 0.7, r.uniform(9, 14)], "#f7fafc", "snow")))
     # Hills, or snowy mountains, far off on both sides.
     for i, hz in enumerate(range(-100, int(length) + 200, 120)):
         for side in (-1, 1):
