@@ -55,11 +55,11 @@ def person(name, position, seed, facing=0, shirt=None, detail=0):
     skin, legs = r.choice(SKINS), r.choice(TROUSERS)
     hair = r.choice(["#2b1d0e", "#5a3825", "#e6c15a", "#1a1a1a", "#8a8a8a"])
     p = part(name, position, rotation=[0, facing, 0], children=[
-        part("LegL", [-0.11, 0.42, 0], vis("capsule", [0.17, 0.84, 0.2], legs)),
-        part("LegR", [0.11, 0.42, 0], vis("capsule", [0.17, 0.84, 0.2], legs)),
+        part("LegL", [-0.11, 0.42, 0], vis("box", [0.16, 0.84, 0.2], legs)),
+        part("LegR", [0.11, 0.42, 0], vis("box", [0.16, 0.84, 0.2], legs)),
         part("Body", [0, 1.1, 0], vis("capsule", [0.46, 0.68, 0.28], shirt)),
-        part("ArmL", [-0.3, 1.08, 0], vis("capsule", [0.12, 0.62, 0.12], shirt), rotation=[0, 0, 8]),
-        part("ArmR", [0.3, 1.08, 0], vis("capsule", [0.12, 0.62, 0.12], shirt), rotation=[0, 0, -8]),
+        part("ArmL", [-0.3, 1.08, 0], vis("box", [0.11, 0.6, 0.12], shirt), rotation=[0, 0, 8]),
+        part("ArmR", [0.3, 1.08, 0], vis("box", [0.11, 0.6, 0.12], shirt), rotation=[0, 0, -8]),
         part("Head", [0, 1.6, 0], vis("sphere", [0.26, 0.28, 0.26], skin)),
         part("Hair", [0, 1.68, -0.02], vis("sphere", [0.28, 0.16, 0.28], hair)),
     ])

@@ -1,7 +1,10 @@
 #include "window/MeshBuilder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <numbers>
 #include <utility>
 
@@ -13,7 +16,9 @@ struct P {
   float x, y, z;
 };
 
-constexpr int kRoundSides = 16;
+// Few sides on purpose: the look is low-poly, and a level draws hundreds of trees and people on a
+// software rasterizer.
+constexpr int kRoundSides = 10;
 
 class Builder {
  public:
@@ -139,6 +144,24 @@ class Builder {
   bool fit_;
 };
 
+// One vertex for corners that are alike in every attribute: round shapes are shaded smooth, so
+// neighbouring faces share their corners, and the GPU shades each corner once.
+void weld(MeshData& mesh) {
+  using Key = std::array<float, sizeof(MeshVertex) / sizeof(float)>;
+  std::map<Key, std::uint32_t> seen;
+  std::vector<MeshVertex> kept;
+  std::vector<std::uint32_t> to(mesh.vertices.size());
+  for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+    Key key;
+    std::memcpy(key.data(), &mesh.vertices[i], sizeof(MeshVertex));
+    auto [it, added] = seen.try_emplace(key, static_cast<std::uint32_t>(kept.size()));
+    if (added) kept.push_back(mesh.vertices[i]);
+    to[i] = it->second;
+  }
+  for (std::uint32_t& index : mesh.indices) index = to[index];
+  mesh.vertices = std::move(kept);
+}
+
 }  // namespace
 
 MeshData buildMesh(const engine::Visual& visual, bool fitUv) {
@@ -176,7 +199,7 @@ MeshData buildMesh(const engine::Visual& visual, bool fitUv) {
       const float cap = visual.shape == engine::Shape::Sphere ? half : std::min(r, half);
       const float straight = half - cap;
       std::vector<std::pair<float, float>> profile;
-      constexpr int kSteps = 6;
+      constexpr int kSteps = 3;
       for (int i = 0; i <= kSteps; ++i) {
         const float a =
             -std::numbers::pi_v<float> / 2 + std::numbers::pi_v<float> / 2 * static_cast<float>(i) / kSteps;
@@ -190,6 +213,7 @@ MeshData buildMesh(const engine::Visual& visual, bool fitUv) {
       break;
     }
   }
+  weld(out);
   return out;
 }
 

@@ -23,29 +23,38 @@ namespace {
 const glm::vec3 kSunDirection = glm::normalize(glm::vec3(0.45f, 0.85f, -0.3f));
 const glm::vec3 kSkyTop{0.30f, 0.55f, 0.90f};
 const glm::vec3 kHorizon{0.80f, 0.88f, 0.95f};
-constexpr float kNear = 0.2f;
+constexpr float kNear = 0.5f;
 
 // Attribute places: the mesh's own, then the instance's model matrix (four columns) and colour.
 constexpr GLuint kPos = 0, kNormal = 1, kColor = 2, kUv = 3, kModel = 4, kTint = 8;
 
+// Lit per corner: the faces are flat, so a corner's light is its face's, and the software rasterizer
+// the game must run on shades each pixel with one texture read and the haze.
 const char* kLitVertex = R"(#version 300 es
 uniform mat4 uViewProjection;
 uniform float uUvScale;
+uniform vec3 uSun;
+uniform vec3 uSkyTop;
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aUv;
 layout(location = 4) in mat4 aModel;
 layout(location = 8) in vec4 aTint;
-out vec3 vWorld;
-out vec3 vNormal;
 out vec3 vColor;
+out vec3 vLight;
 out vec2 vUv;
 out float vAlpha;
 void main() {
   vec4 world = aModel * vec4(aPos, 1.0);
-  vWorld = world.xyz;
-  vNormal = mat3(aModel) * aNormal;
+  // The model is a turn times a scale (a unit mesh stretched to its size): dividing by the squared
+  // scale turns the normal as the inverse transpose would.
+  vec3 scale2 = vec3(dot(aModel[0].xyz, aModel[0].xyz), dot(aModel[1].xyz, aModel[1].xyz),
+                     dot(aModel[2].xyz, aModel[2].xyz));
+  vec3 n = normalize(mat3(aModel) * (aNormal / scale2));
+  // Sky light from above, a little warm bounce from below, and the sun.
+  vec3 ambient = mix(vec3(0.36, 0.33, 0.30), uSkyTop * 0.6 + 0.22, n.y * 0.5 + 0.5);
+  vLight = ambient + vec3(1.0, 0.95, 0.85) * max(dot(n, uSun), 0.0) * 0.7;
   vColor = mix(aColor.rgb, aTint.rgb, aColor.a);
   vAlpha = aTint.a;
   vUv = aUv * uUvScale;
@@ -56,29 +65,20 @@ void main() {
 const char* kLitFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D uTexture;
-uniform vec3 uSun;
-uniform vec3 uEye;
-uniform vec3 uSkyTop;
 uniform vec3 uHorizon;
 uniform float uFogStart;
 uniform float uFogEnd;
-in vec3 vWorld;
-in vec3 vNormal;
 in vec3 vColor;
+in vec3 vLight;
 in vec2 vUv;
 in float vAlpha;
 out vec4 fragColor;
 void main() {
   vec4 tex = texture(uTexture, vUv);
   // The texture's alpha says how much the object's colour tints it.
-  vec3 base = mix(tex.rgb, tex.rgb * vColor, tex.a);
-  vec3 n = normalize(vNormal);
-  // Sky light from above, a little warm bounce from below, and the sun.
-  vec3 ambient = mix(vec3(0.36, 0.33, 0.30), uSkyTop * 0.6 + 0.22, n.y * 0.5 + 0.5);
-  float sun = max(dot(n, uSun), 0.0);
-  vec3 lit = base * (ambient + vec3(1.0, 0.95, 0.85) * sun * 0.7);
-  float distance = length(vWorld - uEye);
-  float haze = clamp((distance - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0);
+  vec3 lit = mix(tex.rgb, tex.rgb * vColor, tex.a) * vLight;
+  // The haze by the distance along the view, which the rasterizer has at hand as 1 / w.
+  float haze = clamp((1.0 / gl_FragCoord.w - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0);
   fragColor = vec4(mix(lit, uHorizon, haze * haze), vAlpha);
 }
 )";
@@ -86,32 +86,34 @@ void main() {
 // One triangle over the whole screen; each pixel finds its view ray and colours the sky above the
 // horizon and the far ground below it.
 const char* kSkyVertex = R"(#version 300 es
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+out vec3 vRay;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
-  gl_Position = vec4(p, 0.999, 1.0);
+  // The view ray through each corner; between corners it varies linearly, so each pixel gets its own.
+  vec4 near = uInverseViewProjection * vec4(p, -1.0, 1.0);
+  vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
+  vRay = far.xyz / far.w - near.xyz / near.w;
+  // On the far plane: drawn after the world, it colours only what nothing covers.
+  gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 300 es
-precision highp float;
-uniform mat4 uInverseViewProjection;
+precision mediump float;
 uniform vec3 uSkyTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uSun;
-in vec2 vNdc;
+in vec3 vRay;
 out vec4 fragColor;
 void main() {
-  vec4 near = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
-  vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - near.xyz / near.w);
+  vec3 dir = normalize(vRay);
   vec3 color;
   if (dir.y >= 0.0) {
-    color = mix(uHorizon, uSkyTop, pow(dir.y, 0.5));
+    color = mix(uHorizon, uSkyTop, sqrt(dir.y));
     float sun = max(dot(dir, uSun), 0.0);
-    color += vec3(1.0, 0.9, 0.7) * (pow(sun, 400.0) * 0.8 + pow(sun, 12.0) * 0.15);
+    color += vec3(1.0, 0.9, 0.7) * (smoothstep(0.9985, 0.9992, sun) * 0.8 + sun * sun * sun * 0.12);
   } else {
     color = mix(uHorizon, uGround, min(1.0, -dir.y * 8.0));
   }
@@ -178,7 +180,28 @@ RenderQuality WorldRenderer::qualityOf(engine::SceneManager& scenes) {
   return renderQualityOf(graphics.qualityLevel(), static_cast<int>(graphics.qualityLevels().size()));
 }
 
-const WorldRenderer::Mesh& WorldRenderer::mesh(const engine::Visual& visual, bool fit) {
+bool WorldRenderer::stretches(const engine::Visual& visual) {
+  // Round shapes and untextured boxes and wedges look the same stretched from one unit mesh, so
+  // trees, rocks and posts of every size share one mesh and one draw. A capsule's ends stay round
+  // only at its own size, a road's dashes and a tiled texture keep their length in metres.
+  switch (visual.shape) {
+    case engine::Shape::Sphere:
+    case engine::Shape::Cylinder:
+      return true;
+    case engine::Shape::Box:
+    case engine::Shape::Ramp:
+    case engine::Shape::Plane:
+      return visual.texture.empty() && visual.material.empty();
+    case engine::Shape::Capsule:
+    case engine::Shape::Road:
+      return false;
+  }
+  return false;
+}
+
+const WorldRenderer::Mesh& WorldRenderer::mesh(const engine::Visual& sized, bool fit) {
+  engine::Visual visual = sized;
+  if (stretches(sized)) visual.size = {1, sized.shape == engine::Shape::Plane ? 0.0f : 1.0f, 1};
   const MeshKey key{
       static_cast<int>(visual.shape), visual.size.x, visual.size.y, visual.size.z, visual.taper, fit};
   auto it = meshes_.find(key);
@@ -256,7 +279,11 @@ void WorldRenderer::addVisual(const engine::SceneObject& object, const glm::mat4
   const Texture& tex = textureOf(visual, *scenes_);
   const Mesh& m = mesh(visual, tex.fit);
   const engine::Color c = visual.color;
-  items_.push_back({&m, &tex, {model, {c.r, c.g, c.b, c.a}}, 0.0f});
+  const bool flat = visual.shape == engine::Shape::Plane;
+  const glm::mat4 drawn = stretches(visual)
+                              ? glm::scale(model, {visual.size.x, flat ? 1.0f : visual.size.y, visual.size.z})
+                              : model;
+  items_.push_back({&m, &tex, {drawn, {c.r, c.g, c.b, c.a}}, 0.0f});
   const glm::vec3 at(model[3]);
   boundsMin_ = anyBounds_ ? glm::min(boundsMin_, at) : at;
   boundsMax_ = anyBounds_ ? glm::max(boundsMax_, at) : at;
@@ -351,6 +378,21 @@ ViewPoint WorldRenderer::chooseView() const {
   return v;
 }
 
+void WorldRenderer::drawSky() {
+  glUseProgram(sky_.id());
+  const glm::mat4 inverse = glm::inverse(viewProjection_);
+  glUniformMatrix4fv(sky_.uniform("uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
+  glUniform3fv(sky_.uniform("uSkyTop"), 1, glm::value_ptr(kSkyTop));
+  glUniform3fv(sky_.uniform("uHorizon"), 1, glm::value_ptr(kHorizon));
+  glUniform3fv(sky_.uniform("uGround"), 1, glm::value_ptr(groundColour_));
+  glUniform3fv(sky_.uniform("uSun"), 1, glm::value_ptr(kSunDirection));
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(skyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+  ++stats_.drawCalls;
+}
+
 void WorldRenderer::drawBatches(std::vector<Item>& items) {
   // Left out: what lies beyond the far distance or wholly outside the view's frustum.
   const glm::mat4& vp = viewProjection_;
@@ -371,7 +413,10 @@ void WorldRenderer::drawBatches(std::vector<Item>& items) {
                                   glm::length(glm::vec3(item.instance.model[2]))});
     const float radius = item.mesh->radius * scale;
     item.distance = glm::length(at - view_.eye);
-    bool visible = item.distance - radius < quality_.farDistance;
+    // Left out, too, what would cover less than a couple of pixels: a person far down the road, a
+    // small tree at the horizon.
+    const bool tiny = radius < item.distance * minRadiusPerMetre_;
+    bool visible = item.distance - radius < quality_.farDistance && !tiny;
     for (int i = 0; visible && i < 6; ++i)
       visible = glm::dot(glm::vec3(planes[i]), at) + planes[i].w > -radius;
     if (!visible) {
@@ -383,7 +428,21 @@ void WorldRenderer::drawBatches(std::vector<Item>& items) {
   }
   // Solid items in batches of one mesh and texture, nearest batches first; see-through ones one by
   // one, farthest first, so each blends over what is behind it.
-  std::stable_sort(solid.begin(), solid.end(), [](const Item& a, const Item& b) {
+  // Batches nearest first, so that the depth test turns away most of what lies behind (the wide
+  // fields under the ground, the ground under the road) before it is shaded.
+  // A wide flat thing (the fields, the ground, a road) counts as at the eye; of those the highest
+  // goes first: a road covers the ground, the ground the fields below it.
+  std::map<std::pair<const Mesh*, const Texture*>, float> nearest;
+  for (const Item& item : solid) {
+    const float reach = item.mesh->radius * std::max(glm::length(glm::vec3(item.instance.model[0])),
+                                                     glm::length(glm::vec3(item.instance.model[2])));
+    const float near = reach > item.distance ? -item.instance.model[3].y - 1000.0f : item.distance - reach;
+    auto [it, added] = nearest.try_emplace({item.mesh, item.texture}, near);
+    if (!added) it->second = std::min(it->second, near);
+  }
+  std::stable_sort(solid.begin(), solid.end(), [&nearest](const Item& a, const Item& b) {
+    const float da = nearest.at({a.mesh, a.texture}), db = nearest.at({b.mesh, b.texture});
+    if (da != db) return da < db;
     return std::tie(a.mesh, a.texture) < std::tie(b.mesh, b.texture);
   });
   std::sort(seeThrough.begin(), seeThrough.end(),
@@ -392,7 +451,10 @@ void WorldRenderer::drawBatches(std::vector<Item>& items) {
   instances.reserve(solid.size() + seeThrough.size());
   for (const Item& item : solid) instances.push_back(item.instance);
   for (const Item& item : seeThrough) instances.push_back(item.instance);
-  if (instances.empty()) return;
+  if (instances.empty()) {
+    drawSky();
+    return;
+  }
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
                instances.data(), GL_STREAM_DRAW);
@@ -411,6 +473,7 @@ void WorldRenderer::drawBatches(std::vector<Item>& items) {
     glDrawElementsInstanced(GL_TRIANGLES, first.mesh->count, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(count));
     ++stats_.drawCalls;
+    stats_.triangles += first.mesh->count / 3 * static_cast<int>(count);
   };
   for (std::size_t i = 0; i < solid.size();) {
     std::size_t j = i + 1;
@@ -418,6 +481,8 @@ void WorldRenderer::drawBatches(std::vector<Item>& items) {
     drawRun(solid[i], i, j - i);
     i = j;
   }
+  drawSky();
+  glUseProgram(lit_.id());
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
@@ -446,6 +511,9 @@ void WorldRenderer::draw(engine::SceneManager& scenes, int width, int height) {
   const float far = quality_.farDistance + 50.0f;
   const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(view_.fieldOfView), aspect, kNear, far);
   viewProjection_ = projection * viewMatrix;
+  constexpr float kSmallestPixels = 2.5f;
+  minRadiusPerMetre_ =
+      kSmallestPixels * std::tan(glm::radians(view_.fieldOfView) / 2) / (static_cast<float>(height) / 2);
 
   glViewport(0, 0, width, height);
   glClearColor(kHorizon.r, kHorizon.g, kHorizon.b, 1.0f);
@@ -454,24 +522,11 @@ void WorldRenderer::draw(engine::SceneManager& scenes, int width, int height) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
 
-  glDisable(GL_DEPTH_TEST);
-  glUseProgram(sky_.id());
-  const glm::mat4 inverse = glm::inverse(viewProjection_);
-  glUniformMatrix4fv(sky_.uniform("uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
-  glUniform3fv(sky_.uniform("uSkyTop"), 1, glm::value_ptr(kSkyTop));
-  glUniform3fv(sky_.uniform("uHorizon"), 1, glm::value_ptr(kHorizon));
-  glUniform3fv(sky_.uniform("uGround"), 1, glm::value_ptr(groundColour_));
-  glUniform3fv(sky_.uniform("uSun"), 1, glm::value_ptr(kSunDirection));
-  glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  ++stats_.drawCalls;
-
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glUseProgram(lit_.id());
   glUniformMatrix4fv(lit_.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection_));
   glUniform3fv(lit_.uniform("uSun"), 1, glm::value_ptr(kSunDirection));
-  glUniform3fv(lit_.uniform("uEye"), 1, glm::value_ptr(view_.eye));
   glUniform3fv(lit_.uniform("uSkyTop"), 1, glm::value_ptr(kSkyTop));
   glUniform3fv(lit_.uniform("uHorizon"), 1, glm::value_ptr(kHorizon));
   glUniform1f(lit_.uniform("uFogStart"), quality_.farDistance * 0.3f);

@@ -34,6 +34,7 @@ struct WorldStats {
   int drawCalls = 0;
   int objects = 0;  // visuals drawn
   int culled = 0;   // visuals left out by distance, view or quality level
+  int triangles = 0;
 };
 
 // Draws the 3D world of the loaded scenes: the sky with its horizon, then every active object's
@@ -80,6 +81,8 @@ class WorldRenderer {
   };
   using MeshKey = std::tuple<int, float, float, float, float, bool>;
 
+  // Whether a visual is drawn as a unit mesh scaled to its size rather than a mesh of its own size.
+  static bool stretches(const engine::Visual& visual);
   const Mesh& mesh(const engine::Visual& visual, bool fit);
   const Texture& texture(const std::string& name);
   const Texture& textureOf(const engine::Visual& visual, engine::SceneManager& scenes);
@@ -88,6 +91,8 @@ class WorldRenderer {
   void addVisual(const engine::SceneObject& object, const glm::mat4& model);
   ViewPoint chooseView() const;
   void drawBatches(std::vector<Item>& items);
+  // The sky where no solid object is: after them, on the far plane, under the see-through ones.
+  void drawSky();
 
   GlProgram lit_;
   GlProgram sky_;
@@ -102,6 +107,7 @@ class WorldRenderer {
   glm::vec3 groundColour_{0.47f, 0.55f, 0.42f};
   float groundArea_ = 0;
   RenderQuality quality_;
+  float minRadiusPerMetre_ = 0;  // below this radius for each metre away a visual is too small to draw
   glm::mat4 viewProjection_{1.0f};
   ViewPoint view_;
   WorldStats stats_;
