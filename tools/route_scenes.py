@@ -117,7 +117,7 @@ def level(mode, k, bridge):
             position=[x0, 0.01, length / 2]),
         # Far fields round the level, below its ground: the land goes on to the haze.
         obj("Fields", visual=dict(box([1400, 0, length + 1000], "#f0f4f8" if snow else "#5f8c44", "plane"),
-                                  texture=ground_texture), position=[x0, -0.05, length / 2]),
+                                  texture=ground_texture), position=[x0, -0.15, length / 2]),
         obj("Verges", position=[x0, 0.005, length / 2], children=[
             obj(f"Verge{n}", position=[side * 4.7, 0, 0],
                 visual=dict(box([1.4, 0.01, length + 200], "#d5dbe2" if snow else "#9c927f", "road"), texture="rock"))
@@ -139,7 +139,7 @@ def level(mode, k, bridge):
         marker("WaterZone", "Waterp", [x0, 0.3, water_z], [8, 0.6, 20]),
         obj("Water", visual=dict(box([8, 0.05, 20], "#2f86c9b0", "plane"), texture="water"), position=[x0, 0.05, water_z],
             # The stream the road fords, running off across the fields on both sides.
-            children=[obj("Stream", position=[0, -0.02, 0],
+            children=[obj("Stream", position=[0, -0.01, 0],
                           visual=dict(box([120, 0, 16], "#2a78b8", "plane"), texture="water"))]),
         checkpoint("Checkpoint2", "Check2", [x0, 2, water_z + 40], "#34aadc"),
         obj("DropStop", position=[x0 + 6, 0, drop_z], children=[obj("Shelter", children=art.shelter("#d13b2f"))]),
@@ -174,7 +174,7 @@ def level(mode, k, bridge):
             for i in range(count)]))
         children.append(marker("BridgeAfter", after, [x0, 1.5, start + count * seg + 6], [8, 3, 2]))
         dress_bridge(children[-2], count, seg)
-        children.append(obj("River", position=[x0, 0.02, start + count * seg / 2],
+        children.append(obj("River", position=[x0, 0.035, start + count * seg / 2],
                             visual=dict(box([160, 0, count * seg - 4], "#2a78b8", "plane"), texture="water")))
     return obj(f"Level{k}", False, children=children), length, pick_z, drop_z
 

@@ -89,14 +89,21 @@ class Builder {
       const auto [r1, y1] = profile[s + 1];
       const float dr = r1 - r0, dy = y1 - y0, len = std::hypot(dr, dy);
       if (len <= 0) continue;
-      const float nr = dy / len, ny = -dr / len;
+
       const bool flat = std::fabs(dy) < 1e-6f;
       for (int i = 0; i < sides; ++i) {
         const float a0 = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(sides);
         const float a1 =
             2 * std::numbers::pi_v<float> * static_cast<float>(i + 1) / static_cast<float>(sides);
         auto at = [&](float r, float y, float a) { return P{r * rx * std::cos(a), y, r * rz * std::sin(a)}; };
-        auto normal = [&](float a) { return P{nr * std::cos(a), ny, nr * std::sin(a)}; };
+        // Across the surface as it is, radii and height in metres: the gradient of
+        // |(x / rx, z / rz)| - r(y), so a squat cone or an oval crown is lit along its real slope.
+        auto normal = [&](float a) {
+          const float nx = dy * std::cos(a) / std::max(rx, 1e-6f),
+                      nz = dy * std::sin(a) / std::max(rz, 1e-6f);
+          const float n = std::hypot(nx, dr, nz);
+          return P{nx / n, -dr / n, nz / n};
+        };
         const auto base = static_cast<std::uint32_t>(out_.vertices.size());
         const P corners[4] = {at(r0, y0, a0), at(r0, y0, a1), at(r1, y1, a1), at(r1, y1, a0)};
         const P normals[4] = {normal(a0), normal(a1), normal(a1), normal(a0)};

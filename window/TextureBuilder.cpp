@@ -229,7 +229,7 @@ bool buildTexture(std::string_view name, TextureData& out) {
   } else if (n.size() == 9 && n.compare(0, 3, "bus") == 0 && n.compare(4, 5, "_gate") == 0 && n[3] >= '0' &&
              n[3] <= '9') {
     static const std::array<Texel, 4> kStripes = {
-        {{0.1f, 0.1f, 0.12f, 0}, {0.97f, 0.97f, 0.97f, 0}, {0.95f, 0.75f, 0.1f, 0}, {0.9f, 0.3f, 0.1f, 0}}};
+        {{0.1f, 0.1f, 0.12f, 0}, {0.15f, 0.35f, 0.8f, 0}, {0.95f, 0.75f, 0.1f, 0}, {0.9f, 0.3f, 0.1f, 0}}};
     livery(out, kStripes[static_cast<std::size_t>(n[3] - '0') % kStripes.size()]);
   } else if (n.size() == 6 && n.compare(0, 5, "flag_") == 0 && n[5] >= '0' && n[5] <= '5') {
     flag(out, n[5] - '0');

@@ -23,7 +23,9 @@ namespace {
 const glm::vec3 kSunDirection = glm::normalize(glm::vec3(0.45f, 0.85f, -0.3f));
 const glm::vec3 kSkyTop{0.30f, 0.55f, 0.90f};
 const glm::vec3 kHorizon{0.80f, 0.88f, 0.95f};
-constexpr float kNear = 0.5f;
+// As far out as the nearest camera allows (the cab view sits just ahead of the windscreen): the
+// depth buffer then still tells a road from the ground under it a few hundred metres off.
+constexpr float kNear = 0.8f;
 
 // Attribute places: the mesh's own, then the instance's model matrix (four columns) and colour.
 constexpr GLuint kPos = 0, kNormal = 1, kColor = 2, kUv = 3, kModel = 4, kTint = 8;
