@@ -13,8 +13,9 @@ class SceneObject;
 // How a camera finds its pose each frame.
 //  - fixed: the object's own place; it looks along its +z (game code such as the garage orbit moves it).
 //  - follow: behind, above or inside a target object, by one of its views, in the target's axes (x
-//    right, y up, z forward). On a target with a car controller the view is its cameraView, so the
-//    camera button goes through the views.
+//    right, y up, z forward) turned by its heading only, so the view stays level when the target
+//    tilts. On a target with a car controller the view is its cameraView, so the camera button goes
+//    through the views.
 //  - path: keyframes in world metres, played from the moment the object becomes active (a cut-scene).
 enum class CameraKind { Fixed, Follow, Path };
 
@@ -56,7 +57,8 @@ struct Camera {
   double activatedAt = 0;
 };
 
-// The pose of view `view` of a target at `position` turned by `rotation`.
+// The pose of view `view` of a target at `position` turned by `rotation` (the window passes the
+// target's heading).
 CameraPose followPose(const CameraView& view, Vec3 position, const Quat& rotation);
 // The pose `t` seconds into a path: held at the first key before it and at the last after it, eased
 // between keys so that a cut-scene starts and ends at rest. An empty path gives a pose at the origin.

@@ -354,10 +354,17 @@ ViewPoint WorldRenderer::chooseView() const {
       }
       case engine::CameraKind::Follow: {
         if (!cam.targetObject || cam.views.empty()) break;
+        // By the target's heading alone: the view stays level while the bus pitches on a bridge or
+        // rolls in the mud.
         const glm::mat4 m = worldOf(*cam.targetObject);
+        const glm::vec3 ahead(m[2]);
+        const float heading = std::atan2(ahead.x, ahead.z);
+        const engine::Quat turn = engine::Quat::fromEuler({0, glm::degrees(heading), 0});
         const engine::CameraView& view = cam.views[static_cast<std::size_t>(engine::followViewIndex(cam))];
-        v.eye = glm::vec3(m * glm::vec4(vec(view.offset), 1));
-        v.forward = glm::normalize(glm::vec3(m * glm::vec4(vec(view.lookAt), 1)) - v.eye);
+        const glm::vec3 at(m[3]);
+        const engine::CameraPose pose = engine::followPose(view, {at.x, at.y, at.z}, turn);
+        v.eye = vec(pose.eye);
+        v.forward = glm::normalize(vec(pose.lookAt) - v.eye);
         return v;
       }
       case engine::CameraKind::Path: {
