@@ -189,8 +189,24 @@ def bus_fittings(y0, flag_material):
     ]
 
 
+RIMS = ["#c8ccd2", "#f4f7fa", "#26282c", "#d4af37"]  # steel, chrome, black, gold
+
+
+def rims(j):
+    """The rims of roof/rim variant j, 2.75 m below the roof: over the hubs of the four wheels, turning
+    and rolling with them."""
+    return [part(f"Rim{n}", [x, -2.75, z], vis("cylinder", [0.62, 0.44, 0.62], RIMS[j % len(RIMS)], "rim", wheel=role),
+                 rotation=[0, 0, 90])
+            for n, x, z, role in [("FL", -1.12, 3.6, "front"), ("FR", 1.12, 3.6, "front"),
+                                  ("BL", -1.12, -3.4, "back"), ("BR", 1.12, -3.4, "back")]]
+
+
 def roof_parts(j):
-    """Roof/rim variant j on the roof (origin at the top of the body)."""
+    """Roof/rim variant j on the roof (origin at the top of the body), with its rims."""
+    return roof_only(j) + rims(j)
+
+
+def roof_only(j):
     slab = part("Slab", [0, 0.07, 0], vis("box", [2.3, 0.14, 9.4], "#aab0b8"))
     if j == 1:
         return [slab] + [part(f"Rail{i}", [x, 0.3, 0], vis("box", [0.08, 0.08, 6], "#3a3d42")) for i, x in enumerate((-1.0, 1.0))] + \

@@ -212,6 +212,15 @@ bool buildTexture(std::string_view name, TextureData& out) {
       const bool spoke = std::cos(a * 5.0f) > 0.6f || r < 0.2f;
       return spoke || r > 0.54f ? grey(0.85f) : Texel{0.25f, 0.25f, 0.27f, 0};
     });
+  } else if (n == "rim") {
+    // A wheel's rim seen from the side: five spokes in the rim's colour round a hub, dark between.
+    out.fit = true;
+    fill(out, 64, 64, [](float u, float v, int, int) -> Texel {
+      const float dx = u - 0.5f, dy = v - 0.5f, r = std::hypot(dx, dy) * 2.0f;
+      const bool spoke = std::cos(std::atan2(dy, dx) * 5.0f) > 0.55f;
+      if (r < 0.28f || r > 0.86f || spoke) return {1, 1, 1, 1};
+      return {0.12f, 0.12f, 0.13f, 0};
+    });
   } else if (n == "floor") {
     out.repeat = 4;
     fill(out, 64, 64, [](float u, float v, int x, int y) {

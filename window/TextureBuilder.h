@@ -18,7 +18,7 @@ struct TextureData {
 };
 
 // The texture of that name; false for a name no texture has. Names: grass, snow, asphalt, mud, water,
-// planks, bark, leaves, rock, concrete, facade, glass, tyre, floor, wall, livery, bus0_gate to
+// planks, bark, leaves, rock, concrete, facade, glass, tyre, rim, floor, wall, livery, bus0_gate to
 // bus9_gate (a livery each), flag_0 to flag_5.
 bool buildTexture(std::string_view name, TextureData& out);
 

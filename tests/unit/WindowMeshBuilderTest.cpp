@@ -126,9 +126,9 @@ TEST(MeshBuilderTest, ALongRoadHasMarkingsAndAPatchHasNone) {
 TEST(TextureBuilderTest, EveryNameTheScenesUseHasAPictureOfItsOwn) {
   std::set<std::vector<std::uint8_t>> pictures;
   for (const char* name :
-       {"grass",     "snow",      "asphalt", "mud",    "water",  "planks", "bark",   "leaves",    "rock",
-        "concrete",  "facade",    "glass",   "tyre",   "floor",  "wall",   "livery", "bus0_gate", "bus1_gate",
-        "bus2_gate", "bus3_gate", "flag_0",  "flag_1", "flag_2", "flag_3", "flag_4", "flag_5"}) {
+       {"grass",     "snow",      "asphalt",   "mud",    "water",  "planks", "bark",   "leaves", "rock",
+        "concrete",  "facade",    "glass",     "tyre",   "rim",    "floor",  "wall",   "livery", "bus0_gate",
+        "bus1_gate", "bus2_gate", "bus3_gate", "flag_0", "flag_1", "flag_2", "flag_3", "flag_4", "flag_5"}) {
     SCOPED_TRACE(name);
     TextureData t;
     ASSERT_TRUE(buildTexture(name, t));
