@@ -116,7 +116,7 @@ def level(mode, k, bridge):
         obj("Road", visual=dict(box([8, 0.02, length + 200], road_colour, "road"), texture="asphalt"),
             position=[x0, 0.01, length / 2]),
         # Far fields round the level, below its ground: the land goes on to the haze.
-        obj("Fields", visual=dict(box([1400, 0, length + 1000], "#f0f4f8" if snow else "#5f8c44", "plane"),
+        obj("Fields", visual=dict(box([1400, 0, length + 1000], ground_colour, "plane"),
                                   texture=ground_texture), position=[x0, -0.15, length / 2]),
         obj("Verges", position=[x0, 0.005, length / 2], children=[
             obj(f"Verge{n}", position=[side * 4.7, 0, 0],

@@ -40,6 +40,8 @@ class GameWindow {
   void show(engine::Engine& engine);
   // The current frame at a size of its own, read back.
   Image capture(engine::Engine& engine, int width, int height);
+  // What the world of the last frame drawn cost: draw calls, visuals drawn and left out.
+  const WorldStats& worldStats() const { return renderer_->world().lastStats(); }
 
   Platform& platform() { return *platform_; }
   // Why the game is silent; empty when it has sound (or was opened without).
