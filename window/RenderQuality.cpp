@@ -7,14 +7,16 @@
 namespace window {
 
 namespace {
-// Six steps from the cheapest to the richest; a list of another length is spread over them.
+// Six steps from the cheapest to the richest; a list of another length is spread over them. The
+// pixels cost most on a software rasterizer, so the scale rises slowly; the start level (Medium)
+// draws three quarters of them.
 constexpr std::array<RenderQuality, 6> kSteps{{
     {0.5f, 220.0f, 0, false},
-    {0.7f, 320.0f, 0, false},
-    {0.85f, 450.0f, 1, true},
-    {1.0f, 600.0f, 1, true},
-    {1.0f, 800.0f, 2, true},
-    {1.0f, 1100.0f, 2, true},
+    {0.65f, 300.0f, 0, false},
+    {0.75f, 400.0f, 1, true},
+    {0.9f, 550.0f, 1, true},
+    {1.0f, 750.0f, 2, true},
+    {1.0f, 1000.0f, 2, true},
 }};
 }  // namespace
 
