@@ -255,7 +255,9 @@ void SceneLoader::build(const std::filesystem::path& file, SceneObject& root, bo
       }
       if (live) {
         Material& material = engine_.graphics().material(name);
-        material.mainTexture = texture;
+        // A material a scene names without a main texture keeps the one it has: the flag the player
+        // chose in the garage stays on the bus in the levels.
+        if (m.contains("mainTexture")) material.mainTexture = texture;
         material.textures = std::move(textures);
       }
     }
@@ -267,7 +269,7 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext
                               const std::string& where) {
   requireKeys(data,
               {"name", "tag", "active", "position", "rotation", "ui", "sound", "body", "walker", "trigger",
-               "visual", "vehicle", "components", "children"},
+               "visual", "vehicle", "camera", "components", "children"},
               ctx, where);
   auto name = read<std::string>(data, "name", "", ctx, where);
   if (name.empty() || name.find('/') != std::string::npos) {
@@ -336,12 +338,23 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext
   }
   if (auto visual = data.find("visual"); visual != data.end()) {
     const std::string at = where + "/visual";
-    requireKeys(*visual, {"shape", "size", "color"}, ctx, at);
+    requireKeys(*visual, {"shape", "size", "color", "texture", "material", "wheel", "detail", "taper"}, ctx,
+                at);
     Visual v;
     v.shape = readWord(*visual, "shape", kShapeNames, Shape::Box, ctx, at);
     v.size = readSize(*visual, v.shape, ctx, at);
     if (auto color = visual->find("color"); color != visual->end())
       v.color = readColor(*color, ctx, at + "/color");
+    v.texture = read<std::string>(*visual, "texture", "", ctx, at);
+    v.material = read<std::string>(*visual, "material", "", ctx, at);
+    if (visual->contains("material") && !ctx.materialDeclared(v.material))
+      ctx.fail(at + "/material", "no material \"" + v.material + "\" in the scene's materials");
+    v.wheel = readWord(*visual, "wheel", kWheelRoleNames, WheelRole::None, ctx, at);
+    v.detail = read<int>(*visual, "detail", 0, ctx, at);
+    v.taper = read<float>(*visual, "taper", 0, ctx, at);
+    if (!(v.taper >= 0 && v.taper <= 1)) ctx.fail(at + "/taper", "a taper is 0 (straight) to 1 (a cone)");
+    if (v.taper > 0 && v.shape != Shape::Cylinder) ctx.fail(at + "/taper", "only a cylinder narrows");
+    if (v.detail < 0) ctx.fail(at + "/detail", "the lowest quality level is 0 or more");
     object.visual = v;
   }
   if (auto vehicle = data.find("vehicle"); vehicle != data.end()) {
@@ -361,6 +374,8 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext
     v.drive = readDrive(*vehicle, object, ctx, at);
     object.vehicle = v;
   }
+  if (auto camera = data.find("camera"); camera != data.end())
+    readCamera(*camera, object, ctx, where + "/camera");
   if (auto components = data.find("components"); components != data.end()) {
     if (!components->is_array()) ctx.fail(where + "/components", "expected an array");
     for (std::size_t i = 0; i < components->size(); ++i) {
@@ -373,6 +388,72 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext
       buildObject((*children)[i], object, ctx, where + "/children/" + std::to_string(i));
     }
   }
+}
+
+void SceneLoader::readCamera(const json& data, SceneObject& object, LoadContext& ctx,
+                             const std::string& where) {
+  requireKeys(data, {"kind", "priority", "fieldOfView", "target", "views", "path"}, ctx, where);
+  if (!data.contains("kind"))
+    ctx.fail(where + "/kind", "a camera needs a kind: " + kCameraKindNames.wordList());
+  Camera camera;
+  camera.kind = readWord(data, "kind", kCameraKindNames, CameraKind::Fixed, ctx, where);
+  camera.priority = read<int>(data, "priority", 0, ctx, where);
+  camera.fieldOfView = read<float>(data, "fieldOfView", camera.fieldOfView, ctx, where);
+  if (!(camera.fieldOfView >= 10 && camera.fieldOfView <= 120))
+    ctx.fail(where + "/fieldOfView", "a field of view is 10 to 120 degrees");
+  const bool follow = camera.kind == CameraKind::Follow, path = camera.kind == CameraKind::Path;
+  if (data.contains("target") != follow)
+    ctx.fail(where + (follow ? "" : "/target"),
+             follow ? "a follow camera needs a target" : "only a follow camera has a target");
+  if (data.contains("views") != follow)
+    ctx.fail(where + (follow ? "" : "/views"),
+             follow ? "a follow camera needs its views" : "only a follow camera has views");
+  if (data.contains("path") != path)
+    ctx.fail(where + (path ? "" : "/path"),
+             path ? "a path camera needs its path" : "only a path camera has a path");
+  if (follow) {
+    camera.target = read<std::string>(data, "target", "", ctx, where);
+    const json& views = data["views"];
+    if (!views.is_array() || views.empty())
+      ctx.fail(where + "/views", "expected a list of at least one view");
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      const std::string at = where + "/views/" + std::to_string(i);
+      requireKeys(views[i], {"offset", "lookAt"}, ctx, at);
+      CameraView view{readVec3(views[i], "offset", {}, ctx, at), readVec3(views[i], "lookAt", {}, ctx, at)};
+      if (view.offset == view.lookAt) ctx.fail(at + "/lookAt", "a view looks at a point away from its eye");
+      camera.views.push_back(view);
+    }
+    ctx.later([&ctx, &object, at = where + "/target"] {
+      Camera& cam = *object.camera;
+      SceneObject* target = ctx.resolve(cam.target);
+      if (!target) ctx.fail(at, "no object \"" + cam.target + "\" in the scene");
+      if (target == &object) ctx.fail(at, "a camera cannot follow itself");
+      if (target->vehicle && target->vehicle->cameraViews > static_cast<int>(cam.views.size())) {
+        ctx.fail(at, "\"" + cam.target + "\" has " + std::to_string(target->vehicle->cameraViews) +
+                         " camera views, the camera " + std::to_string(cam.views.size()));
+      }
+      cam.targetObject = target;
+    });
+  }
+  if (path) {
+    const json& keys = data["path"];
+    if (!keys.is_array() || keys.empty()) ctx.fail(where + "/path", "expected a list of at least one key");
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const std::string at = where + "/path/" + std::to_string(i);
+      requireKeys(keys[i], {"time", "position", "lookAt"}, ctx, at);
+      if (!keys[i].contains("time")) ctx.fail(at + "/time", "a key needs its time");
+      CameraKey key;
+      key.time = read<float>(keys[i], "time", 0, ctx, at);
+      key.position = readVec3(keys[i], "position", {}, ctx, at);
+      key.lookAt = readVec3(keys[i], "lookAt", {}, ctx, at);
+      if (!std::isfinite(key.time) || key.time < 0) ctx.fail(at + "/time", "a key's time is 0 or more");
+      if (i > 0 && key.time <= camera.path.back().time)
+        ctx.fail(at + "/time", "keys come in order of time, each after the one before");
+      if (key.position == key.lookAt) ctx.fail(at + "/lookAt", "a key looks at a point away from its eye");
+      camera.path.push_back(key);
+    }
+  }
+  object.camera = camera;
 }
 
 void SceneLoader::readUi(const json& data, SceneObject& object, LoadContext& ctx, const std::string& where) {

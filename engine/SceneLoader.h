@@ -26,6 +26,8 @@ class SceneLoader {
   void buildObject(const nlohmann::json& data, SceneObject& parent, LoadContext& ctx,
                    const std::string& where);
   void readUi(const nlohmann::json& data, SceneObject& object, LoadContext& ctx, const std::string& where);
+  void readCamera(const nlohmann::json& data, SceneObject& object, LoadContext& ctx,
+                  const std::string& where);
   // A button's list of calls under `key` (one call or an array of them), checked once the scene exists.
   void readCalls(const nlohmann::json& data, const char* key, const UiElement& ui,
                  std::vector<BoundCall>& out, LoadContext& ctx, const std::string& where);

@@ -19,6 +19,7 @@ void SceneObject::refreshActiveInHierarchy(bool parentActive) {
   const bool now = parentActive && activeSelf_ && !destroyed_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  if (now && camera) camera->activatedAt = engine_.clock().gameTime();
   if (now) {
     engine_.objectActivated(*this);
   } else {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Camera.h"
 #include "engine/Math.h"
 #include "engine/Physics.h"
 #include "engine/SoundSource.h"
@@ -59,6 +60,7 @@ class SceneObject {
   std::optional<TriggerVolume> trigger;
   std::optional<Visual> visual;
   std::optional<VehicleController> vehicle;
+  std::optional<Camera> camera;
 
   Component& addComponent(std::unique_ptr<Component> component);
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }

@@ -9,6 +9,11 @@ Run from the repository root: python3 tools/route_scenes.py
 import json
 import math
 import pathlib
+import re
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import scene_art as art  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 BUSES = json.loads((ROOT / "config/buses.json").read_text())
@@ -91,9 +96,9 @@ RIVER_DEPTH = 6.0        # metres from the banks down to the river bed
 ON_FOOT_START = (-6, 0.9, 2)  # where the driver stands at a level's start, beside the bus
 
 
-def ground(name, x0, z_from, z_to, colour):
+def ground(name, x0, z_from, z_to, colour, texture):
     """A static ground plane from z_from to z_to, 200 m wide."""
-    return obj(name, visual=box([200, 0, z_to - z_from], colour, "plane"),
+    return obj(name, visual=dict(box([200, 0, z_to - z_from], colour, "plane"), texture=texture),
                body={"shape": "plane", "size": [200, 0, z_to - z_from], "mass": 0, "constraints": "freeze-all"},
                position=[x0, 0, (z_from + z_to) / 2])
 
@@ -118,12 +123,47 @@ def hanging_chain(count, seg, sag):
             for (y0, z0), (y1, z1) in zip(joints, joints[1:])], span
 
 
+def stretches(z_from, z_to, gap):
+    """The stretches of a strip from z_from to z_to, a gap (a river) cut out of it when there is one:
+    (name suffix, from, to)."""
+    if not gap:
+        return [("", z_from, z_to)]
+    return [("", z_from, gap[0]), ("Far", gap[1], z_to)]
+
+
+def stop_marker(name, tag, position, size):
+    """A stop's marker: a yellow bay on the road where the bus pulls in."""
+    m = marker(name, tag, position, size)
+    del m["visual"]
+    m["children"] = [art.part("Bay", [0, 0.03 - position[1], 0], art.vis("road", [size[0] - 1, 0, size[2] + 6], "#ffd40060"))]
+    return m
+
+
+def checkpoint(name, tag, position, colour):
+    """A checkpoint's marker: a gate over the road in the colour of its kind."""
+    m = marker(name, tag, position, [8, 4, 2])
+    del m["visual"]
+    m["children"] = art.arch(colour)
+    return m
+
+
+def dress_bridge(bridge, count, seg):
+    """Handrails on the planks: a post at each side of every segment, so they swing with it."""
+    for s in bridge["children"]:
+        s["children"] = [art.part(f"Post{n}", [side * 3.85, 0.55, 0], art.vis("box", [0.14, 0.8, 0.14], "#6b4a2f"))
+                         for n, side in (("L", -1), ("R", 1))] + \
+                        [art.part(f"Rail{n}", [side * 3.85, 0.95, 0], art.vis("box", [0.1, 0.1, seg], "#7a5634", "planks"))
+                         for n, side in (("L", -1), ("R", 1))]
+
+
 def level(mode, k, bridge):
     """One level: a road strip along +z with its stops, checkpoints and zones; z grows with the route."""
     length = 600 + 120 * k
     x0 = 0.0
-    road_colour = "#d8dde3" if mode == "snow" else "#4a4a4a"
-    ground_colour = "#f4f8fb" if mode == "snow" else "#6b8e4e"
+    snow = mode == "snow"
+    road_colour = "#8f98a3" if snow else "#5b5d62"
+    ground_colour = "#f4f8fb" if snow else "#6b9a4e"
+    ground_texture = "snow" if snow else "grass"
     pick_z, mud_z, water_z = 120 + 10 * k, 220 + 15 * k, 300 + 15 * k
     drop_z = length - 40
     # The ground reaches 50 m past both ends of the road; a bridge's river cuts it in two banks.
@@ -131,37 +171,57 @@ def level(mode, k, bridge):
         if bridge else None
     near_end = gap[0] if gap else length + 50
     children = [
-        ground("Ground", x0, -50, near_end, ground_colour),
-        obj("Road", visual=box([8, 0.02, near_end], road_colour, "road"), position=[x0, 0.01, near_end / 2]),
-        obj("BusStart", visual=box([3, 0.02, 12], "#ffd400", "road"), position=[x0, 0.02, 10]),
-        obj("PickStop", position=[x0 + 6, 0, pick_z], visual=box([4, 3, 1], "#2f6fd1"),
-            children=[obj("Shelter", visual=box([4, 2.6, 1.5], "#8fb3e0"), position=[0, 1.3, 0])]),
-        marker("PickMarker", "Pick", [x0, 1.5, pick_z], [8, 3, 4]),
-        obj("Passengers", position=[x0 + 6, 0, pick_z + 2], children=[
-            obj(f"Passenger{i}", position=[-1.5 + i, 0.9, 0], visual=box([0.5, 1.8, 0.5], "#c0392b", "capsule"))
+        ground("Ground", x0, -50, near_end, ground_colour, ground_texture),
+        obj("BusStart", visual=box([3.4, 0.02, 12.5], "#ffffff50", "road"), position=[x0, 0.02, 10]),
+        obj("PickStop", position=[x0 + 6, 0, pick_z],
+            children=[obj("Shelter", children=art.shelter("#2f6fd1"))]),
+        stop_marker("PickMarker", "Pick", [x0, 1.5, pick_z], [8, 3, 4]),
+        obj("Passengers", position=[x0 + 6, 0, pick_z + 0.5], children=[
+            art.person(f"Passenger{i}", [-1.0 + 0.5 * (i % 2), 0, -1.8 + 1.0 * i], seed=100 * k + i, facing=-90)
             for i in range(3 + k % 3)]),
-        marker("Checkpoint0", "Check", [x0, 2, pick_z + 50], [8, 4, 2]),
+        checkpoint("Checkpoint0", "Check", [x0, 2, pick_z + 50], "#ffd400"),
         marker("MudZone", "Mud", [x0, 0.5, mud_z], [8, 1, 30], surface=MUD),
-        obj("Mud", visual=box([8, 0.03, 30], "#5b3a1e", "road"), position=[x0, 0.02, mud_z]),
-        marker("Checkpoint1", "Check1", [x0, 2, mud_z + 35], [8, 4, 2]),
+        obj("Mud", visual=dict(box([8, 0.03, 30], "#6b4a2a", "road"), texture="mud"), position=[x0, 0.02, mud_z],
+            children=[obj(f"Splash{i}", position=[side * 5.2, 0, dz],
+                          visual=dict(box([3.2, 0.02, 6], "#5e4024", "road"), texture="mud"))
+                      for i, (side, dz) in enumerate(((-1, -8), (1, 4), (-1, 10), (1, -12)))]),
+        checkpoint("Checkpoint1", "Check1", [x0, 2, mud_z + 35], "#4cd964"),
         marker("WaterZone", "Waterp", [x0, 0.3, water_z], [8, 0.6, 20], surface=WATER),
-        obj("Water", visual=box([8, 0.05, 20], "#2d7fc1c0", "plane"), position=[x0, 0.05, water_z]),
-        marker("Checkpoint2", "Check2", [x0, 2, water_z + 40], [8, 4, 2]),
-        obj("DropStop", position=[x0 + 6, 0, drop_z], visual=box([4, 3, 1], "#d13b2f")),
-        marker("DropMarker", "Drop", [x0, 1.5, drop_z], [8, 3, 4]),
+        obj("Water", visual=dict(box([8, 0.05, 20], "#2f86c9b0", "plane"), texture="water"), position=[x0, 0.05, water_z],
+            # The stream the road fords, running off across the fields on both sides.
+            children=[obj("Stream", position=[0, -0.01, 0],
+                          visual=dict(box([120, 0, 16], "#2a78b8", "plane"), texture="water"))]),
+        checkpoint("Checkpoint2", "Check2", [x0, 2, water_z + 40], "#34aadc"),
+        obj("DropStop", position=[x0 + 6, 0, drop_z], children=[obj("Shelter", children=art.shelter("#d13b2f"))]),
+        stop_marker("DropMarker", "Drop", [x0, 1.5, drop_z], [8, 3, 4]),
     ]
+    # On past both ends of the level, so that no view looks off the end of the road; far fields round
+    # the level, below its ground, so the land goes on to the haze. A river cuts them all.
+    for suffix, a, b in stretches(-100, length + 100, gap):
+        children.append(obj("Road" + suffix, visual=dict(box([8, 0.02, b - a], road_colour, "road"), texture="asphalt"),
+                            position=[x0, 0.01, (a + b) / 2]))
+        children.append(obj("Verges" + suffix, position=[x0, 0.005, (a + b) / 2], children=[
+            obj(f"Verge{n}", position=[side * 4.7, 0, 0],
+                visual=dict(box([1.4, 0.01, b - a], "#d5dbe2" if snow else "#9c927f", "road"), texture="rock"))
+            for n, side in (("L", -1), ("R", 1))]))
+    for suffix, a, b in stretches(-500, length + 500, gap):
+        children.append(obj("Fields" + suffix, visual=dict(box([1400, 0, b - a], ground_colour, "plane"),
+                                                           texture=ground_texture), position=[x0, -0.15, (a + b) / 2]))
+    keep_clear = [(pick_z - 12, pick_z + 12, 1), (drop_z - 12, drop_z + 12, 1), (water_z - 14, water_z + 14, 0),
+                  (-20, 20, -1)]
+    if bridge:
+        keep_clear.append((bridge[3] - 10, bridge[3] + bridge[0] * 2 + 10, 0))
+    children.append(obj("Scenery", children=art.scenery(mode, length, keep_clear, seed=1000 * (mode == "snow") + k)))
     if bridge:
         count, before, after, start = bridge
         far = gap[1]
         children += [
-            ground("GroundFar", x0, far, length + 50, ground_colour),
-            obj("RoadFar", visual=box([8, 0.02, length - far], road_colour, "road"),
-                position=[x0, 0.01, (far + length) / 2]),
+            ground("GroundFar", x0, far, length + 50, ground_colour, ground_texture),
             # The river below: its bed a static plane the depth of the gorge down, the water above it.
             obj("RiverBed", position=[x0, -RIVER_DEPTH, (start + far) / 2],
                 visual=box([200, 0, far - start + 2], "#6e5b3e", "plane"),
                 body={"shape": "plane", "size": [200, 0, far - start + 2], "mass": 0}),
-            obj("River", visual=box([200, 0, far - start], "#2d7fc1d0", "plane"),
+            obj("River", visual=dict(box([1400, 0, far - start], "#2a78b8d0", "plane"), texture="water"),
                 position=[x0, 1.5 - RIVER_DEPTH, (start + far) / 2]),
             obj("BankWall", visual=box([200, RIVER_DEPTH, 0.5], "#7a6a50"),
                 position=[x0, -RIVER_DEPTH / 2, start - 0.25]),
@@ -186,12 +246,67 @@ def level(mode, k, bridge):
         planks, span = hanging_chain(count, SEGMENT, BRIDGE_SAG)
         children.append(obj("Bridge", position=[x0, -PLANK[1] / 2, start], children=[
             obj(f"Segment{i}", position=[0, round(y, 4), round(z, 4)], rotation=[round(pitch, 4), 0, 0],
-                visual=box([PLANK[0], PLANK[1], SEGMENT - 0.05], "#8b5a2b"),
+                visual=dict(box([PLANK[0], PLANK[1], SEGMENT - 0.05], "#9b6a3a"), texture="planks"),
                 body={"shape": "box", "size": [PLANK[0], PLANK[1], SEGMENT - 0.05], "mass": PLANK_MASS, "drag": 0,
                       "angularDrag": 0.05, "joints": joints(i)})
             for i, (y, z, pitch) in enumerate(planks)]))
+        dress_bridge(children[-1], count, SEGMENT)
         children.append(marker("BridgeAfter", after, [x0, 1.5, far + 6], [8, 3, 2]))
     return obj(f"Level{k}", False, children=children), length, pick_z, drop_z
+
+
+# The bus's follow camera: chase, high chase, cab (over the bonnet, at the driver's eyes) and top, in
+# the bus's axes with its origin at the middle of the body; the camera button goes through them.
+VEHICLE_CAMERA = {"kind": "follow", "priority": 20, "target": "Bus", "views": [
+    {"offset": [0, 3.4, -13], "lookAt": [0, 0.6, 6]},
+    {"offset": [0, 9, -19], "lookAt": [0, 0, 8]},
+    {"offset": [-0.6, 0.9, 5.8], "lookAt": [-0.6, 0.4, 30]},
+    {"offset": [0, 30, -3], "lookAt": [0, 0, 3]},
+]}
+
+
+def orbit(centre, radius, height, start, end, look, times):
+    """Keys of a camera swinging round `centre` from angle `start` to `end` (degrees, 0 along -z,
+    90 along +x), looking at `look`."""
+    keys = []
+    for i, t in enumerate(times):
+        a = math.radians(start + (end - start) * i / max(len(times) - 1, 1))
+        keys.append({"time": t, "position": [round(centre[0] + radius * math.sin(a), 2), height,
+                                             round(centre[2] - radius * math.cos(a), 2)],
+                     "lookAt": list(look)})
+    return keys
+
+
+def dress_cutscenes(canvas, starts, picks, drops, level_data):
+    """A camera for each cut-scene, with the people it shows: the intro swings from the road ahead
+    round the bus to the driver; the pick-up looks at the passengers queueing at the door, the drop-off
+    at them getting off at the stop."""
+    parts = {c["name"]: c for c in canvas["children"]}
+    for k, intro in enumerate(parts["Intro"]["children"]):
+        bus = starts[k]["position"]
+        end = 20.0 if k == 0 else 10.0
+        intro["camera"] = {"kind": "path", "priority": 30, "path": [
+            {"time": 0, "position": [10, 9, bus[2] + 45], "lookAt": [0, 1, bus[2] + 5]},
+            {"time": end * 0.45, "position": [9, 3.5, bus[2] + 9], "lookAt": [0, 1.5, bus[2]]},
+            {"time": end * 0.8, "position": [-9, 2.6, bus[2] - 6], "lookAt": [-3, 1.2, bus[2] - 4]},
+            {"time": end, "position": [-10, 2.4, bus[2] - 9], "lookAt": [-6, 1.2, bus[2] - 8]}]}
+    for k, (cut, stop) in enumerate(zip(parts["PickCutscenes"]["children"], picks)):
+        bus = stop["position"]
+        door = [1.6, 0, bus[2] + 4.3]
+        cut["camera"] = {"kind": "path", "priority": 30,
+                         "path": orbit([2.5, 0, door[2]], 12, 3.0, 205, 145, [2.5, 1.2, door[2] - 1], [0, 4, 8])}
+        cut["children"].append(art.part("Boarding", [0, 0, 0], children=[
+            art.person(f"Passenger{i}", [door[0] + 0.7 + 0.8 * i, 0, door[2] + 0.2 * (i % 2)], seed=100 * k + i, facing=-90)
+            for i in range(3 + k % 3)]))
+    for k, (cut, stop) in enumerate(zip(parts["DropCutscenes"]["children"], drops)):
+        bus = stop["position"]
+        door = [1.6, 0, bus[2] + 4.3]
+        cut["camera"] = {"kind": "path", "priority": 30,
+                         "path": orbit([3, 0, door[2]], 13, 2.8, 150, 210, [3.5, 1.2, door[2] + 1], [0, 4, 8])}
+        cut["children"].append(art.part("Arriving", [0, 0, 0], children=[
+            art.person(f"Passenger{i}", [door[0] + 1.5 + 0.9 * i, 0, door[2] + 1.5 + 1.1 * (i % 3)], seed=200 * k + i,
+                       facing=r)
+            for i, r in zip(range(3 + k % 3), (60, 20, 110, 0, 80))]))
 
 
 def scene(mode):
@@ -202,9 +317,11 @@ def scene(mode):
     bridges = {1: (10, "level6in", "level6out", 400), 2: (30, "Carhjhj", "afterkjkjh", 420)} if city else \
               {0: (10, "Carhjhj", "afterkjkjh", 380), 3: (30, "level6in", "level6out", 440)}
     levels, starts, feet, picks, drops = [], [], [], [], []
+    level_data = []
     for k in range(5):
         lv, length, pick_z, drop_z = level(mode, k, bridges.get(k))
         levels.append(lv)
+        level_data.append((length, pick_z, drop_z))
         starts.append(pose((0, BUS_Y, 10)))
         feet.append(pose(ON_FOOT_START, (0, 90, 0)))
         picks.append(pose((0, BUS_Y, pick_z - 6)))
@@ -215,18 +332,22 @@ def scene(mode):
         segments[cls] = [f"Levels/Level{k}/Bridge/Segment{i}" for i in range(count)]
 
     buses = BUSES["buses"]
-    bus_children = [obj(f"Body{i}", False, visual=box([2.5, 3.2, 11], b["colour"])) for i, b in enumerate(buses)]
-    bus_children += [obj(f"Roof{i}", False, position=[0, 1.7, 0], visual=box([2.4, 0.3, 9], "#cccccc"))
+    # The body (3.2 m high) has its origin at its middle: the ground is 1.6 m below it.
+    ground = -1.6
+    bus_children = [art.bus_body(f"Body{i}", b["colour"], ground, False, material="BusGate", texture=f"bus{i}_gate")
+                    for i, b in enumerate(buses)]
+    bus_children += art.bus_fittings(ground, "BusFlag")
+    bus_children += [obj(f"Roof{i}", False, position=[0, ground + 3.25, 0], children=art.roof_parts(i))
                      for i, _ in enumerate(BUSES["roofs"])]
-    bus_children += [obj(f"Front{i}", False, position=[0, -1.2, 5.6], visual=box([2.6, 0.5, 0.4], "#999999"))
+    bus_children += [obj(f"Front{i}", False, position=[0, ground + 0.6, 0], children=art.front_parts(i))
                      for i, _ in enumerate(BUSES["frontBumpers"])]
-    bus_children += [obj(f"Back{i}", False, position=[0, -1.2, -5.6], visual=box([2.6, 0.5, 0.4], "#999999"))
+    bus_children += [obj(f"Back{i}", False, position=[0, ground + 0.6, 0], children=art.back_parts(i))
                      for i, _ in enumerate(BUSES["backBumpers"])]
     bus_children += [
-        obj("Driver", False, position=[-0.8, 0.3, 4.5], visual=box([0.5, 1.2, 0.5], "#e0b080", "capsule")),
+        obj("Driver", False, position=[-0.7, ground + 1.0, 4.3], children=[art.person("Person", [0, 0, 0], seed=5, shirt="#1f3a5f")]),
         # At the door, on the left of the front axle, so it moves with the bus.
         obj("BoardingZone", position=[-2.5, -0.6, 3.5], trigger={"shape": "box", "size": [2.5, 2, 2.5]},
-            visual=box([2.5, 0.02, 2.5], "#30c04080"),
+            visual=box([2.5, 0.02, 2.5], "#40e06070", "cylinder"),
             components=[{"class": "thiredpersontrigger" if city else "thiredpersontriggerSnow"}]),
     ]
     if not city:
@@ -379,16 +500,30 @@ def scene(mode):
         obj("ThirdPerson", tag="ThiredPerson", position=list(ON_FOOT_START),
             body={"shape": "capsule", "size": [0.6, 1.8, 0.6], "mass": 70, "freezeRotation": True},
             walker={"speed": 2.5, "turnSpeed": 540, "stepHeight": 0.3, "view": "ThirdPersonView"},
-            visual=box([0.6, 1.8, 0.6], "#e0b080", "capsule")),
-        obj("ThirdPersonView", position=[ON_FOOT_START[0], ON_FOOT_START[1] + 0.8, ON_FOOT_START[2] - 4]),
-        obj("VehicleCamera", False, position=[0, 6, -8]),
+            # The capsule's middle is its origin: the person stands half its height below it.
+            children=[art.person("Figure", [0, -0.9, 0], seed=5, shirt="#1f3a5f")]),
+        obj("ThirdPersonView", position=[ON_FOOT_START[0], ON_FOOT_START[1] + 0.8, ON_FOOT_START[2] - 4],
+            camera={"kind": "follow", "priority": 10, "target": "ThirdPerson",
+                    "views": [{"offset": [0, 1.6, -4.5], "lookAt": [0, 0.3, 2.5]}]}),
+        obj("VehicleCamera", False, position=[0, 6, -8], camera=VEHICLE_CAMERA),
         obj("Sounds", children=sounds),
         canvas,
     ]
+    dress_cutscenes(canvas, starts, picks, drops, [lv_data for lv_data in level_data])
     name = "HolderBus" if city else "HolderBusSnow"
+    # The flag keeps the picture chosen in the garage: the scene names the material, not its texture.
     return {"name": name, "objects": objects,
-            "materials": [{"name": "BusGate", "mainTexture": "bus0_gate", "textures": {"_BumpMap": "bus_gate_normal"}}]}
+            "materials": [{"name": "BusGate", "mainTexture": "bus0_gate", "textures": {"_BumpMap": "bus_gate_normal"}},
+                          {"name": "BusFlag"}]}
 
 
-for mode, file in (("city", "HolderBus.json"), ("snow", "HolderBusSnow.json")):
-    (ROOT / "scenes" / file).write_text(json.dumps(scene(mode), indent=1) + "\n")
+def dump(data):
+    """JSON with one member a line, but a list of numbers (a position, a size) on one line."""
+    text = json.dumps(data, indent=1)
+    return re.sub(r"\[\s+(-?[0-9.e+-]+(?:,\s+-?[0-9.e+-]+)*)\s+\]",
+                  lambda m: "[" + ", ".join(v.strip() for v in m.group(1).split(",")) + "]", text) + "\n"
+
+
+if __name__ == "__main__":
+    for mode, file in (("city", "HolderBus.json"), ("snow", "HolderBusSnow.json")):
+        (ROOT / "scenes" / file).write_text(dump(scene(mode)))

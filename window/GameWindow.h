@@ -41,6 +41,8 @@ class GameWindow {
   void show(engine::Engine& engine);
   // The current frame at a size of its own, read back.
   Image capture(engine::Engine& engine, int width, int height);
+  // What the world of the last frame drawn cost: draw calls, visuals drawn and left out.
+  const WorldStats& worldStats() const { return renderer_->world().lastStats(); }
 
   Platform& platform() { return *platform_; }
   // Where the driving controls and the joystick sit, and what Escape taps (config/controls.json).

@@ -8,11 +8,13 @@
 namespace window {
 
 // One corner of a triangle. `paint` says whether the object's colour shows here (1) or the vertex's
-// own (0): a road's markings stay white whatever colour the road has.
+// own (0): a road's markings stay white whatever colour the road has. u, v are texture coordinates:
+// metres across the face, or 0..1 over it when the texture is stretched to fit.
 struct MeshVertex {
   float x, y, z;
   float nx, ny, nz;
   float r, g, b, paint;
+  float u, v;
 };
 
 struct MeshData {
@@ -22,6 +24,8 @@ struct MeshData {
 
 // The triangles of a visual at its size, centred on the object, in the engine's axes (y up, z
 // forward). Low-poly on purpose: round shapes have few sides, shaded smooth around and flat along.
-MeshData buildMesh(const engine::Visual& visual);
+// `fitUv` stretches texture coordinates 0..1 over each upright face (and the flat ends of round shapes),
+// for a picture that belongs to the face (a flag, a livery); else they are metres.
+MeshData buildMesh(const engine::Visual& visual, bool fitUv = false);
 
 }  // namespace window

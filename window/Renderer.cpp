@@ -11,6 +11,9 @@ Renderer::~Renderer() {
   if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
   if (colour_) glDeleteRenderbuffers(1, &colour_);
   if (depth_) glDeleteRenderbuffers(1, &depth_);
+  if (scaledFramebuffer_) glDeleteFramebuffers(1, &scaledFramebuffer_);
+  if (scaledColour_) glDeleteRenderbuffers(1, &scaledColour_);
+  if (scaledDepth_) glDeleteRenderbuffers(1, &scaledDepth_);
 }
 
 std::unique_ptr<Renderer> Renderer::create(std::string& problem) {
@@ -22,10 +25,45 @@ std::unique_ptr<Renderer> Renderer::create(std::string& problem) {
 void Renderer::draw(engine::SceneManager& scenes, int width, int height, const UiExtras& extras) {
   width = std::max(width, 1);
   height = std::max(height, 1);
-  world_.draw(scenes, width, height);
+  const float scale = WorldRenderer::qualityOf(scenes).renderScale;
+  if (scale < 0.999f) {
+    drawScaledWorld(scenes, width, height, scale);
+  } else {
+    world_.draw(scenes, width, height);
+  }
   const UiLayout layout(width, height);
   ui_.draw(layout.layout(scenes), layout.scale(), width, height, extras);
   if (extras.ads) ads_.draw(*extras.ads, layout, ui_, width, height);
+}
+
+void Renderer::drawScaledWorld(engine::SceneManager& scenes, int width, int height, float scale) {
+  GLint screen = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
+  const int w = std::max(1, static_cast<int>(static_cast<float>(width) * scale));
+  const int h = std::max(1, static_cast<int>(static_cast<float>(height) * scale));
+  if (!scaledFramebuffer_) {
+    glGenFramebuffers(1, &scaledFramebuffer_);
+    glGenRenderbuffers(1, &scaledColour_);
+    glGenRenderbuffers(1, &scaledDepth_);
+  }
+  if (w != scaledWidth_ || h != scaledHeight_) {
+    glBindRenderbuffer(GL_RENDERBUFFER, scaledColour_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, scaledDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, scaledFramebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaledColour_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaledDepth_);
+    scaledWidth_ = w;
+    scaledHeight_ = h;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, scaledFramebuffer_);
+  world_.draw(scenes, w, h);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledFramebuffer_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(screen));
+  glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
+  glViewport(0, 0, width, height);
 }
 
 void Renderer::resizeTarget(int width, int height) {

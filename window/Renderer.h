@@ -38,12 +38,17 @@ class Renderer {
 
  private:
   void resizeTarget(int width, int height);
+  // The world at a share of the screen's pixels, drawn into a framebuffer of its own and stretched
+  // over the one bound now: a lower quality level costs fewer pixels, the UI stays sharp.
+  void drawScaledWorld(engine::SceneManager& scenes, int width, int height, float scale);
 
   WorldRenderer world_;
   UiRenderer ui_;
   AdOverlayRenderer ads_;
   GLuint framebuffer_ = 0, colour_ = 0, depth_ = 0;
   int targetWidth_ = 0, targetHeight_ = 0;
+  GLuint scaledFramebuffer_ = 0, scaledColour_ = 0, scaledDepth_ = 0;
+  int scaledWidth_ = 0, scaledHeight_ = 0;
 };
 
 }  // namespace window

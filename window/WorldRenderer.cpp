@@ -1,14 +1,19 @@
 #include "window/WorldRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
-#include <string_view>
 
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/Graphics.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
 #include "window/MeshBuilder.h"
+#include "window/TextureBuilder.h"
 
 namespace window {
 
@@ -16,92 +21,107 @@ namespace {
 
 // The sun comes from high up over the right shoulder of a camera looking along +z.
 const glm::vec3 kSunDirection = glm::normalize(glm::vec3(0.45f, 0.85f, -0.3f));
-const glm::vec3 kSkyTop{0.36f, 0.60f, 0.90f};
-const glm::vec3 kHorizon{0.78f, 0.86f, 0.93f};
-const glm::vec3 kFarGround{0.47f, 0.55f, 0.42f};
-constexpr float kNear = 0.3f, kFar = 1500.0f, kFieldOfView = 60.0f;
+const glm::vec3 kSkyTop{0.30f, 0.55f, 0.90f};
+const glm::vec3 kHorizon{0.80f, 0.88f, 0.95f};
+// As far out as the nearest camera allows (the cab view sits just ahead of the windscreen): the
+// depth buffer then still tells a road from the ground under it a few hundred metres off.
+constexpr float kNear = 0.8f;
 
+// Attribute places: the mesh's own, then the instance's model matrix (four columns) and colour.
+constexpr GLuint kPos = 0, kNormal = 1, kColor = 2, kUv = 3, kModel = 4, kTint = 8;
+
+// Lit per corner: the faces are flat, so a corner's light is its face's, and the software rasterizer
+// the game must run on shades each pixel with one texture read and the haze.
 const char* kLitVertex = R"(#version 300 es
-uniform mat4 uModel;
 uniform mat4 uViewProjection;
+uniform float uUvScale;
+uniform vec3 uSun;
+uniform vec3 uSkyTop;
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vColor;
+layout(location = 3) in vec2 aUv;
+layout(location = 4) in mat4 aModel;
+layout(location = 8) in vec4 aTint;
+out vec3 vColor;
+out vec3 vLight;
+out vec2 vUv;
+out float vAlpha;
 void main() {
-  vec4 world = uModel * vec4(aPos, 1.0);
-  vWorld = world.xyz;
-  vNormal = mat3(uModel) * aNormal;
-  vColor = aColor;
+  vec4 world = aModel * vec4(aPos, 1.0);
+  // The model is a turn times a scale (a unit mesh stretched to its size): dividing by the squared
+  // scale turns the normal as the inverse transpose would.
+  vec3 scale2 = vec3(dot(aModel[0].xyz, aModel[0].xyz), dot(aModel[1].xyz, aModel[1].xyz),
+                     dot(aModel[2].xyz, aModel[2].xyz));
+  vec3 n = normalize(mat3(aModel) * (aNormal / scale2));
+  // Sky light from above, a little warm bounce from below, and the sun.
+  vec3 ambient = mix(vec3(0.36, 0.33, 0.30), uSkyTop * 0.6 + 0.22, n.y * 0.5 + 0.5);
+  vLight = ambient + vec3(1.0, 0.95, 0.85) * max(dot(n, uSun), 0.0) * 0.7;
+  vColor = mix(aColor.rgb, aTint.rgb, aColor.a);
+  vAlpha = aTint.a;
+  vUv = aUv * uUvScale;
   gl_Position = uViewProjection * world;
 }
 )";
 
 const char* kLitFragment = R"(#version 300 es
-precision highp float;
-uniform vec4 uColor;
-uniform vec3 uSun;
-uniform vec3 uEye;
-uniform vec3 uSkyTop;
+precision mediump float;
+uniform sampler2D uTexture;
 uniform vec3 uHorizon;
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
+uniform float uFogStart;
+uniform float uFogEnd;
+in vec3 vColor;
+in vec3 vLight;
+in vec2 vUv;
+in float vAlpha;
 out vec4 fragColor;
 void main() {
-  vec3 base = mix(vColor.rgb, uColor.rgb, vColor.a);
-  vec3 n = normalize(vNormal);
-  // Sky light from above, a little bounce from below, and the sun.
-  vec3 ambient = mix(vec3(0.32, 0.30, 0.28), uSkyTop * 0.75 + 0.12, n.y * 0.5 + 0.5);
-  float sun = max(dot(n, uSun), 0.0);
-  vec3 lit = base * (ambient + vec3(1.0, 0.96, 0.88) * sun * 0.75);
-  float distance = length(vWorld - uEye);
-  float haze = 1.0 - exp(-distance * 0.0022);
-  fragColor = vec4(mix(lit, uHorizon, haze * 0.85), uColor.a);
+  vec4 tex = texture(uTexture, vUv);
+  // The texture's alpha says how much the object's colour tints it.
+  vec3 lit = mix(tex.rgb, tex.rgb * vColor, tex.a) * vLight;
+  // The haze by the distance along the view, which the rasterizer has at hand as 1 / w.
+  float haze = clamp((1.0 / gl_FragCoord.w - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0);
+  fragColor = vec4(mix(lit, uHorizon, haze * haze), vAlpha);
 }
 )";
 
 // One triangle over the whole screen; each pixel finds its view ray and colours the sky above the
-// horizon and far ground below it.
+// horizon and the far ground below it.
 const char* kSkyVertex = R"(#version 300 es
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+out vec3 vRay;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
-  gl_Position = vec4(p, 0.999, 1.0);
+  // The view ray through each corner; between corners it varies linearly, so each pixel gets its own.
+  vec4 near = uInverseViewProjection * vec4(p, -1.0, 1.0);
+  vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
+  vRay = far.xyz / far.w - near.xyz / near.w;
+  // On the far plane: drawn after the world, it colours only what nothing covers.
+  gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 300 es
-precision highp float;
-uniform mat4 uInverseViewProjection;
+precision mediump float;
 uniform vec3 uSkyTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uSun;
-in vec2 vNdc;
+in vec3 vRay;
 out vec4 fragColor;
 void main() {
-  vec4 near = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
-  vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - near.xyz / near.w);
+  vec3 dir = normalize(vRay);
   vec3 color;
   if (dir.y >= 0.0) {
-    color = mix(uHorizon, uSkyTop, pow(dir.y, 0.6));
+    color = mix(uHorizon, uSkyTop, sqrt(dir.y));
     float sun = max(dot(dir, uSun), 0.0);
-    color += vec3(1.0, 0.9, 0.7) * (pow(sun, 400.0) * 0.8 + pow(sun, 12.0) * 0.15);
+    color += vec3(1.0, 0.9, 0.7) * (smoothstep(0.9985, 0.9992, sun) * 0.8 + sun * sun * sun * 0.12);
   } else {
-    color = mix(uHorizon, uGround, min(1.0, -dir.y * 6.0));
+    color = mix(uHorizon, uGround, min(1.0, -dir.y * 8.0));
   }
   fragColor = vec4(color, 1.0);
 }
 )";
-
-bool endsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
 
 glm::mat4 placeOf(const engine::SceneObject& object) {
   const engine::Vec3 p = object.position();
@@ -116,6 +136,16 @@ glm::mat4 placeOf(const engine::SceneObject& object) {
   return m * r;
 }
 
+glm::mat4 worldOf(const engine::SceneObject& object) {
+  glm::mat4 m = placeOf(object);
+  for (const engine::SceneObject* p = object.parent(); p && p->parent(); p = p->parent()) m = placeOf(*p) * m;
+  return m;
+}
+
+glm::vec3 vec(engine::Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+
 }  // namespace
 
 WorldRenderer::~WorldRenderer() {
@@ -124,6 +154,11 @@ WorldRenderer::~WorldRenderer() {
     glDeleteBuffers(1, &m.ibo);
     glDeleteVertexArrays(1, &m.vao);
   }
+  for (auto& [name, t] : textures_) {
+    if (t.id != white_) glDeleteTextures(1, &t.id);
+  }
+  if (white_) glDeleteTextures(1, &white_);
+  if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
 }
 
@@ -131,14 +166,49 @@ bool WorldRenderer::init(std::string& problem) {
   if (!lit_.build(kLitVertex, kLitFragment, problem)) return false;
   if (!sky_.build(kSkyVertex, kSkyFragment, problem)) return false;
   glGenVertexArrays(1, &skyVao_);
+  glGenBuffers(1, &instanceVbo_);
+  // Untextured visuals sample plain white that takes all of their colour.
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &white_);
+  glBindTexture(GL_TEXTURE_2D, white_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   return true;
 }
 
-const WorldRenderer::Mesh& WorldRenderer::mesh(const engine::Visual& visual) {
-  const MeshKey key{static_cast<int>(visual.shape), visual.size.x, visual.size.y, visual.size.z};
+RenderQuality WorldRenderer::qualityOf(engine::SceneManager& scenes) {
+  const engine::Graphics& graphics = scenes.sceneRoot().engine().graphics();
+  return renderQualityOf(graphics.qualityLevel(), static_cast<int>(graphics.qualityLevels().size()));
+}
+
+bool WorldRenderer::stretches(const engine::Visual& visual) {
+  // Round shapes and untextured boxes and wedges look the same stretched from one unit mesh, so
+  // trees, rocks and posts of every size share one mesh and one draw. A capsule's ends stay round
+  // only at its own size, a road's dashes and a tiled texture keep their length in metres.
+  switch (visual.shape) {
+    case engine::Shape::Sphere:
+    case engine::Shape::Cylinder:
+      return true;
+    case engine::Shape::Box:
+    case engine::Shape::Ramp:
+    case engine::Shape::Plane:
+      return visual.texture.empty() && visual.material.empty();
+    case engine::Shape::Capsule:
+    case engine::Shape::Road:
+      return false;
+  }
+  return false;
+}
+
+const WorldRenderer::Mesh& WorldRenderer::mesh(const engine::Visual& sized, bool fit) {
+  engine::Visual visual = sized;
+  if (stretches(sized)) visual.size = {1, sized.shape == engine::Shape::Plane ? 0.0f : 1.0f, 1};
+  const MeshKey key{
+      static_cast<int>(visual.shape), visual.size.x, visual.size.y, visual.size.z, visual.taper, fit};
   auto it = meshes_.find(key);
   if (it != meshes_.end()) return it->second;
-  const MeshData data = buildMesh(visual);
+  const MeshData data = buildMesh(visual, fit);
   Mesh m;
   glGenVertexArrays(1, &m.vao);
   glGenBuffers(1, &m.vbo);
@@ -151,41 +221,162 @@ const WorldRenderer::Mesh& WorldRenderer::mesh(const engine::Visual& visual) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
                data.indices.data(), GL_STATIC_DRAW);
   const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, x)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, r)));
+  auto attribute = [&](GLuint at, GLint size, std::size_t offset) {
+    glEnableVertexAttribArray(at);
+    glVertexAttribPointer(at, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+  };
+  attribute(kPos, 3, offsetof(MeshVertex, x));
+  attribute(kNormal, 3, offsetof(MeshVertex, nx));
+  attribute(kColor, 4, offsetof(MeshVertex, r));
+  attribute(kUv, 2, offsetof(MeshVertex, u));
+  // The instance attributes live in the shared instance buffer; each batch points them at its part.
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  for (GLuint i = 0; i < 5; ++i) {
+    glEnableVertexAttribArray(kModel + i);
+    glVertexAttribDivisor(kModel + i, 1);
+  }
   glBindVertexArray(0);
   m.count = static_cast<GLsizei>(data.indices.size());
+  m.radius = 0.5f * glm::length(glm::vec3(visual.size.x, visual.size.y, visual.size.z));
   return meshes_.emplace(key, m).first->second;
 }
 
-void WorldRenderer::collect(const engine::SceneObject& object, const glm::mat4& parent) {
-  if (!object.activeInHierarchy()) return;
-  const glm::mat4 model = parent * placeOf(object);
-  if (object.visual) {
-    items_.push_back({&mesh(*object.visual), model, object.visual->color, 0.0f});
-    const glm::vec3 at(model[3]);
-    boundsMin_ = anyBounds_ ? glm::min(boundsMin_, at) : at;
-    boundsMax_ = anyBounds_ ? glm::max(boundsMax_, at) : at;
-    anyBounds_ = true;
-  } else if (!camera_ && !object.ui && endsWith(object.name(), "Camera")) {
-    camera_ = &object;
-    cameraModel_ = model;
+const WorldRenderer::Texture& WorldRenderer::texture(const std::string& name) {
+  auto it = textures_.find(name);
+  if (it != textures_.end()) return it->second;
+  Texture t{white_, 1.0f, false};
+  TextureData data;
+  if (!name.empty() && buildTexture(name, data)) {
+    glGenTextures(1, &t.id);
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, data.width, data.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 data.rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint wrap = data.fit ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    t.fit = data.fit;
+    t.uvScale = data.fit ? 1.0f : 1.0f / data.repeat;
   }
-  for (const auto& child : object.children()) collect(*child, model);
+  return textures_.emplace(name, t).first->second;
+}
+
+const WorldRenderer::Texture& WorldRenderer::textureOf(const engine::Visual& visual,
+                                                       engine::SceneManager& scenes) {
+  if (!visual.material.empty()) {
+    const engine::Material* material = scenes.sceneRoot().engine().graphics().findMaterial(visual.material);
+    if (material && !material->mainTexture.empty()) return texture(material->mainTexture);
+  }
+  return texture(visual.texture);
+}
+
+void WorldRenderer::addVisual(const engine::SceneObject& object, const glm::mat4& model) {
+  const engine::Visual& visual = *object.visual;
+  if (visual.detail > quality_.detail) {
+    ++stats_.culled;
+    return;
+  }
+  const Texture& tex = textureOf(visual, *scenes_);
+  const Mesh& m = mesh(visual, tex.fit);
+  const engine::Color c = visual.color;
+  const bool flat = visual.shape == engine::Shape::Plane;
+  const glm::mat4 drawn = stretches(visual)
+                              ? glm::scale(model, {visual.size.x, flat ? 1.0f : visual.size.y, visual.size.z})
+                              : model;
+  items_.push_back({&m, &tex, {drawn, {c.r, c.g, c.b, c.a}}, 0.0f});
+  const glm::vec3 at(model[3]);
+  boundsMin_ = anyBounds_ ? glm::min(boundsMin_, at) : at;
+  boundsMax_ = anyBounds_ ? glm::max(boundsMax_, at) : at;
+  anyBounds_ = true;
+  if (visual.shape == engine::Shape::Plane && visual.size.x * visual.size.z > groundArea_) {
+    // The far ground under the horizon takes the colour of the widest plane: grass, snow, a floor.
+    groundArea_ = visual.size.x * visual.size.z;
+    groundColour_ = glm::vec3(c.r, c.g, c.b) * 0.9f;
+  }
+  // A soft shadow under the bus: the footprint of its body, darker in the middle.
+  if (quality_.shadows && object.vehicle && visual.shape == engine::Shape::Box) {
+    static const engine::Visual kShadow{engine::Shape::Plane, {1, 0, 1}, {}, {}, {}, {}, 0, 0};
+    const Mesh& plane = mesh(kShadow, false);
+    const glm::vec3 centre(model[3]);
+    glm::vec3 forward(model[2]);
+    forward.y = 0;
+    const float yaw = std::atan2(forward.x, forward.z);
+    for (float grow : {1.15f, 1.0f}) {
+      glm::mat4 s =
+          glm::translate(glm::mat4(1.0f), {centre.x, centre.y - visual.size.y / 2 + 0.04f, centre.z});
+      s = glm::rotate(s, yaw, {0, 1, 0});
+      s = glm::scale(s, {visual.size.x * grow, 1, visual.size.z * grow * 1.02f});
+      items_.push_back({&plane, &texture(""), {s, {0, 0, 0, 0.22f}}, 0.0f});
+    }
+  }
+}
+
+void WorldRenderer::collect(const engine::SceneObject& object, const glm::mat4& parent,
+                            const engine::VehicleController* vehicle) {
+  if (!object.activeInHierarchy()) return;
+  glm::mat4 model = parent * placeOf(object);
+  if (object.vehicle) vehicle = &*object.vehicle;
+  if (object.visual) {
+    glm::mat4 drawn = model;
+    if (vehicle && object.visual->wheel != engine::WheelRole::None) {
+      // Steer about the bus's up axis at the wheel, then roll about the wheel's own axle (its y).
+      const float steer = object.visual->wheel == engine::WheelRole::Front ? vehicle->steerAngle : 0.0f;
+      drawn = parent * glm::translate(glm::mat4(1.0f), vec(object.position()));
+      drawn = glm::rotate(drawn, steer, {0, 1, 0});
+      drawn = drawn * glm::mat4(glm::mat3(placeOf(object))) *
+              glm::rotate(glm::mat4(1.0f), vehicle->wheelSpin, {0, 1, 0});
+    }
+    addVisual(object, drawn);
+  }
+  if (object.camera) cameras_.push_back(&object);
+  for (const auto& child : object.children()) collect(*child, model, vehicle);
 }
 
 ViewPoint WorldRenderer::chooseView() const {
   ViewPoint v;
-  if (camera_) {
-    v.eye = glm::vec3(cameraModel_[3]);
-    v.forward = glm::normalize(glm::vec3(cameraModel_[2]));
-    v.up = glm::normalize(glm::vec3(cameraModel_[1]));
-    v.fromScene = true;
-  } else if (anyBounds_) {
+  const engine::SceneObject* best = nullptr;
+  for (const engine::SceneObject* c : cameras_) {
+    if (!best || c->camera->priority > best->camera->priority) best = c;
+  }
+  if (best) {
+    const engine::Camera& cam = *best->camera;
+    v.camera = best;
+    v.fieldOfView = cam.fieldOfView;
+    switch (cam.kind) {
+      case engine::CameraKind::Fixed: {
+        const glm::mat4 m = worldOf(*best);
+        v.eye = glm::vec3(m[3]);
+        v.forward = glm::normalize(glm::vec3(m[2]));
+        v.up = glm::normalize(glm::vec3(m[1]));
+        return v;
+      }
+      case engine::CameraKind::Follow: {
+        if (!cam.targetObject || cam.views.empty()) break;
+        // By the target's heading alone: the view stays level while the bus pitches on a bridge or
+        // rolls in the mud.
+        const glm::mat4 m = worldOf(*cam.targetObject);
+        const glm::vec3 ahead(m[2]);
+        const float heading = std::atan2(ahead.x, ahead.z);
+        const engine::Quat turn = engine::Quat::fromEuler({0, glm::degrees(heading), 0});
+        const engine::CameraView& view = cam.views[static_cast<std::size_t>(engine::followViewIndex(cam))];
+        const glm::vec3 at(m[3]);
+        const engine::CameraPose pose = engine::followPose(view, {at.x, at.y, at.z}, turn);
+        v.eye = vec(pose.eye);
+        v.forward = glm::normalize(vec(pose.lookAt) - v.eye);
+        return v;
+      }
+      case engine::CameraKind::Path: {
+        const double now = best->engine().clock().gameTime();
+        const engine::CameraPose pose = engine::pathPose(cam.path, static_cast<float>(now - cam.activatedAt));
+        v.eye = vec(pose.eye);
+        v.forward = glm::normalize(vec(pose.lookAt) - v.eye);
+        return v;
+      }
+    }
+  }
+  if (anyBounds_) {
     // Behind and above the middle of what there is, looking along +z at it.
     const glm::vec3 centre = (boundsMin_ + boundsMax_) * 0.5f;
     const float reach = std::clamp(glm::length(boundsMax_ - boundsMin_) * 0.25f, 10.0f, 60.0f);
@@ -196,19 +387,142 @@ ViewPoint WorldRenderer::chooseView() const {
   return v;
 }
 
+void WorldRenderer::drawSky() {
+  glUseProgram(sky_.id());
+  const glm::mat4 inverse = glm::inverse(viewProjection_);
+  glUniformMatrix4fv(sky_.uniform("uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
+  glUniform3fv(sky_.uniform("uSkyTop"), 1, glm::value_ptr(kSkyTop));
+  glUniform3fv(sky_.uniform("uHorizon"), 1, glm::value_ptr(kHorizon));
+  glUniform3fv(sky_.uniform("uGround"), 1, glm::value_ptr(groundColour_));
+  glUniform3fv(sky_.uniform("uSun"), 1, glm::value_ptr(kSunDirection));
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(skyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+  ++stats_.drawCalls;
+}
+
+void WorldRenderer::drawBatches(std::vector<Item>& items) {
+  // Left out: what lies beyond the far distance or wholly outside the view's frustum.
+  const glm::mat4& vp = viewProjection_;
+  glm::vec4 planes[6];
+  const glm::vec4 r0 = glm::row(vp, 0), r1 = glm::row(vp, 1), r2 = glm::row(vp, 2), r3 = glm::row(vp, 3);
+  planes[0] = r3 + r0;
+  planes[1] = r3 - r0;
+  planes[2] = r3 + r1;
+  planes[3] = r3 - r1;
+  planes[4] = r3 + r2;
+  planes[5] = r3 - r2;
+  for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
+  std::vector<Item> solid, seeThrough;
+  for (Item& item : items) {
+    const glm::vec3 at(item.instance.model[3]);
+    const float scale = std::max({glm::length(glm::vec3(item.instance.model[0])),
+                                  glm::length(glm::vec3(item.instance.model[1])),
+                                  glm::length(glm::vec3(item.instance.model[2]))});
+    const float radius = item.mesh->radius * scale;
+    item.distance = glm::length(at - view_.eye);
+    // Left out, too, what would cover less than a couple of pixels: a person far down the road, a
+    // small tree at the horizon.
+    const bool tiny = radius < item.distance * minRadiusPerMetre_;
+    bool visible = item.distance - radius < quality_.farDistance && !tiny;
+    for (int i = 0; visible && i < 6; ++i)
+      visible = glm::dot(glm::vec3(planes[i]), at) + planes[i].w > -radius;
+    if (!visible) {
+      ++stats_.culled;
+      continue;
+    }
+    ++stats_.objects;
+    (item.instance.color.a < 0.999f ? seeThrough : solid).push_back(item);
+  }
+  // Solid items in batches of one mesh and texture, nearest batches first; see-through ones one by
+  // one, farthest first, so each blends over what is behind it.
+  // Batches nearest first, so that the depth test turns away most of what lies behind (the wide
+  // fields under the ground, the ground under the road) before it is shaded.
+  // A wide flat thing (the fields, the ground, a road) counts as at the eye; of those the highest
+  // goes first: a road covers the ground, the ground the fields below it.
+  std::map<std::pair<const Mesh*, const Texture*>, float> nearest;
+  for (const Item& item : solid) {
+    const float reach = item.mesh->radius * std::max(glm::length(glm::vec3(item.instance.model[0])),
+                                                     glm::length(glm::vec3(item.instance.model[2])));
+    const float near = reach > item.distance ? -item.instance.model[3].y - 1000.0f : item.distance - reach;
+    auto [it, added] = nearest.try_emplace({item.mesh, item.texture}, near);
+    if (!added) it->second = std::min(it->second, near);
+  }
+  std::stable_sort(solid.begin(), solid.end(), [&nearest](const Item& a, const Item& b) {
+    const float da = nearest.at({a.mesh, a.texture}), db = nearest.at({b.mesh, b.texture});
+    if (da != db) return da < db;
+    return std::tie(a.mesh, a.texture) < std::tie(b.mesh, b.texture);
+  });
+  std::sort(seeThrough.begin(), seeThrough.end(),
+            [](const Item& a, const Item& b) { return a.distance > b.distance; });
+  std::vector<Instance> instances;
+  instances.reserve(solid.size() + seeThrough.size());
+  for (const Item& item : solid) instances.push_back(item.instance);
+  for (const Item& item : seeThrough) instances.push_back(item.instance);
+  if (instances.empty()) {
+    drawSky();
+    return;
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+               instances.data(), GL_STREAM_DRAW);
+  const GLint uvScaleAt = lit_.uniform("uUvScale");
+  auto drawRun = [&](const Item& first, std::size_t start, std::size_t count) {
+    glBindVertexArray(first.mesh->vao);
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    for (GLuint i = 0; i < 4; ++i) {
+      glVertexAttribPointer(kModel + i, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(start * sizeof(Instance) + i * sizeof(glm::vec4)));
+    }
+    glVertexAttribPointer(kTint, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(start * sizeof(Instance) + offsetof(Instance, color)));
+    glBindTexture(GL_TEXTURE_2D, first.texture->id);
+    glUniform1f(uvScaleAt, first.texture->uvScale);
+    glDrawElementsInstanced(GL_TRIANGLES, first.mesh->count, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(count));
+    ++stats_.drawCalls;
+    stats_.triangles += first.mesh->count / 3 * static_cast<int>(count);
+  };
+  for (std::size_t i = 0; i < solid.size();) {
+    std::size_t j = i + 1;
+    while (j < solid.size() && solid[j].mesh == solid[i].mesh && solid[j].texture == solid[i].texture) ++j;
+    drawRun(solid[i], i, j - i);
+    i = j;
+  }
+  drawSky();
+  glUseProgram(lit_.id());
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (std::size_t i = 0; i < seeThrough.size(); ++i) drawRun(seeThrough[i], solid.size() + i, 1);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
 void WorldRenderer::draw(engine::SceneManager& scenes, int width, int height) {
+  scenes_ = &scenes;
   items_.clear();
-  camera_ = nullptr;
+  cameras_.clear();
+  stats_ = {};
   anyBounds_ = false;
+  groundArea_ = 0;
+  groundColour_ = {0.47f, 0.55f, 0.42f};
+  quality_ = qualityOf(scenes);
   for (const engine::SceneObject* root : {&scenes.sceneRoot(), &scenes.keptRoot()}) {
-    for (const auto& child : root->children()) collect(*child, glm::mat4(1.0f));
+    for (const auto& child : root->children()) collect(*child, glm::mat4(1.0f), nullptr);
   }
   view_ = chooseView();
   const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
   // The engine's axes are left-handed (x right, y up, z forward), so are the view and projection.
-  const glm::mat4 viewMatrix = glm::lookAtLH(view_.eye, view_.eye + view_.forward, view_.up);
-  const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(kFieldOfView), aspect, kNear, kFar);
-  const glm::mat4 viewProjection = projection * viewMatrix;
+  const glm::vec3 up = std::fabs(glm::dot(view_.forward, view_.up)) > 0.999f ? glm::vec3(0, 0, 1) : view_.up;
+  const glm::mat4 viewMatrix = glm::lookAtLH(view_.eye, view_.eye + view_.forward, up);
+  const float far = quality_.farDistance + 50.0f;
+  const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(view_.fieldOfView), aspect, kNear, far);
+  viewProjection_ = projection * viewMatrix;
+  constexpr float kSmallestPixels = 2.5f;
+  minRadiusPerMetre_ =
+      kSmallestPixels * std::tan(glm::radians(view_.fieldOfView) / 2) / (static_cast<float>(height) / 2);
 
   glViewport(0, 0, width, height);
   glClearColor(kHorizon.r, kHorizon.g, kHorizon.b, 1.0f);
@@ -217,49 +531,19 @@ void WorldRenderer::draw(engine::SceneManager& scenes, int width, int height) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
 
-  glDisable(GL_DEPTH_TEST);
-  glUseProgram(sky_.id());
-  const glm::mat4 inverse = glm::inverse(viewProjection);
-  glUniformMatrix4fv(sky_.uniform("uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
-  glUniform3fv(sky_.uniform("uSkyTop"), 1, glm::value_ptr(kSkyTop));
-  glUniform3fv(sky_.uniform("uHorizon"), 1, glm::value_ptr(kHorizon));
-  glUniform3fv(sky_.uniform("uGround"), 1, glm::value_ptr(kFarGround));
-  glUniform3fv(sky_.uniform("uSun"), 1, glm::value_ptr(kSunDirection));
-  glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glUseProgram(lit_.id());
-  glUniformMatrix4fv(lit_.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniformMatrix4fv(lit_.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection_));
   glUniform3fv(lit_.uniform("uSun"), 1, glm::value_ptr(kSunDirection));
-  glUniform3fv(lit_.uniform("uEye"), 1, glm::value_ptr(view_.eye));
   glUniform3fv(lit_.uniform("uSkyTop"), 1, glm::value_ptr(kSkyTop));
   glUniform3fv(lit_.uniform("uHorizon"), 1, glm::value_ptr(kHorizon));
-  const GLint modelAt = lit_.uniform("uModel"), colorAt = lit_.uniform("uColor");
-  auto drawItem = [&](const Item& item) {
-    glUniformMatrix4fv(modelAt, 1, GL_FALSE, glm::value_ptr(item.model));
-    glUniform4f(colorAt, item.color.r, item.color.g, item.color.b, item.color.a);
-    glBindVertexArray(item.mesh->vao);
-    glDrawElements(GL_TRIANGLES, item.mesh->count, GL_UNSIGNED_INT, nullptr);
-  };
-  std::vector<Item> seeThrough;
+  glUniform1f(lit_.uniform("uFogStart"), quality_.farDistance * 0.3f);
+  glUniform1f(lit_.uniform("uFogEnd"), quality_.farDistance);
+  glUniform1i(lit_.uniform("uTexture"), 0);
+  glActiveTexture(GL_TEXTURE0);
   glDepthMask(GL_TRUE);
-  for (Item& item : items_) {
-    if (item.color.a < 0.999f) {
-      item.distance = glm::length(glm::vec3(item.model[3]) - view_.eye);
-      seeThrough.push_back(item);
-    } else {
-      drawItem(item);
-    }
-  }
-  std::sort(seeThrough.begin(), seeThrough.end(),
-            [](const Item& a, const Item& b) { return a.distance > b.distance; });
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
-  for (const Item& item : seeThrough) drawItem(item);
-  glDepthMask(GL_TRUE);
+  drawBatches(items_);
   glBindVertexArray(0);
 }
 

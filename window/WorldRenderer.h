@@ -10,10 +10,12 @@
 
 #include "engine/Shape.h"
 #include "window/GlProgram.h"
+#include "window/RenderQuality.h"
 
 namespace engine {
 class SceneManager;
 class SceneObject;
+struct VehicleController;
 }  // namespace engine
 
 namespace window {
@@ -23,14 +25,25 @@ struct ViewPoint {
   glm::vec3 eye{0, 10, -20};
   glm::vec3 forward{0, -0.4f, 0.9f};
   glm::vec3 up{0, 1, 0};
-  bool fromScene = false;  // an object of the scene is the camera
+  float fieldOfView = 60.0f;
+  const engine::SceneObject* camera = nullptr;  // the scene's camera object, when one draws
+};
+
+// What the last frame cost, for benchmarks and tests.
+struct WorldStats {
+  int drawCalls = 0;
+  int objects = 0;  // visuals drawn
+  int culled = 0;   // visuals left out by distance, view or quality level
+  int triangles = 0;
 };
 
 // Draws the 3D world of the loaded scenes: the sky with its horizon, then every active object's
-// visual lit by one sun and the sky's ambient light, fading into haze with distance; see-through
-// visuals after the solid ones, farthest first. The camera is the scene's active camera object
-// (an object whose name ends in "Camera": it looks along its +z), else a view of the whole scene.
-// Needs the GL context current.
+// visual lit by one sun and the sky's light, textured and fading into haze with distance;
+// see-through visuals after the solid ones, farthest first. Objects of one mesh and texture go in
+// one instanced draw, so a level of many trees costs a handful of draw calls.
+//
+// The camera is the active camera part (engine/Camera.h) of the highest priority; without one, a
+// view of the whole scene. Needs the GL context current.
 class WorldRenderer {
  public:
   WorldRenderer() = default;
@@ -41,34 +54,63 @@ class WorldRenderer {
   bool init(std::string& problem);
   void draw(engine::SceneManager& scenes, int width, int height);
   const ViewPoint& lastView() const { return view_; }
+  const WorldStats& lastStats() const { return stats_; }
+  // The quality settings of the scenes' engine at its current level.
+  static RenderQuality qualityOf(engine::SceneManager& scenes);
 
  private:
   struct Mesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
+    float radius = 0;  // of a sphere round the mesh, for culling
+  };
+  struct Texture {
+    GLuint id = 0;
+    float uvScale = 1;  // texture repeats per unit of the mesh's coordinates
+    bool fit = false;
+  };
+  struct Instance {
+    glm::mat4 model;
+    glm::vec4 color;
   };
   struct Item {
     const Mesh* mesh;
-    glm::mat4 model;
-    engine::Color color;
+    const Texture* texture;
+    Instance instance;
     float distance;
   };
-  using MeshKey = std::tuple<int, float, float, float>;
+  using MeshKey = std::tuple<int, float, float, float, float, bool>;
 
-  const Mesh& mesh(const engine::Visual& visual);
-  void collect(const engine::SceneObject& object, const glm::mat4& parent);
+  // Whether a visual is drawn as a unit mesh scaled to its size rather than a mesh of its own size.
+  static bool stretches(const engine::Visual& visual);
+  const Mesh& mesh(const engine::Visual& visual, bool fit);
+  const Texture& texture(const std::string& name);
+  const Texture& textureOf(const engine::Visual& visual, engine::SceneManager& scenes);
+  void collect(const engine::SceneObject& object, const glm::mat4& parent,
+               const engine::VehicleController* vehicle);
+  void addVisual(const engine::SceneObject& object, const glm::mat4& model);
   ViewPoint chooseView() const;
+  void drawBatches(std::vector<Item>& items);
+  // The sky where no solid object is: after them, on the far plane, under the see-through ones.
+  void drawSky();
 
   GlProgram lit_;
   GlProgram sky_;
-  GLuint skyVao_ = 0;
+  GLuint skyVao_ = 0, instanceVbo_ = 0, white_ = 0;
   std::map<MeshKey, Mesh> meshes_;
+  std::map<std::string, Texture, std::less<>> textures_;
+  engine::SceneManager* scenes_ = nullptr;
   std::vector<Item> items_;
-  const engine::SceneObject* camera_ = nullptr;
-  glm::mat4 cameraModel_{1.0f};
+  std::vector<const engine::SceneObject*> cameras_;
   glm::vec3 boundsMin_{0}, boundsMax_{0};
   bool anyBounds_ = false;
+  glm::vec3 groundColour_{0.47f, 0.55f, 0.42f};
+  float groundArea_ = 0;
+  RenderQuality quality_;
+  float minRadiusPerMetre_ = 0;  // below this radius for each metre away a visual is too small to draw
+  glm::mat4 viewProjection_{1.0f};
   ViewPoint view_;
+  WorldStats stats_;
 };
 
 }  // namespace window

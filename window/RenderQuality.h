@@ -1,0 +1,20 @@
+#pragma once
+
+namespace window {
+
+// What one graphics quality level changes in the picture. The world is drawn at `renderScale` of the
+// screen's pixels and scaled up under the UI; scenery whose visual asks for a higher `detail` (the
+// outer rows of trees, rocks, buildings) is left out; nothing is drawn beyond `farDistance`, and the
+// haze thickens so that the cut reads as distance; `shadows` lays a soft shadow under moving things.
+struct RenderQuality {
+  float renderScale = 1.0f;
+  float farDistance = 600.0f;
+  int detail = 1;
+  bool shadows = true;
+};
+
+// The settings of level `level` of `count` levels, lowest first: the lowest level is the cheapest,
+// the highest the richest, and those between step evenly from one to the other, whatever the count.
+RenderQuality renderQualityOf(int level, int count);
+
+}  // namespace window

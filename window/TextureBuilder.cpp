@@ -1,0 +1,251 @@
+#include "window/TextureBuilder.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace window {
+
+namespace {
+
+struct Texel {
+  float r, g, b, tint;
+};
+
+std::uint32_t hash(int x, int y, std::uint32_t seed) {
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
+                    seed * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return h ^ (h >> 16);
+}
+
+float random01(int x, int y, std::uint32_t seed) {
+  return static_cast<float>(hash(x, y, seed) & 0xffffu) / 65535.0f;
+}
+
+// Value noise that wraps every `period` cells, so a texture tiles without a seam.
+float noise(float x, float y, int period, std::uint32_t seed) {
+  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+  auto at = [&](int i, int j) {
+    return random01(((i % period) + period) % period, ((j % period) + period) % period, seed);
+  };
+  const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+  const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
+  const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
+  return top + (bottom - top) * sy;
+}
+
+// Octaves of noise over a square texture of `size`, coordinates 0..1.
+float fractal(float u, float v, int cells, std::uint32_t seed, int octaves = 3) {
+  float sum = 0, weight = 0, amplitude = 1;
+  for (int o = 0; o < octaves; ++o) {
+    const int period = cells << o;
+    sum +=
+        noise(u * static_cast<float>(period), v * static_cast<float>(period), period, seed + o) * amplitude;
+    weight += amplitude;
+    amplitude *= 0.5f;
+  }
+  return sum / weight;
+}
+
+void fill(TextureData& out, int width, int height,
+          const std::function<Texel(float, float, int, int)>& texel) {
+  out.width = width;
+  out.height = height;
+  out.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(width);
+      const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
+      const Texel t = texel(u, v, x, y);
+      std::uint8_t* p = &out.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                   static_cast<std::size_t>(x)) *
+                                  4];
+      for (float c : {t.r, t.g, t.b, t.tint})
+        *p++ = static_cast<std::uint8_t>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);
+    }
+  }
+}
+
+Texel grey(float value) {
+  return {value, value, value, 1};
+}
+
+// v runs up the face: 0 at the bottom of a side.
+void livery(TextureData& out, Texel stripe) {
+  out.fit = true;
+  fill(out, 256, 128, [stripe](float u, float v, int, int) -> Texel {
+    if (v < 0.1f) return {0.16f, 0.16f, 0.18f, 0};
+    if (v > 0.40f && v < 0.47f) return stripe;
+    if (v > 0.53f && v < 0.87f) {
+      const float cell = std::fmod(u * 7.0f, 1.0f);
+      if (cell < 0.06f || cell > 0.94f) return grey(0.92f);
+      // Glass: dark with a sky reflection toward the top.
+      const float sky = (v - 0.53f) / 0.34f;
+      return {0.16f + 0.25f * sky, 0.22f + 0.3f * sky, 0.30f + 0.35f * sky, 0};
+    }
+    return grey(0.95f);
+  });
+}
+
+void flag(TextureData& out, int which) {
+  out.fit = true;
+  static const std::array<Texel, 3> kPlain = {
+      {{0.85f, 0.12f, 0.12f, 0}, {0.12f, 0.3f, 0.85f, 0}, {0.1f, 0.6f, 0.2f, 0}}};
+  fill(out, 64, 48, [which](float u, float v, int x, int y) -> Texel {
+    switch (which) {
+      case 0:
+      case 1:
+      case 2: {
+        const bool band = v > 0.4f && v < 0.6f;
+        return band ? Texel{0.97f, 0.97f, 0.97f, 0} : kPlain[static_cast<std::size_t>(which)];
+      }
+      case 3:
+        return ((x / 8 + y / 8) % 2) ? Texel{0.05f, 0.05f, 0.05f, 0} : Texel{0.97f, 0.97f, 0.97f, 0};
+      case 4: {
+        // A five-pointed star on blue: inside when the radius is under the star's outline at that angle.
+        const float dx = (u - 0.5f) * 1.33f, dy = v - 0.5f;
+        const float r = std::hypot(dx, dy), a = std::atan2(dx, dy);
+        const float spike = std::fabs(std::fmod(a * 5.0f / (2.0f * 3.14159265f) + 10.5f, 1.0f) - 0.5f) * 2.0f;
+        const bool star = r < 0.14f + 0.2f * spike;
+        return star ? Texel{1.0f, 0.85f, 0.1f, 0} : Texel{0.1f, 0.2f, 0.6f, 0};
+      }
+      default:
+        return (y / 6) % 2 ? Texel{0.97f, 0.97f, 0.97f, 0} : Texel{0.85f, 0.15f, 0.15f, 0};
+    }
+  });
+}
+
+}  // namespace
+
+bool buildTexture(std::string_view name, TextureData& out) {
+  out = TextureData{};
+  const std::string n(name);
+  if (n == "grass") {
+    out.repeat = 6;
+    fill(out, 128, 128, [](float u, float v, int x, int y) {
+      const float f = fractal(u, v, 4, 11);
+      const float blade = random01(x, y, 3) * 0.18f;
+      return grey(0.72f + f * 0.35f + blade);
+    });
+  } else if (n == "snow") {
+    out.repeat = 8;
+    fill(out, 128, 128, [](float u, float v, int x, int y) {
+      const float f = fractal(u, v, 4, 21);
+      const float sparkle = random01(x, y, 5) > 0.985f ? 0.1f : 0.0f;
+      return grey(0.86f + f * 0.12f + sparkle);
+    });
+  } else if (n == "asphalt") {
+    out.repeat = 4;
+    fill(out, 128, 128, [](float u, float v, int x, int y) {
+      return grey(0.8f + fractal(u, v, 8, 31, 2) * 0.2f + (random01(x, y, 7) - 0.5f) * 0.16f);
+    });
+  } else if (n == "mud") {
+    out.repeat = 5;
+    fill(out, 128, 128, [](float u, float v, int, int) {
+      const float f = fractal(u, v, 4, 41);
+      // Puddles of wet, darker mud in drier, lighter ground, and ruts along the road.
+      const float wet = f > 0.55f ? 0.7f : 1.0f;
+      const float rut = 0.9f + 0.1f * std::cos(u * 6.2831853f * 2.0f);
+      return grey((0.75f + f * 0.4f) * wet * rut);
+    });
+  } else if (n == "water") {
+    out.repeat = 6;
+    fill(out, 128, 128, [](float u, float v, int, int) {
+      const float ripple = std::sin((u * 3 + fractal(u, v, 4, 51) * 2) * 6.2831853f * 2) * 0.5f + 0.5f;
+      const float glint = ripple > 0.93f ? 0.35f : 0.0f;
+      return grey(0.8f + ripple * 0.2f + glint);
+    });
+  } else if (n == "planks") {
+    out.repeat = 2;
+    fill(out, 128, 128, [](float u, float v, int, int) {
+      // Boards run across the road (along u): a dark seam between boards, grain along each.
+      const int board = static_cast<int>(v * 8.0f);
+      const float inBoard = v * 8.0f - static_cast<float>(board);
+      const float seam = inBoard < 0.08f ? 0.45f : 1.0f;
+      const float grain = 0.85f + 0.15f * std::sin(u * 40.0f + noise(u * 8, v * 8, 8, 61 + board) * 6);
+      const float shade = 0.85f + random01(board, 0, 62) * 0.25f;
+      return grey(seam * grain * shade);
+    });
+  } else if (n == "bark") {
+    out.repeat = 1.5f;
+    fill(out, 64, 64,
+         [](float u, float v, int, int) { return grey(0.6f + noise(u * 16, v * 4, 16, 71) * 0.5f); });
+  } else if (n == "leaves") {
+    out.repeat = 2;
+    fill(out, 64, 64, [](float u, float v, int x, int y) {
+      return grey(0.7f + fractal(u, v, 8, 81, 2) * 0.35f + (random01(x, y, 8) - 0.5f) * 0.2f);
+    });
+  } else if (n == "rock") {
+    out.repeat = 3;
+    fill(out, 64, 64, [](float u, float v, int, int) { return grey(0.65f + fractal(u, v, 4, 91) * 0.5f); });
+  } else if (n == "concrete") {
+    out.repeat = 3;
+    fill(out, 64, 64, [](float u, float v, int x, int y) {
+      const float joint = (x % 32 == 0 || y % 32 == 0) ? 0.8f : 1.0f;
+      return grey((0.85f + fractal(u, v, 4, 101, 2) * 0.15f) * joint);
+    });
+  } else if (n == "facade") {
+    // Storeys of 3 m with two windows to each 4 m of wall.
+    out.repeat = 6;
+    fill(out, 64, 64, [](float u, float v, int, int) -> Texel {
+      const float fu = std::fmod(u * 3.0f, 1.0f), fv = std::fmod(v * 2.0f, 1.0f);
+      if (fu > 0.2f && fu < 0.8f && fv > 0.3f && fv < 0.8f) return {0.28f, 0.36f, 0.45f, 0};
+      return grey(0.95f);
+    });
+  } else if (n == "glass") {
+    out.fit = true;
+    fill(out, 32, 32, [](float u, float v, int, int) -> Texel {
+      const bool frame = u < 0.05f || u > 0.95f || v < 0.05f || v > 0.95f;
+      return frame ? grey(0.6f) : Texel{0.55f + v * 0.2f, 0.7f + v * 0.15f, 0.8f, 0};
+    });
+  } else if (n == "tyre") {
+    // Seen on a wheel's flat side: rubber round a light hub with five spokes, so a turning wheel shows.
+    out.fit = true;
+    fill(out, 64, 64, [](float u, float v, int, int) -> Texel {
+      const float dx = u - 0.5f, dy = v - 0.5f, r = std::hypot(dx, dy) * 2.0f;
+      if (r > 0.62f) return {0.1f, 0.1f, 0.11f, 0};
+      const float a = std::atan2(dy, dx);
+      const bool spoke = std::cos(a * 5.0f) > 0.6f || r < 0.2f;
+      return spoke || r > 0.54f ? grey(0.85f) : Texel{0.25f, 0.25f, 0.27f, 0};
+    });
+  } else if (n == "rim") {
+    // A wheel's rim seen from the side: five spokes in the rim's colour round a hub, dark between.
+    out.fit = true;
+    fill(out, 64, 64, [](float u, float v, int, int) -> Texel {
+      const float dx = u - 0.5f, dy = v - 0.5f, r = std::hypot(dx, dy) * 2.0f;
+      const bool spoke = std::cos(std::atan2(dy, dx) * 5.0f) > 0.55f;
+      if (r < 0.28f || r > 0.86f || spoke) return {1, 1, 1, 1};
+      return {0.12f, 0.12f, 0.13f, 0};
+    });
+  } else if (n == "floor") {
+    out.repeat = 4;
+    fill(out, 64, 64, [](float u, float v, int x, int y) {
+      const bool check = ((x / 32) + (y / 32)) % 2 != 0;
+      return grey((check ? 0.82f : 1.0f) * (0.92f + fractal(u, v, 4, 111, 2) * 0.08f));
+    });
+  } else if (n == "wall") {
+    out.repeat = 4;
+    fill(out, 64, 64, [](float, float v, int, int y) {
+      const float panel = y % 16 == 0 ? 0.8f : 1.0f;
+      return grey(panel * (v < 0.1f ? 0.7f : 1.0f));
+    });
+  } else if (n == "livery") {
+    livery(out, {0.97f, 0.97f, 0.97f, 0});
+  } else if (n.size() == 9 && n.compare(0, 3, "bus") == 0 && n.compare(4, 5, "_gate") == 0 && n[3] >= '0' &&
+             n[3] <= '9') {
+    static const std::array<Texel, 4> kStripes = {
+        {{0.1f, 0.1f, 0.12f, 0}, {0.15f, 0.35f, 0.8f, 0}, {0.95f, 0.75f, 0.1f, 0}, {0.9f, 0.3f, 0.1f, 0}}};
+    livery(out, kStripes[static_cast<std::size_t>(n[3] - '0') % kStripes.size()]);
+  } else if (n.size() == 6 && n.compare(0, 5, "flag_") == 0 && n[5] >= '0' && n[5] <= '5') {
+    flag(out, n[5] - '0');
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace window

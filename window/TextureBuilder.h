@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace window {
+
+// A picture made by code. Alpha is not see-through: it says how much the object's colour tints the
+// texel (1 tinted, 0 the texel's own colour), so one grass texture serves every green and a bus's
+// livery takes each bus's paint while its windows stay glass.
+struct TextureData {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+  // Stretched once over each face (a flag, a livery) rather than repeated every `repeat` metres.
+  bool fit = false;
+  float repeat = 4.0f;
+};
+
+// The texture of that name; false for a name no texture has. Names: grass, snow, asphalt, mud, water,
+// planks, bark, leaves, rock, concrete, facade, glass, tyre, rim, floor, wall, livery, bus0_gate to
+// bus9_gate (a livery each), flag_0 to flag_5.
+bool buildTexture(std::string_view name, TextureData& out);
+
+}  // namespace window
