@@ -372,13 +372,13 @@ def scene(mode):
     # pedals on the right, the arrows, the wheel or the joystick on the left; the HUD's buttons sit
     # above them. The door button takes the pedals' place while the driver is on foot.
     hud = obj("HUD", ui=ui("panel", [0, 0, 1920, 1080], "stretch", color="#00000000"), children=[
-        button("Pause", [60, -60, 90, 90], "top-left", "II", [hcall("Pause_Bus")], sprite="icon_pause"),
+        button("Pause", [60, -150, 90, 90], "top-left", "II", [hcall("Pause_Bus")], sprite="icon_pause"),
         button("Horn", [-60, 330, 120, 120], "bottom-right", "Horn", press=[hcall("hornon")],
                release=[hcall("hornoff")], children=lock(), sprite="icon_horn"),
         button("Horn1", [-200, 330, 120, 120], "bottom-right", "Horn 2", press=[hcall("hornon1")],
                release=[hcall("hornoff1")], sprite="icon_horn"),
-        button("SoundOff", [180, -60, 90, 90], "top-left", "Mute", [hcall("soundoff")], sprite="icon_sound_off"),
-        button("SoundOn", [290, -60, 90, 90], "top-left", "Sound", [hcall("soundon")], sprite="icon_sound_on"),
+        button("SoundOff", [180, -150, 90, 90], "top-left", "Mute", [hcall("soundoff")], sprite="icon_sound_off"),
+        button("SoundOn", [290, -150, 90, 90], "top-left", "Sound", [hcall("soundon")], sprite="icon_sound_on"),
         button("Camera", [-60, -180, 100, 100], "top-right", "Cam", [hcall("camerachange")], children=lock(),
                sprite="icon_camera"),
         button("Door", [-60, 60, 220, 150], "bottom-right", "Door", [call(trig, "Door", "Bus")], active=False,
