@@ -85,6 +85,7 @@ void GameWindow::setBackground(engine::Engine& engine, bool away) {
     engine.input().releaseAllKeys();
     controls_.releaseAll();
     controls_.write(engine.input());
+    if (std::exchange(pointer_, std::nullopt)) engine.input().releasePointer();
     // Held buttons let go without a tap.
     for (const auto& [finger, path] : std::exchange(pressed_, {})) {
       engine::SceneObject* button = engine.scenes().findObject(path);
@@ -107,6 +108,10 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
         const UiLayout layout(platform_->width(), platform_->height());
         if (AdOverlayRenderer::tap(engine.adOverlay(), layout, e.x, e.y)) break;
         if (controls_.fingerDown(e.pointer, e.x, e.y)) break;
+        if (!pointer_) {
+          pointer_ = Pointer{e.pointer, e.x, e.y};
+          engine.input().pressPointer();
+        }
         if (engine::SceneObject* button = UiLayout::buttonAt(layout.layout(engine.scenes()), e.x, e.y)) {
           pressed_[e.pointer] = button->path();
           engine.press(*button);
@@ -114,10 +119,22 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
         break;
       }
       case PlatformEvent::Kind::PointerMove:
-        controls_.fingerMove(e.pointer, e.x, e.y);
+        if (controls_.fingerMove(e.pointer, e.x, e.y)) break;
+        if (pointer_ && pointer_->finger == e.pointer) {
+          // The pointer's axes count a tenth for each pixel of the reference canvas, up positive,
+          // so a drag turns things alike on every screen.
+          const float perPixel = 0.1f / UiLayout(platform_->width(), platform_->height()).scale();
+          engine.input().movePointer((e.x - pointer_->x) * perPixel, (pointer_->y - e.y) * perPixel);
+          pointer_->x = e.x;
+          pointer_->y = e.y;
+        }
         break;
       case PlatformEvent::Kind::PointerUp: {
         if (controls_.fingerUp(e.pointer, e.x, e.y)) break;
+        if (pointer_ && pointer_->finger == e.pointer) {
+          pointer_.reset();
+          engine.input().releasePointer();
+        }
         auto it = pressed_.find(e.pointer);
         if (it == pressed_.end()) break;
         engine::SceneObject* button = engine.scenes().findObject(it->second);

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "window/AudioMixer.h"
@@ -75,6 +76,13 @@ class GameWindow {
   // The path of the button each finger went down on: found again when it lets go, as the button may
   // have gone with a scene change meanwhile.
   std::map<long long, std::string> pressed_;
+  // The finger that is the engine's pointer (what a drag of the garage camera follows): the first one
+  // down on no driving control and no ad, with where it was last.
+  struct Pointer {
+    long long finger;
+    float x, y;
+  };
+  std::optional<Pointer> pointer_;
   TouchControls controls_;
   bool background_ = false;
 };

@@ -121,6 +121,38 @@ TEST_F(WindowTouchInputTest, MouseAndFingersWorkTheButtonsAndTheControlsAlike) {
   EXPECT_FALSE(driving().right);
 }
 
+// The first finger down on no driving control is the engine's pointer: held, and its moves are the
+// "Mouse X" and "Mouse Y" axes (a tenth a pixel of the 1920x1080 canvas, up positive), as the garage
+// camera's drag reads them. A second finger, or one on a control, moves nothing.
+TEST_F(WindowTouchInputTest, TheFirstFreeFingerIsThePointerAndItsMovesAreTheMouseAxes) {
+  const engine::Input& input = world.engine().input();
+  const auto handle = [&](std::vector<PlatformEvent> events) {
+    platform->pending = std::move(events);
+    ASSERT_TRUE(window->handleEvents(world.engine()));
+  };
+  // 640x360 is a third of the canvas: a pixel here is three of it.
+  handle({pointerEvent(Kind::PointerDown, 2, 320, 60), on(Kind::PointerDown, 3, Control::Gas),
+          pointerEvent(Kind::PointerDown, 4, 100, 60)});
+  EXPECT_TRUE(input.pointerDown());
+  EXPECT_TRUE(input.pointerHeld());
+  world.frames(1);
+  handle({pointerEvent(Kind::PointerMove, 2, 330, 50), pointerEvent(Kind::PointerMove, 4, 0, 0),
+          on(Kind::PointerMove, 3, Control::Brake)});
+  EXPECT_NEAR(input.axis("Mouse X"), 3.0f, 1e-4f);
+  EXPECT_NEAR(input.axis("Mouse Y"), 3.0f, 1e-4f);
+  world.frames(1);
+  // Another finger lifting lets go of nothing; the pointer's own lift does.
+  handle({pointerEvent(Kind::PointerUp, 4, 0, 0)});
+  EXPECT_TRUE(input.pointerHeld());
+  handle({pointerEvent(Kind::PointerUp, 2, 330, 50)});
+  EXPECT_TRUE(input.pointerUp());
+  EXPECT_FALSE(input.pointerHeld());
+  world.frames(1);
+  // Going away lets go of the pointer too.
+  handle({pointerEvent(Kind::PointerDown, 5, 320, 60), windowEvent(Kind::FocusLost)});
+  EXPECT_FALSE(input.pointerHeld());
+}
+
 TEST_F(WindowTouchInputTest, GoingToTheBackgroundLetsGoOfEverythingAndIsToldOnce) {
   send({on(Kind::PointerDown, 1, Control::Gas), on(Kind::PointerDown, 2, "Canvas/HUD/Horn"),
         testing::keyEvent(Kind::KeyDown, "up")});
