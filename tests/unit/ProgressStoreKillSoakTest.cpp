@@ -19,6 +19,7 @@
 
 #include "engine/Log.h"
 #include "engine/ProgressStore.h"
+#include "tests/unit/TestWorld.h"
 
 namespace engine {
 namespace {
@@ -73,8 +74,9 @@ Values readBack(const ProgressStore& store) {
 }
 
 TEST(ProgressStoreKillSoak, EveryEndedFrameSurvivesAKillAtAnyMoment) {
-  const auto folder = std::filesystem::path(::testing::TempDir()) / "kill-soak";
-  std::filesystem::remove_all(folder);
+  // A folder of this run's own: two runs at once (two checkouts, two build presets) must not share it.
+  const testworld::TestFolder temp;
+  const auto folder = temp.root() / "kill-soak";
   std::filesystem::create_directories(folder);
 
   constexpr int kKills = 100;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,8 @@ class LocalConsentModuleTest : public ::testing::Test {
     for (char& c : name) {
       if (c == '/') c = '_';
     }
-    folder = std::filesystem::path(::testing::TempDir()) / "consent" / name;
+    // The process's own folder: two runs at once (two checkouts, two build presets) must not share it.
+    folder = std::filesystem::path(::testing::TempDir()) / ("consent-" + std::to_string(::getpid())) / name;
     std::filesystem::remove_all(folder);
   }
   ~LocalConsentModuleTest() override { std::filesystem::remove_all(folder); }

@@ -26,7 +26,9 @@ std::filesystem::path freshFolder() {
   for (char& c : name) {
     if (c == '/') c = '_';
   }
-  auto folder = std::filesystem::path(::testing::TempDir()) / "crashes" / name;
+  // The process's own folder: two runs at once (two checkouts, two build presets) must not share it.
+  auto folder =
+      std::filesystem::path(::testing::TempDir()) / ("crashes-" + std::to_string(::getpid())) / name;
   std::filesystem::remove_all(folder);
   return folder;
 }
