@@ -92,4 +92,19 @@ Component* SceneObject::getComponent(std::string_view className) const {
   return nullptr;
 }
 
+Vec3 SceneObject::worldPosition() const {
+  Vec3 at = position_;
+  for (const SceneObject* p = parent(); p && p->parent(); p = p->parent()) {
+    at = p->position_ + Quat::fromEuler(p->rotation_).rotate(at);
+  }
+  return at;
+}
+
+Quat SceneObject::worldRotation() const {
+  Quat turn = Quat::fromEuler(rotation_);
+  for (const SceneObject* p = parent(); p && p->parent(); p = p->parent())
+    turn = Quat::fromEuler(p->rotation_) * turn;
+  return turn;
+}
+
 }  // namespace engine

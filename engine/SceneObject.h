@@ -34,6 +34,10 @@ class SceneObject {
   // the object enters with its place and no one is told.
   Vec3 position() const { return position_; }
   Vec3 rotation() const { return rotation_; }  // Euler angles in degrees
+  // Where the object is in the world, and how it is turned: its own place and turn within those of
+  // the objects above it (a scene's root holds none).
+  Vec3 worldPosition() const;
+  Quat worldRotation() const;
   void setPosition(Vec3 position);
   void setRotation(Vec3 rotation);
 

@@ -53,7 +53,6 @@ using engine::SceneObject;
 using nlohmann::json;
 
 constexpr double kTolerance = 1e-4;
-constexpr double kFramesPerSecond = 60.0;
 
 // A text of the script or the game as a message quotes it: in JSON quotes, cut short when long.
 std::string quoted(const std::string& text) {
@@ -592,6 +591,14 @@ void addMenuExpectations(CommandTable& table) {
 }
 
 }  // namespace
+
+long long readFrames(ArgReader& args, std::string_view what) {
+  const double seconds = args.number(what);
+  if (!(seconds >= 0) || seconds > kMaxWaitSeconds) {
+    args.fail(fmt::format("{} are 0 to {} (an hour), found {}", what, kMaxWaitSeconds, seconds));
+  }
+  return std::llround(seconds * kFramesPerSecond);
+}
 
 void addBuiltinCommands(CommandTable& table) {
   addTiming(table);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <string_view>
+
 namespace script {
 
+class ArgReader;
 class CommandTable;
 
 // The most one `frames` or `wait` line may run: an hour of game time. The longest play script of the
@@ -9,6 +12,11 @@ class CommandTable;
 // number of frames no counter holds). Longer waits are written as several lines.
 inline constexpr long long kMaxFramesPerLine = 60LL * 60 * 60;
 inline constexpr double kMaxWaitSeconds = 60.0 * 60;
+inline constexpr double kFramesPerSecond = 60.0;
+
+// Reads a number of seconds, 0 to an hour (`what` names it in the message otherwise), as the
+// headless frames it takes.
+long long readFrames(ArgReader& args, std::string_view what);
 
 // The commands every play script has: frames and waits, calls and taps, reports from the platform,
 // the settings of the run, `restart`, and the expectations. docs/play-scripts.md describes each one.

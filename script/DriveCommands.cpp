@@ -21,17 +21,8 @@ namespace {
 using engine::SceneObject;
 using engine::Vec3;
 
-constexpr double kFramesPerSecond = 60.0;
 constexpr double kDefaultDriveLimit = 180.0;
 constexpr double kMaxCruise = 40.0;
-
-long long framesOf(ArgReader& args, std::string_view what) {
-  const double seconds = args.number(what);
-  if (seconds < 0 || seconds > kMaxWaitSeconds) {
-    args.fail(fmt::format("{} are 0 to {} (an hour), found {}", what, kMaxWaitSeconds, seconds));
-  }
-  return std::llround(seconds * kFramesPerSecond);
-}
 
 // Where an object is in the world and which way it faces (+z of its own).
 struct Placement {
@@ -40,14 +31,7 @@ struct Placement {
 };
 
 Placement placementOf(const SceneObject& object) {
-  engine::Quat rotation = engine::Quat::fromEuler(object.rotation());
-  Vec3 position = object.position();
-  for (const SceneObject* p = object.parent(); p && p->parent(); p = p->parent()) {
-    const engine::Quat q = engine::Quat::fromEuler(p->rotation());
-    position = p->position() + q.rotate(position);
-    rotation = q * rotation;
-  }
-  return {position, rotation.rotate(Vec3{0, 0, 1})};
+  return {object.worldPosition(), object.worldRotation().rotate(Vec3{0, 0, 1})};
 }
 
 void collectBuses(SceneObject& object, std::vector<SceneObject*>& out) {
@@ -102,7 +86,7 @@ void addHold(CommandTable& table) {
              .usage = "hold gas|brake|left|right|wheel NUMBER|key NAME ... for SECONDS",
              .compile = [](ArgReader& args) -> Step {
                const Held held = readHeld(args);
-               const long long frames = framesOf(args, "the seconds held");
+               const long long frames = readFrames(args, "the seconds held");
                args.end();
                return [held, frames](ScriptContext& ctx) {
                  engine::Input& input = ctx.engine().input();
@@ -129,7 +113,7 @@ void addDriveTo(CommandTable& table) {
                      args.fail(fmt::format("the cruising speed is above 0 and at most {} m/s, found {}",
                                            kMaxCruise, cruise));
                  } else {
-                   limit = framesOf(args, "the seconds allowed");
+                   limit = readFrames(args, "the seconds allowed");
                  }
                }
                return [marker, cruise, limit](ScriptContext& ctx) {

@@ -23,31 +23,14 @@ namespace {
 using engine::SceneObject;
 using engine::Vec3;
 
-constexpr double kFramesPerSecond = 60.0;
 constexpr double kDefaultWalkLimit = 30.0;
 // Near enough to an object's place to have walked to it, on the ground (height does not count).
 constexpr float kArrived = 0.25f;
-
-double seconds(ArgReader& args, const char* what) {
-  const double s = args.number(what);
-  if (!(s >= 0) || s > kMaxWaitSeconds) {
-    args.fail(fmt::format("{} is 0 to {} (an hour), found {}", what, kMaxWaitSeconds, s));
-  }
-  return s;
-}
 
 float stickValue(ArgReader& args, const char* what) {
   const double v = args.number(what);
   if (!(v >= -1 && v <= 1)) args.fail(fmt::format("{} is -1 to 1, found {}", what, v));
   return static_cast<float>(v);
-}
-
-Vec3 worldPosition(const SceneObject& object) {
-  Vec3 at = object.position();
-  for (const SceneObject* p = object.parent(); p && p->parent(); p = p->parent()) {
-    at = p->position() + engine::Quat::fromEuler(p->rotation()).rotate(at);
-  }
-  return at;
 }
 
 void collectWalkers(SceneObject& root, std::vector<SceneObject*>& out) {
@@ -82,7 +65,7 @@ void addWalkCommands(CommandTable& table) {
                const float x = stickValue(args, "X (the stick to the right)");
                const float y = stickValue(args, "Y (the stick forward)");
                args.word("for");
-               const auto frames = std::llround(seconds(args, "the seconds of real time") * kFramesPerSecond);
+               const long long frames = readFrames(args, "the seconds of real time");
                return [x, y, frames](ScriptContext& ctx) {
                  engine::Joystick& stick = ctx.engine().input().joystick();
                  stick = {x, y};
@@ -93,12 +76,12 @@ void addWalkCommands(CommandTable& table) {
   table.add(
       {.phrase = "walk to", .usage = "walk to REF [within SECONDS]", .compile = [](ArgReader& args) -> Step {
          const ObjectRef ref = args.ref();
-         double limit = kDefaultWalkLimit;
+         long long most = std::llround(kDefaultWalkLimit * kFramesPerSecond);
          if (!args.atEnd()) {
            args.word("within");
-           limit = seconds(args, "the seconds it may take");
+           most = readFrames(args, "the seconds it may take");
          }
-         const auto most = std::llround(limit * kFramesPerSecond);
+         const double limit = static_cast<double>(most) / kFramesPerSecond;
          return [ref, limit, most](ScriptContext& ctx) {
            SceneObject& walker = walkerOf(ctx);
            engine::Joystick& stick = ctx.engine().input().joystick();
@@ -111,8 +94,8 @@ void addWalkCommands(CommandTable& table) {
                ctx.fail("the on-foot character \"" + walker.path() + "\" walking to " + ref.written,
                         "it was deactivated on the way");
              }
-             const Vec3 from = worldPosition(walker);
-             const Vec3 to = worldPosition(target);
+             const Vec3 from = walker.worldPosition();
+             const Vec3 to = target.worldPosition();
              const Vec3 d{to.x - from.x, 0, to.z - from.z};
              const float distance = std::sqrt(d.x * d.x + d.z * d.z);
              if (distance <= kArrived) break;
