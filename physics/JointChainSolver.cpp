@@ -86,6 +86,7 @@ bool JointChainSolver::orderRows() {
       Row row;
       row.pool = r;
       const int i = static_cast<int>(rows_.size());
+      row.reach = i;
       const int ids[2] = {c.m_solverBodyIdA, c.m_solverBodyIdB};
       const btVector3* linear[2] = {&c.m_contactNormal1, &c.m_contactNormal2};
       const btVector3* angular[2] = {&c.m_relpos1CrossNormal, &c.m_relpos2CrossNormal};
@@ -101,6 +102,7 @@ bool JointChainSolver::orderRows() {
         int& first = firstRow_[static_cast<std::size_t>(ids[side])];
         if (first < 0) first = i;
         width_ = std::max(width_, i - first);
+        row.reach = std::min(row.reach, first);
       }
       rows_.push_back(row);
     }
@@ -125,7 +127,7 @@ void JointChainSolver::solveJointsAtOnce() {
   };
   for (int i = 0; i < n; ++i) {
     const Row& ri = rows_[static_cast<std::size_t>(i)];
-    for (int j = std::max(0, i - width); j <= i; ++j) {
+    for (int j = ri.reach; j <= i; ++j) {
       const Row& rj = rows_[static_cast<std::size_t>(j)];
       btScalar sum = 0;
       for (int p = 0; p < 2; ++p) {
@@ -149,11 +151,14 @@ void JointChainSolver::solveJointsAtOnce() {
   }
 
   // A = L D L^T within the band. A row that asks nothing of a moving body (no pivot) gets no impulse.
+  // Within the band, a row's entries before the first row sharing a body with it stay zero (L keeps
+  // the profile of A), so each row starts there.
+  const auto reach = [&](int i) { return rows_[static_cast<std::size_t>(i)].reach; };
   for (int i = 0; i < n; ++i) {
-    const int from = std::max(0, i - width);
+    const int from = reach(i);
     for (int j = from; j <= i; ++j) {
       double sum = at(i, j);
-      for (int k = std::max(from, j - width); k < j; ++k)
+      for (int k = std::max(from, reach(j)); k < j; ++k)
         sum -= at(i, k) * at(j, k) * diagonal_[static_cast<std::size_t>(k)];
       if (j < i) {
         at(i, j) = sum / diagonal_[static_cast<std::size_t>(j)];
@@ -165,13 +170,15 @@ void JointChainSolver::solveJointsAtOnce() {
   std::vector<double>& x = impulse_;
   for (int i = 0; i < n; ++i) {
     double v = x[static_cast<std::size_t>(i)];
-    for (int k = std::max(0, i - width); k < i; ++k) v -= at(i, k) * x[static_cast<std::size_t>(k)];
+    for (int k = reach(i); k < i; ++k) v -= at(i, k) * x[static_cast<std::size_t>(k)];
     x[static_cast<std::size_t>(i)] = v;
   }
   for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] /= diagonal_[static_cast<std::size_t>(i)];
   for (int i = n - 1; i >= 0; --i) {
     double v = x[static_cast<std::size_t>(i)];
-    for (int k = i + 1; k <= std::min(n - 1, i + width); ++k) v -= at(k, i) * x[static_cast<std::size_t>(k)];
+    for (int k = i + 1; k <= std::min(n - 1, i + width); ++k) {
+      if (reach(k) <= i) v -= at(k, i) * x[static_cast<std::size_t>(k)];
+    }
     x[static_cast<std::size_t>(i)] = v;
   }
 

@@ -41,6 +41,7 @@ class JointChainSolver final : public btSequentialImpulseConstraintSolver {
   // body (-1: none), the row's Jacobian there and the velocity change of a unit impulse.
   struct Row {
     int pool = 0;
+    int reach = 0;  // the first row, in the order solved, that acts on a body of this one
     int body[2] = {-1, -1};
     btVector3 linear[2];
     btVector3 angular[2];
