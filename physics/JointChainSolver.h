@@ -12,13 +12,13 @@ namespace physics {
 // weight of a bus in the middle of a bridge) reaches the chain's far ends one joint per pass: a
 // bridge of thirty planks stretched by metres under a bus until a couple of hundred passes a step
 // held it. Here the joints' rows are first solved together, exactly: joints that share a body
-// couple, and laid along a chain (each joint shares its bodies with the joints made just before and
-// after it) their system is banded, which an LDLᵀ factorisation solves in time linear in the number of
-// joints. The passes that follow start from that solution, so a few of them settle the contacts
-// around it.
+// couple, and taken in the order of a walk along a chain (each joint sharing its bodies only with
+// its neighbours) their system is banded, which an LDLᵀ factorisation solves in time linear in the
+// number of joints. The passes that follow start from that solution, so a few of them settle the
+// contacts around it.
 //
-// Joints whose rows couple too far apart in the order they were made (no chain), or with a limit or
-// a motor (a row that is bounded), are left to the passes alone.
+// Joints whose rows still couple too far apart in that order (no chain), or with a limit or a motor
+// (a row that is bounded), are left to the passes alone.
 class JointChainSolver final : public btSequentialImpulseConstraintSolver {
  public:
   // The widest band solved at once, in rows: a chain of hinges (five rows each) needs 9.
