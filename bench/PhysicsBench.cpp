@@ -1,14 +1,15 @@
 // One physics step of the heaviest route level: the level with the longest bridge (30 hinged
 // segments) active, the bus on its wheels on the bridge, every marker, zone and the boarding zone
 // present as volumes. Two cases: the bus standing on the middle of the bridge, and the bus driving
-// across it flat out. Bodies at rest may sleep, which would make a step cheap; the counter `awake`
-// tells how many did not (this bridge's end planks keep working against their bank hinges, so it
-// stays awake under the standing bus too). The other counters tell how far the bridge sags, that it
-// stays together and how fast the bus goes.
+// across it flat out. Bodies at rest sleep, which makes a step cheap: the standing case wakes every
+// body before each step, so that it measures the bridge and the bus at work (the counter `awake`
+// tells how many were, 31: the bus and the 30 planks). The other counters tell how far the bridge
+// sags, that it stays together and how fast the bus goes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -78,6 +79,20 @@ class RouteWorld {
     for (const auto& segment : bridge_->children()) lowest = std::min(lowest, segment->position().y);
     return -(lowest + bridge_->position().y);
   }
+  // The widest gap between the ends of two planks next to each other: how far the joints give.
+  float widestGap() const {
+    float widest = 0;
+    const auto& segments = bridge_->children();
+    const auto end = [](const engine::SceneObject& plank, float sign) {
+      return plank.position() + engine::Quat::fromEuler(plank.rotation()).rotate({0, 0, sign * 1.0f});
+    };
+    for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
+      if (!segments[i]->body || !segments[i + 1]->body) continue;
+      const engine::Vec3 gap = end(*segments[i], 1) - end(*segments[i + 1], -1);
+      widest = std::max(widest, std::sqrt(gap.x * gap.x + gap.y * gap.y + gap.z * gap.z));
+    }
+    return widest;
+  }
   // Where the bridge ends, along the road.
   float bridgeEnd() const { return bridge_->position().z + reach(); }
   // The farthest segment along the bridge: where the last one was laid when the bridge holds together.
@@ -105,11 +120,15 @@ void countWorld(benchmark::State& state, RouteWorld& world) {
   state.counters["awake"] = static_cast<double>(world.physics().awakeCount());
   state.counters["sag_m"] = world.sag();
   state.counters["reach_m"] = world.reach();
+  state.counters["gap_m"] = world.widestGap();
 }
 
 void BM_PhysicsStepRouteLevel(benchmark::State& state) {
   RouteWorld world;
-  for (auto _ : state) world.physics().step();
+  for (auto _ : state) {
+    world.physics().wakeAll();
+    world.physics().step();
+  }
   countWorld(state, world);
   state.counters["speed_mps"] = world.bus().vehicle->speed;
 }

@@ -9,6 +9,7 @@
 #include "engine/SceneObject.h"
 #include "physics/BusVehicle.h"
 #include "physics/CharacterController.h"
+#include "physics/JointChainSolver.h"
 
 namespace physics {
 
@@ -21,8 +22,9 @@ using engine::Vec3;
 
 // How far below its surface a plane or a road reaches.
 constexpr float kGroundDepth = 1.0f;
-// Solver iterations of a joint: a chain of light planks under a heavy bus stretches at the default.
-constexpr int kJointIterations = 200;
+// Solver passes of a joint after the joints have been solved at once (physics/JointChainSolver):
+// enough to settle the contacts around them.
+constexpr int kJointIterations = 10;
 constexpr btScalar kJointErp = 0.8f;
 
 struct Pose {
@@ -131,7 +133,7 @@ struct PhysicsWorld::Bullet {
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  JointChainSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 };
 
@@ -207,6 +209,12 @@ const CharacterController* PhysicsWorld::characterOf(const SceneObject& object) 
     if (&c->object() == &object) return c.get();
   }
   return nullptr;
+}
+
+void PhysicsWorld::wakeAll() {
+  for (auto& body : bodies_) {
+    if (body->object && body->dynamic && !body->frozen) body->rigid->activate(true);
+  }
 }
 
 std::size_t PhysicsWorld::awakeCount() const {

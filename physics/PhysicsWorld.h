@@ -40,8 +40,9 @@ class BusVehicle;
 // A joint of a body's data holds it to the other object's body while both are in the world (a
 // hinge when it has an axis, else a point the two turn about), made when the later of the two comes
 // in, gone when either leaves; the two do not collide with each other. Between two statics there is
-// none to make. Joints are solved with many more iterations than contacts, so that a chain of planks
-// under a bus gives by centimetres, not metres.
+// none to make. The joints of a chain (a bridge's planks) are solved together, exactly, before the
+// solver's passes (physics/JointChainSolver), so that a chain of planks under a bus gives by
+// centimetres at its joints, not metres.
 //
 // An object with walker data is no rigid body: a CharacterController walks it, after the bodies have
 // moved in each step, from the engine's input; volumes hear it like a body.
@@ -78,6 +79,9 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   const CharacterController* characterOf(const engine::SceneObject& object) const;
   // Dynamic bodies that are not asleep.
   std::size_t awakeCount() const;
+  // Wakes every dynamic body that is not frozen, as a body striking them would (for benchmarks, which
+  // measure a step of bodies that move).
+  void wakeAll();
   // The bus of an object with a car controller and a body in the world, else null.
   const BusVehicle* vehicleOf(const engine::SceneObject& object) const;
   // The body's angular velocity (radians per second), zero for an object with no body in the world.

@@ -78,10 +78,11 @@ class PhysicsBridgeTest : public ::testing::Test {
 // middle plank between 2 s and 4 s after the drop (the range of its height), by the planks' drag:
 //
 //   drag         0       0.05    49      60
-//   sag (m)      0.19    0.19    0.17    0.14
-//   swing (m)    0.031   0.030   0.0009  0.0002
+//   sag (m)      0.061   0.061   0.054   0.053
+//   swing (m)    0.031   0.036   0.0027  0.0027
 //
-// so the drags the bridge components set (49 before the bus crosses, 60 after) all but stop it.
+// so the drags the bridge components set (49 before the bus crosses, 60 after) all but stop it. (Its
+// joints hold within millimetres: the sag is what the chain's slack lets it hang.)
 TEST_F(PhysicsBridgeTest, AHeavyBoxSagsTheBridgeAndTheComponentsDragsDampItsSwing) {
   const std::string middle = "Levels/Level1/Bridge/Segment5";
   struct Row {
@@ -120,7 +121,7 @@ Vec3 plankEnd(const SceneObject& plank, float sign) {
 }
 
 // A bus of 8000 kg let go on the middle of either city bridge (10 and 30 planks): the bridge holds it
-// above the water (its floor ends some 0.5 m and 1.3 m below the banks), and its planks stay end to
+// above the water (its floor ends some 0.3 m and 0.9 m below the banks), and its planks stay end to
 // end and fast to the banks.
 TEST_F(PhysicsBridgeTest, TheRouteBridgesHoldABus) {
   struct Case {

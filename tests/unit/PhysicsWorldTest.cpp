@@ -271,7 +271,10 @@ TEST_F(PhysicsWorldTest, AJointedBridgeSagsButHoldsAndDragDampsItsSwing) {
     EXPECT_NEAR(object("Segment11").position().z, 23.0f, 0.1f);
   }
   EXPECT_GT(swing[0], 0.0f);
-  EXPECT_LT(swing[1], swing[0] / 4) << swing[0] << " " << swing[1];
+  // With no slack the chain does not swing but bounces against its joints, which hold exactly (they
+  // are solved together, not pass by pass): drag slows that bounce less than a swing, to some 60 % of
+  // the travel at 10 against 1 where a chain whose joints gave was slowed to under a quarter.
+  EXPECT_LT(swing[1], swing[0] * 0.75f) << swing[0] << " " << swing[1];
 }
 
 // A plank whose bank leaves the world falls; one whose joint stays holds.
