@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "physics/PhysicsWorld.h"
-#include "tests/unit/EngineProbe.h"
+#include "tests/unit/PhysicsFixture.h"
 
 namespace engine::testing {
 namespace {
@@ -55,24 +55,7 @@ json boxAt(const std::string& name, Vec3 at, Vec3 size, float mass) {
           {"body", {{"shape", "box"}, {"size", {size.x, size.y, size.z}}, {"mass", mass}}}};
 }
 
-class PhysicsBridgeTest : public ::testing::Test {
- protected:
-  void load(const std::string& scene) {
-    if (physics) physics->detach();
-    physics.reset();
-    world = std::make_unique<ProbeWorld>(std::vector<SceneFile>{{"Level", scene}});
-    physics = std::make_unique<physics::PhysicsWorld>(world->engine());
-    physics->attach();
-    world->boot();
-  }
-  void TearDown() override {
-    if (physics) physics->detach();
-  }
-  SceneObject& object(const std::string& path) { return world->object(path); }
-
-  std::unique_ptr<ProbeWorld> world;
-  std::unique_ptr<physics::PhysicsWorld> physics;
-};
+using PhysicsBridgeTest = PhysicsFixture;
 
 // A 2000 kg box dropped on the middle of the ten-plank bridge pushes it down; the swing of the
 // middle plank between 2 s and 4 s after the drop (the range of its height), by the planks' drag:
@@ -91,7 +74,7 @@ TEST_F(PhysicsBridgeTest, AHeavyBoxSagsTheBridgeAndTheComponentsDragsDampItsSwin
   std::vector<Row> rows;
   for (const float drag : {0.0f, 0.05f, 49.0f, 60.0f}) {
     SCOPED_TRACE(drag);
-    load(bridgeScene(1, {boxAt("Load", {0, 1.0f, 410}, {2, 1, 2}, 2000)}, drag));
+    loadScene(bridgeScene(1, {boxAt("Load", {0, 1.0f, 410}, {2, 1, 2}, 2000)}, drag));
     const float start = object(middle).position().y;
     float lowest = start, high = -100, low = 100;
     for (int step = 0; step < 240; ++step) {
@@ -131,7 +114,7 @@ TEST_F(PhysicsBridgeTest, TheRouteBridgesHoldABus) {
   };
   for (const Case c : {Case{1, 10, 410}, Case{2, 30, 450}}) {
     SCOPED_TRACE(c.level);
-    load(bridgeScene(c.level, {boxAt("Bus", {0, 1.7f, c.middle}, {2.5f, 3.2f, 11}, 8000)}, 0));
+    loadScene(bridgeScene(c.level, {boxAt("Bus", {0, 1.7f, c.middle}, {2.5f, 3.2f, 11}, 8000)}, 0));
     const std::string bridge = "Levels/Level" + std::to_string(c.level) + "/Bridge/Segment";
     const Vec3 nearBank = plankEnd(object(bridge + "0"), -1);
     const Vec3 farBank = plankEnd(object(bridge + std::to_string(c.planks - 1)), 1);

@@ -12,7 +12,7 @@
 
 #include "physics/BusVehicle.h"
 #include "physics/PhysicsWorld.h"
-#include "tests/unit/EngineProbe.h"
+#include "tests/unit/PhysicsFixture.h"
 
 namespace engine::testing {
 namespace {
@@ -33,19 +33,8 @@ std::string bus(const std::string& drive = "", const std::string& more = "") {
          (drive.empty() ? "" : ", " + drive) + "}" + (more.empty() ? "" : ", " + more) + "}";
 }
 
-class PhysicsBusTest : public ::testing::Test {
+class PhysicsBusTest : public PhysicsFixture {
  protected:
-  void load(const std::vector<std::string>& objects) {
-    if (physics) physics->detach();
-    physics.reset();
-    world = std::make_unique<ProbeWorld>(std::vector<SceneFile>{{"Level", sceneOf(objects)}});
-    physics = std::make_unique<physics::PhysicsWorld>(world->engine());
-    physics->attach();
-    world->boot();
-  }
-  void TearDown() override {
-    if (physics) physics->detach();
-  }
   SceneObject& theBus() { return world->object("Bus"); }
   VehicleController& controller() { return *theBus().vehicle; }
   DrivingControls& controls() { return world->engine().input().driving(); }
@@ -57,9 +46,6 @@ class PhysicsBusTest : public ::testing::Test {
     const Vec3 d = theBus().position() - from;
     return std::sqrt(d.x * d.x + d.z * d.z);
   }
-
-  std::unique_ptr<ProbeWorld> world;
-  std::unique_ptr<physics::PhysicsWorld> physics;
 };
 
 TEST_F(PhysicsBusTest, ABusRestsOnItsWheelsWhereTheSceneStandsIt) {

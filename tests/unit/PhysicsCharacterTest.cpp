@@ -12,12 +12,10 @@
 #include "engine/Input.h"
 #include "physics/CharacterController.h"
 #include "physics/PhysicsWorld.h"
-#include "tests/unit/EngineProbe.h"
+#include "tests/unit/PhysicsFixture.h"
 
 namespace engine::testing {
 namespace {
-
-using Lines = std::vector<std::string>;
 
 const std::string kGround =
     R"({"name": "Ground", "body": {"shape": "plane", "size": [100, 0, 100], "mass": 0}})";
@@ -35,29 +33,9 @@ std::string walker(float x, float z, float y = 0.9f, float viewYaw = 0, const st
          std::to_string(viewYaw) + "0, 0]}";
 }
 
-class PhysicsCharacterTest : public ::testing::Test {
+class PhysicsCharacterTest : public PhysicsFixture {
  protected:
-  void load(const std::vector<std::string>& objects) {
-    if (physics) physics->detach();
-    physics.reset();
-    world = std::make_unique<ProbeWorld>(std::vector<SceneFile>{{"Level", sceneOf(objects)}});
-    physics = std::make_unique<physics::PhysicsWorld>(world->engine());
-    physics->attach();
-    world->boot();
-  }
-  void TearDown() override {
-    if (physics) physics->detach();
-  }
-  SceneObject& object(const std::string& path) { return world->object(path); }
   Input& input() { return world->engine().input(); }
-  Lines take(const std::string& who) {
-    Lines out = world->journal().of(who);
-    std::erase_if(out, [](const std::string& s) { return s.rfind("trigger-", 0) != 0; });
-    return out;
-  }
-
-  std::unique_ptr<ProbeWorld> world;
-  std::unique_ptr<physics::PhysicsWorld> physics;
 };
 
 // One second of a held stick or key: 2 m the way it points, the view's turn taken into account, and

@@ -8,12 +8,10 @@
 #include <vector>
 
 #include "physics/PhysicsWorld.h"
-#include "tests/unit/EngineProbe.h"
+#include "tests/unit/PhysicsFixture.h"
 
 namespace engine::testing {
 namespace {
-
-using Lines = std::vector<std::string>;
 
 std::string body(const std::string& name, Vec3 at, const std::string& bodyKeys,
                  const std::string& more = "") {
@@ -31,27 +29,7 @@ const std::string kGround =
     body("Ground", {0, 0, 0}, R"("shape": "plane", "size": [100, 0, 100], "mass": 0)");
 
 // A probe world on one scene, with the physics world listening from before the scene loads.
-class PhysicsWorldTest : public ::testing::Test {
- protected:
-  void load(const std::vector<std::string>& objects) {
-    world = std::make_unique<ProbeWorld>(std::vector<SceneFile>{{"Level", sceneOf(objects)}});
-    physics = std::make_unique<physics::PhysicsWorld>(world->engine());
-    physics->attach();
-    world->boot();
-  }
-  void TearDown() override {
-    if (physics) physics->detach();
-  }
-  SceneObject& object(const std::string& path) { return world->object(path); }
-  Lines take(const std::string& who) {
-    Lines out = world->journal().of(who);
-    std::erase_if(out, [](const std::string& s) { return s.rfind("trigger-", 0) != 0; });
-    return out;
-  }
-
-  std::unique_ptr<ProbeWorld> world;
-  std::unique_ptr<physics::PhysicsWorld> physics;
-};
+using PhysicsWorldTest = PhysicsFixture;
 
 TEST_F(PhysicsWorldTest, AUnitBoxFallsTheSameFixedStepsEveryRun) {
   load({body("Box", {0, 10, 0}, kUnitBox)});
