@@ -33,13 +33,7 @@ struct Pose {
 };
 
 Pose worldPose(const SceneObject& object) {
-  Pose pose{object.position(), Quat::fromEuler(object.rotation())};
-  for (const SceneObject* p = object.parent(); p && p->parent(); p = p->parent()) {
-    const Quat q = Quat::fromEuler(p->rotation());
-    pose.position = p->position() + q.rotate(pose.position);
-    pose.rotation = q * pose.rotation;
-  }
-  return pose;
+  return {object.worldPosition(), object.worldRotation()};
 }
 
 // The world pose of objects under the same parent, one after the other (a bridge's segments, a
