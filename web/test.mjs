@@ -199,29 +199,72 @@ async function play(url) {
     const onFoot = await shoot(page, 'level-on-foot.png');
     check(colours(onFoot) > 200, `the level is a picture (${colours(onFoot)} colours)`);
 
-    // The driver walks to the bus with the joystick held up (forward) until the door button shows.
+    // The driver walks to the bus's door with the joystick, as a player steers by what the screen
+    // shows: a short push right and one forward tell which way the stick walks him, then he is steered
+    // toward the boarding zone until the door button shows.
     const client = await page.createCDPSession();
     const stick = await waitForUi(page, 'joystick');
+    const where = async (path) => {
+      const text = await page.evaluate((n) => Module.ccall('busgame_web_find', 'string', ['string'], [n]), `at:${path}`);
+      const [x, , z] = text.split(' ').map(Number);
+      return { x, z };
+    };
+    const push = async (sx, sy) => {
+      const r = stick.w / 2 * 0.9;
+      await client.send('Input.dispatchTouchEvent', { type: 'touchMove',
+        touchPoints: [{ x: stick.cx + sx * r, y: stick.cy - sy * r, id: 1 }] });
+    };
+    let door = null;
     if (stick) {
-      const up = { cx: stick.cx, cy: stick.y + stick.h * 0.05 };
       await fingers(client, [{ cx: stick.cx, cy: stick.cy }]);
-      await client.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: up.cx, y: up.cy, id: 1 }] });
-      const door = await waitForUi(page, 'Canvas/HUD/Door', 30000);
+      const probe = async (sx, sy) => {
+        const before = await where('ThirdPerson');
+        await push(sx, sy);
+        await sleep(500);
+        await push(0, 0);
+        await sleep(300);
+        const after = await where('ThirdPerson');
+        return { x: after.x - before.x, z: after.z - before.z };
+      };
+      const right = await probe(1, 0), ahead = await probe(0, 1);
+      const det = right.x * ahead.z - ahead.x * right.z;
+      for (let step = 0; step < 150 && !door && Math.abs(det) > 1e-4; step++) {
+        const me = await where('ThirdPerson'), goal = await where('Bus/BoardingZone');
+        const dx = goal.x - me.x, dz = goal.z - me.z;
+        // The stick (sx, sy) that walks him along (dx, dz).
+        let sx = (dx * ahead.z - ahead.x * dz) / det, sy = (right.x * dz - dx * right.z) / det;
+        const l = Math.hypot(sx, sy) || 1;
+        sx /= l;
+        sy /= l;
+        await push(sx, sy);
+        await sleep(100);
+        door = await find(page, 'Canvas/HUD/Door');
+      }
+      await push(0, 0);
       await fingers(client, []);
-      if (door) await tap(page, 'Canvas/HUD/Door');
+      await shoot(page, 'level-walked.png');
+    }
+    if (check(door !== null, 'the driver walks to the bus by the joystick, and the door button shows')) {
+      await tap(page, 'Canvas/HUD/Door');
     }
     const gas = await waitForUi(page, 'gas', 15000);
     const left = await find(page, 'left');
     if (gas && left) {
       const standing = await shoot(page, 'level-aboard.png');
+      const from = await where('Bus');
       await fingers(client, [gas]);
       await fingers(client, [gas, left]);
       await sleep(3000);
       const driving = await shoot(page, 'level-driving.png');
+      const to = await where('Bus');
       await fingers(client, []);
-      check(share(driving, gas, (r, g, b) => r + g + b > 60) > 0.2, 'the gas pedal is drawn');
+      // A held control is drawn lit (blue); both fingers are on theirs at once.
+      const lit = (r, g, b) => b > 200 && b > r + 80;
+      check(share(standing, left, lit) < 0.1 && share(driving, left, lit) > 0.3, 'the left arrow lights while its finger holds it');
+      const metres = Math.hypot(to.x - from.x, to.z - from.z);
+      check(metres > 2, `the bus drives off with gas and steering held together (${metres.toFixed(1)} m in 3 s)`);
       const moved = difference(standing, driving);
-      check(moved > 8, `the world moves past the bus driven with gas and steering held together (difference ${moved.toFixed(1)})`);
+      check(moved > 8, `the world moves past the bus (picture difference ${moved.toFixed(1)})`);
     } else {
       check(false, 'the driving controls show once aboard');
     }
@@ -245,10 +288,11 @@ async function play(url) {
     check(/another tab/.test(said || ''), `the second tab says so ("${said}")`);
     check((await second.evaluate(() => busgameStats.frames)) === 0, 'the second tab runs no frame');
     await shoot(second, 'second-tab.png');
+    await second.close();
+    await page.bringToFront();
     const framesBefore = (await stats(page)).frames;
     await sleep(1000);
     check((await stats(page)).frames > framesBefore, 'the first tab plays on');
-    await second.close();
   } finally {
     writeFileSync(join(shots, 'console.log'), log.join('\n') + '\n');
     await browser.close();

@@ -91,8 +91,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int busgame_web_read_progress(const char* key) {
 
 // Where an active UI element (by its path, "Canvas/ProfilePanel/Start"), a driving control ("gas",
 // "brake", "left", "right", "wheel", "joystick") or a full-screen ad's close control ("ad-close") is on
-// the canvas this frame, as "x y width height" in
-// the canvas's pixels; "" when it is not there. The tests touch what a player would see there.
+// the canvas this frame, as "x y width height" in the canvas's pixels; "" when it is not there. The
+// tests touch what a player would see there.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* busgame_web_find(const char* name) {
   static std::string found;
   found.clear();
@@ -108,6 +108,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* busgame_web_find(const char* name) {
       {"left", window::Control::Left},   {"right", window::Control::Right},
       {"wheel", window::Control::Wheel}, {"joystick", window::Control::Joystick},
   };
+  // "at:PATH": where that object is in the world, "x y z" in metres (its parents' places and turns
+  // taken in), so a test can walk the driver to the bus.
+  if (std::string_view(name).starts_with("at:")) {
+    engine::SceneObject* object = engine.scenes().findObject(std::string_view(name).substr(3));
+    if (!object) return found.c_str();
+    engine::Vec3 p = object->position();
+    for (const engine::SceneObject* up = object->parent(); up; up = up->parent()) {
+      const engine::Vec3 turned = engine::Quat::fromEuler(up->rotation()).rotate(p);
+      p = {turned.x + up->position().x, turned.y + up->position().y, turned.z + up->position().z};
+    }
+    found = std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z);
+    return found.c_str();
+  }
   if (std::string_view(name) == "ad-close") {
     const engine::AdSurface* ad = engine.adOverlay().fullScreen();
     if (ad && ad->closable) found = text(window::AdOverlayRenderer::closeControl(layout));
