@@ -263,6 +263,8 @@ async function play(url) {
       check(share(standing, left, lit) < 0.1 && share(driving, left, lit) > 0.3, 'the left arrow lights while its finger holds it');
       const metres = Math.hypot(to.x - from.x, to.z - from.z);
       check(metres > 2, `the bus drives off with gas and steering held together (${metres.toFixed(1)} m in 3 s)`);
+      const driven = (await stats(page)).intervals.slice(-120);
+      console.log(`  (the level's frame interval while driving, median of ${driven.length}: ${median(driven).toFixed(1)} ms)`);
       const moved = difference(standing, driving);
       check(moved > 8, `the world moves past the bus (picture difference ${moved.toFixed(1)})`);
     } else {
