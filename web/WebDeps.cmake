@@ -9,8 +9,8 @@ foreach(lib libz.a libbullet.a)
   endif()
 endforeach()
 
-# The SDK's workers are real threads in the page too (see web/README.md): every object is built for
-# shared memory, and C++ exceptions are caught as on the desktop.
+# The SDK's workers are real threads in the page too (README.md, "In a phone's browser"): every
+# object is built for shared memory, and C++ exceptions are caught as on the desktop.
 add_compile_options(-pthread -fexceptions)
 add_link_options(-pthread -fexceptions)
 

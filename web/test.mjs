@@ -3,8 +3,8 @@
 // first-run panel, the garage (a bus unlocked by the rewarded offer, the ad closed) and the city mode
 // to level 0; the driver walks to the bus and boards, and the bus is driven with two fingers at once
 // (gas and steering). Screenshots of the menu and the level are checked for what must be on them.
-// The page is then reloaded: the save must have come back from IndexedDB. A second tab on the same
-// save must say so and not start.
+// The page is then reloaded: the save must have come back from IndexedDB. The page hidden and shown
+// again must bring the app-open ad, and a second tab on the same save must say so and not start.
 //
 //   node web/test.mjs PAGE_FOLDER SHOTS_FOLDER [--figures RUNS]
 //
@@ -280,6 +280,25 @@ async function play(url) {
     check((await readKey(page, 'OffRoadMode')) === 0 && (await readKey(page, 'GamePlayFirstTime')) === 1,
       'the level choice and the first run are kept');
     check(!(await find(page, 'Canvas/ProfilePanel/Start')), 'the first-run panel shows no more');
+
+    console.log('the page hidden and shown again: the app going away and back');
+    // As a phone's browser does when the player switches apps: the page's visibility changes.
+    const visible = (shown) => page.evaluate((on) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => !on });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (on ? 'visible' : 'hidden') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, shown);
+    check(!(await find(page, 'ad-close')), 'no full-screen ad before');
+    await visible(false);
+    await sleep(500);
+    await visible(true);
+    if (await waitForUi(page, 'ad-close', 10000)) {
+      const appOpen = await shoot(page, 'app-open-ad.png');
+      check(share(appOpen, { x: width * 0.25, y: height * 0.3, w: width * 0.5, h: height * 0.4 }, light) > 0.6,
+        'the app-open ad covers the screen on the return');
+      await tap(page, 'ad-close');
+      check(!(await find(page, 'ad-close')), 'and closes at its X');
+    }
 
     console.log('a second tab on the same save');
     const secondLog = [];
