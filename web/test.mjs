@@ -321,12 +321,19 @@ async function play(url) {
 }
 
 async function figures(url, runs) {
-  const loads = [], menus = [], intervals = [], works = [];
+  const loads = [], menus = [], intervals = [], works = [], downloads = [];
   for (let i = 0; i < runs; i++) {
     const browser = await launch();
     try {
-      const log = [];
-      const page = await openPage(await browser.createBrowserContext(), url, log);
+      const context = await browser.createBrowserContext();
+      // What came over the wire for the page, as the browser counts it (compressed).
+      const page = await context.newPage();
+      const client = await page.createCDPSession();
+      await client.send('Network.enable');
+      let bytes = 0;
+      client.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
+      await page.setViewport({ width, height, hasTouch: true, isMobile: true, isLandscape: true, deviceScaleFactor: 1 });
+      await page.goto(url);
       await page.waitForFunction(() => busgameStats.firstMenuFrame !== null, { timeout: 60000, polling: 50 });
       await sleep(6000);
       const s = await stats(page);
@@ -335,12 +342,14 @@ async function figures(url, runs) {
       // The menu's frames after its first second.
       intervals.push(median(s.intervals.slice(60)));
       works.push(median(s.work.slice(60)));
+      downloads.push(bytes);
     } finally {
       await browser.close();
     }
   }
   const ms = (v) => `${v.toFixed(0)} ms`;
-  console.log(`figures over ${runs} loads (median): page load to first frame ${ms(median(loads))}, to first menu frame ` +
+  console.log(`figures over ${runs} loads (median): download ${(median(downloads) / 1e6).toFixed(2)} MB gzipped, ` +
+    `page load to first frame ${ms(median(loads))}, to first menu frame ` +
     `${ms(median(menus))}; menu frame interval ${median(intervals).toFixed(1)} ms, frame work ${median(works).toFixed(1)} ms`);
 }
 
