@@ -10,8 +10,11 @@
     syncing: false,
     syncs: 0,         // write-backs finished
     failures: 0,
+    retryAt: 0,       // after a failed write-back, the next try waits a little (performance.now())
     state: function () { return save.busy ? 1 : 0; },
-    afterFrame: function () { if (save.dirty && !save.syncing) writeBack(); },
+    afterFrame: function () {
+      if (save.dirty && !save.syncing && performance.now() >= save.retryAt) writeBack();
+    },
     // Nothing the game wrote is waiting to reach IndexedDB.
     settled: function () { return !save.dirty && !save.syncing; },
   };
@@ -23,9 +26,10 @@
     FS.syncfs(false, function (error) {
       save.syncing = false;
       if (error) {
-        // Kept for the next frame's try: the files are still in memory.
+        // Kept for a later try: the files are still in memory.
         save.failures++;
         save.dirty = true;
+        save.retryAt = performance.now() + 1000;
         console.error('busgame: cannot write the save to IndexedDB: ' + error);
       } else {
         save.syncs++;
