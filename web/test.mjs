@@ -160,6 +160,14 @@ async function play(url) {
     });
     check(/WebGL 2\.0/.test(gl), `the browser draws with WebGL 2 (${gl})`);
     check(await page.evaluate(() => self.crossOriginIsolated), 'the page is cross-origin isolated (the threads need it)');
+    const look = await page.evaluate(() => {
+      const c = Module.canvas, r = c.getBoundingClientRect();
+      return { touchAction: getComputedStyle(c).touchAction, full: r.width === innerWidth && r.height === innerHeight,
+        loading: getComputedStyle(document.getElementById('loading')).display,
+        bar: document.getElementById('fill').style.width };
+    });
+    check(look.full && look.touchAction === 'none', `the canvas fills the page and takes the touches (touch-action ${look.touchAction})`);
+    check(look.loading === 'none' && look.bar === '100%', `the loading bar ran full and went with the first frame (${look.bar})`);
     if (!(await waitForUi(page, 'Canvas/ProfilePanel/Start', 30000))) return;
     await sleep(500);
     const menu = await shoot(page, 'menu.png');
