@@ -27,8 +27,8 @@ struct PlatformEvent {
 };
 
 // The platform under the renderer: a window (or an offscreen surface) with an OpenGL ES 3.0 context
-// current, its events, and presenting a frame. The desktop has SdlPlatform; a browser build brings
-// its own, and the renderer does not change.
+// current, its events, and presenting a frame. The desktop has SdlPlatform, the browser build
+// WebPlatform (the page's canvas on WebGL 2), and the renderer does not change.
 class Platform {
  public:
   virtual ~Platform();
@@ -59,7 +59,7 @@ struct PlatformOptions {
 };
 
 // The desktop platform (SDL2). Null with `problem` set when no window or context can be had, e.g.
-// no display for a visible window.
+// no display for a visible window, and always in the browser build (which has no SDL).
 std::unique_ptr<Platform> openSdlPlatform(const PlatformOptions& options, std::string& problem);
 
 // Whether a visible window can be opened here (a display to show it on).

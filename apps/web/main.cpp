@@ -1,0 +1,180 @@
+// busgame in a browser: the game of apps/busgame on the page's canvas, one frame per animation frame
+// of the browser. The scenes, settings and font come packed with the page (busgame.data) under
+// /assets and the font's desktop path; the save lives in /data, which the page keeps in IndexedDB
+// (web/pre.js) and writes back after every frame that changed it.
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/Engine.h"
+#include "engine/ProgressStore.h"
+#include "engine/SceneDataError.h"
+#include "engine/SceneObject.h"
+#include "host/GameHost.h"
+#include "host/GameModules.h"
+#include "host/WindowModule.h"
+#include "window/AdOverlayRenderer.h"
+#include "window/GameWindow.h"
+#include "window/UiLayout.h"
+#include "window/WebPlatform.h"
+
+// The page's side (web/pre.js).
+// clang-format off
+EM_JS(int, busgame_web_save_state, (), {
+  return Module['busgameSave'].state();
+});
+EM_JS(void, busgame_web_after_frame, (const char* scene, double workMs), {
+  Module['busgameSave'].afterFrame();
+  Module['busgameFrame'](UTF8ToString(scene), workMs);
+});
+EM_JS(void, busgame_web_stopped, (const char* text), {
+  Module['busgameStopped'](UTF8ToString(text));
+});
+// clang-format on
+
+namespace {
+
+// What busgame_web_save_state says of the save when the game is open in another tab or window of this
+// browser (0: the save is this page's).
+constexpr int kSaveBusy = 1;
+
+struct Game {
+  std::unique_ptr<host::GameHost> host;
+  std::unique_ptr<window::GameWindow> window;
+  double last = 0;  // ms, emscripten_get_now()
+};
+
+Game* game = nullptr;
+
+void stop(const std::string& text) {
+  emscripten_cancel_main_loop();
+  std::fprintf(stderr, "busgame: %s\n", text.c_str());
+  busgame_web_stopped(text.c_str());
+}
+
+// The frame apps/busgame runs in its window: the player's input, one engine frame at the time that
+// passed (a long gap, such as a page that was away, counts as a tenth of a second), the picture.
+void frame() {
+  engine::Engine& engine = game->host->engine();
+  game->window->handleEvents(engine);
+  const double now = emscripten_get_now();
+  const double delta = std::min((now - game->last) / 1000.0, 0.1);
+  game->last = now;
+  window::WebPlatform::describeDevice(engine.device());
+  game->host->runFrame(delta);
+  if (engine.failed()) {
+    stop("the game stopped: a scene could not be loaded (see the console)");
+    return;
+  }
+  if (engine.device().quitRequested()) {
+    stop("the game has ended; reload the page to play again");
+    return;
+  }
+  game->window->show(engine);
+  busgame_web_after_frame(engine.scenes().activeSceneName().c_str(), emscripten_get_now() - now);
+}
+
+}  // namespace
+
+// For the browser tests and the console (through Module.ccall). A value of the save as the game
+// holds it:
+extern "C" EMSCRIPTEN_KEEPALIVE int busgame_web_read_progress(const char* key) {
+  return game ? game->host->engine().store().read(key) : 0;
+}
+
+// Where an active UI element (by its path, "Canvas/ProfilePanel/Start"), a driving control ("gas",
+// "brake", "left", "right", "wheel", "joystick") or a full-screen ad's close control ("ad-close") is on
+// the canvas this frame, as "x y width height" in the canvas's pixels; "" when it is not there. The
+// tests touch what a player would see there.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* busgame_web_find(const char* name) {
+  static std::string found;
+  found.clear();
+  if (!game || !game->window) return found.c_str();
+  engine::Engine& engine = game->host->engine();
+  const window::UiLayout layout(game->window->platform().width(), game->window->platform().height());
+  const auto text = [](const window::ScreenRect& r) {
+    return std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " " +
+           std::to_string(r.height);
+  };
+  static constexpr std::pair<std::string_view, window::Control> kControls[] = {
+      {"gas", window::Control::Gas},     {"brake", window::Control::Brake},
+      {"left", window::Control::Left},   {"right", window::Control::Right},
+      {"wheel", window::Control::Wheel}, {"joystick", window::Control::Joystick},
+  };
+  // "at:PATH": where that object is in the world, "x y z" in metres (its parents' places and turns
+  // taken in), so a test can walk the driver to the bus.
+  if (std::string_view(name).starts_with("at:")) {
+    engine::SceneObject* object = engine.scenes().findObject(std::string_view(name).substr(3));
+    if (!object) return found.c_str();
+    engine::Vec3 p = object->position();
+    for (const engine::SceneObject* up = object->parent(); up; up = up->parent()) {
+      const engine::Vec3 turned = engine::Quat::fromEuler(up->rotation()).rotate(p);
+      p = {turned.x + up->position().x, turned.y + up->position().y, turned.z + up->position().z};
+    }
+    found = std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z);
+    return found.c_str();
+  }
+  if (std::string_view(name) == "ad-close") {
+    const engine::AdSurface* ad = engine.adOverlay().fullScreen();
+    if (ad && ad->closable) found = text(window::AdOverlayRenderer::closeControl(layout));
+    return found.c_str();
+  }
+  for (const auto& [controlName, control] : kControls) {
+    if (controlName != name) continue;
+    const window::TouchControls& controls = game->window->controls();
+    for (const window::ControlLook& look : controls.place(controls.mode(), layout)) {
+      if (look.control == control) found = text(look.rect);
+    }
+    return found.c_str();
+  }
+  for (const window::PlacedUi& placed : layout.layout(engine.scenes())) {
+    if (placed.object->path() == name) found = text(placed.rect);
+  }
+  return found.c_str();
+}
+
+int main() {
+  // A second tab on the same save would replay and rewrite it without seeing the first one's frames,
+  // as a second game on one data folder would: it says so and touches nothing.
+  if (busgame_web_save_state() == kSaveBusy) {
+    stop("the game is already open in another tab or window; play it there, or close it and reload");
+    return 0;
+  }
+  host::GameHostSettings settings = host::GameHostSettings::forGame();
+  settings.assets = "/assets";
+  settings.dataDir = "/data";
+  try {
+    game = new Game;
+    game->host = std::make_unique<host::GameHost>(std::move(settings), host::gameModules());
+    window::WebPlatform::describeDevice(game->host->engine().device());
+    game->host->start();
+    std::string problem;
+    auto platform = window::WebPlatform::open("#canvas", problem);
+    if (platform) game->window = window::GameWindow::open(std::move(platform), true, problem);
+    if (!game->window) {
+      stop("no picture: " + problem);
+      return 0;
+    }
+    game->window->setControlsLayout(game->host->module<host::WindowModule>()->controlsLayout());
+    if (!game->window->audioProblem().empty()) {
+      std::printf("busgame: no sound (%s); playing on silent\n", game->window->audioProblem().c_str());
+    }
+  } catch (const engine::SceneDataError& e) {
+    stop(e.what());
+    return 0;
+  } catch (const std::exception& e) {
+    stop(e.what());
+    return 0;
+  }
+  game->last = emscripten_get_now();
+  // The browser's animation frames pace the game; main returns and the page keeps it running.
+  emscripten_set_main_loop(frame, 0, false);
+  return 0;
+}

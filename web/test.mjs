@@ -1,0 +1,373 @@
+// The game's page in a real browser: headless Chromium (Debian's, software WebGL 2) driven through
+// its DevTools protocol by puppeteer-core. A fresh install meets the menu, is tapped through the
+// first-run panel, the garage (a bus unlocked by the rewarded offer, the ad closed) and the city mode
+// to level 0; the driver walks to the bus and boards, and the bus is driven with two fingers at once
+// (gas and steering). Screenshots of the menu and the level are checked for what must be on them.
+// The page is then reloaded: the save must have come back from IndexedDB. The page hidden and shown
+// again must bring the app-open ad, and a second tab on the same save must say so and not start.
+//
+//   node web/test.mjs PAGE_FOLDER SHOTS_FOLDER [--figures RUNS]
+//
+// With --figures, the page is also loaded RUNS more times in fresh profiles for the figures: time to
+// the first frame and to the first menu frame, and the frame time (medians).
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { readPng } from './png.mjs';
+import { serve } from './serve.mjs';
+
+const [pageFolder, shots, ...rest] = process.argv.slice(2);
+if (!pageFolder || !shots) {
+  console.error('usage: node web/test.mjs PAGE_FOLDER SHOTS_FOLDER [--figures RUNS]');
+  process.exit(2);
+}
+const figureRuns = rest[0] === '--figures' ? Number(rest[1] || 5) : 0;
+// puppeteer-core is installed beside the shots by ./dev from web/package-lock.json.
+const { default: puppeteer } = await import(process.env.BUSGAME_PUPPETEER || 'puppeteer-core');
+mkdirSync(shots, { recursive: true });
+
+const width = 1280, height = 720;
+const chromiumFlags = ['--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+  `--window-size=${width},${height}`, '--autoplay-policy=no-user-gesture-required'];
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? '  ok  ' : '  FAIL'}  ${what}`);
+  if (!ok) failures++;
+  return ok;
+}
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+async function launch() {
+  return puppeteer.launch({ executablePath: process.env.BUSGAME_CHROMIUM || '/usr/bin/chromium', headless: true,
+    args: chromiumFlags, defaultViewport: null });
+}
+
+async function openPage(context, url, log) {
+  const page = await context.newPage();
+  await page.setViewport({ width, height, hasTouch: true, isMobile: true, isLandscape: true, deviceScaleFactor: 1 });
+  page.on('console', (m) => log.push(`${m.type()}: ${m.text()}`));
+  page.on('pageerror', (e) => log.push(`pageerror: ${e.message}`));
+  await page.goto(url);
+  return page;
+}
+
+const stats = (page) => page.evaluate(() => busgameStats);
+async function waitFor(page, what, predicate, timeoutMs, arg) {
+  try {
+    await page.waitForFunction(predicate, { timeout: timeoutMs, polling: 100 }, arg);
+    return true;
+  } catch {
+    check(false, `${what} (not within ${timeoutMs / 1000} s)`);
+    return false;
+  }
+}
+
+// Where the game has `name` on the canvas (a UI path or a driving control), in page pixels; null if not there.
+async function find(page, name) {
+  const rect = await page.evaluate((n) => {
+    const text = Module.ccall('busgame_web_find', 'string', ['string'], [n]);
+    if (!text) return null;
+    const [x, y, w, h] = text.split(' ').map(Number);
+    const canvas = Module.canvas;
+    const sx = canvas.clientWidth / canvas.width, sy = canvas.clientHeight / canvas.height;
+    return { x: x * sx, y: y * sy, w: w * sx, h: h * sy };
+  }, name);
+  return rect && { ...rect, cx: rect.x + rect.w / 2, cy: rect.y + rect.h / 2 };
+}
+async function waitForUi(page, name, timeoutMs = 20000) {
+  const until = Date.now() + timeoutMs;
+  while (Date.now() < until) {
+    const rect = await find(page, name);
+    if (rect) return rect;
+    await sleep(100);
+  }
+  check(false, `${name} shows (not within ${timeoutMs / 1000} s)`);
+  return null;
+}
+async function tap(page, name) {
+  const rect = await waitForUi(page, name);
+  if (!rect) return false;
+  await page.touchscreen.tap(rect.cx, rect.cy);
+  await sleep(300);
+  return true;
+}
+const readKey = (page, key) => page.evaluate((k) => Module.ccall('busgame_web_read_progress', 'number', ['string'], [k]), key);
+
+// --- what a screenshot must show ---
+async function shoot(page, name) {
+  const file = join(shots, name);
+  await page.screenshot({ path: file });
+  return readPng(await (await import('node:fs/promises')).readFile(file));
+}
+// The share of pixels in a rectangle (page pixels) that pass `test`.
+function share(image, rect, test) {
+  let hit = 0, all = 0;
+  for (let y = Math.max(0, Math.floor(rect.y)); y < Math.min(image.height, rect.y + rect.h); y++) {
+    for (let x = Math.max(0, Math.floor(rect.x)); x < Math.min(image.width, rect.x + rect.w); x++) {
+      const i = (y * image.width + x) * 4;
+      if (test(image.pixels[i], image.pixels[i + 1], image.pixels[i + 2])) hit++;
+      all++;
+    }
+  }
+  return all ? hit / all : 0;
+}
+const whole = { x: 0, y: 0, w: width, h: height };
+const light = (r, g, b) => r > 220 && g > 220 && b > 220;
+const yellow = (r, g, b) => r > 200 && g > 150 && b < 110;
+// How far apart two pictures are: the mean difference of their channels, 0 to 255.
+function difference(a, b) {
+  let sum = 0;
+  for (let i = 0; i < a.pixels.length; i += 4) {
+    sum += Math.abs(a.pixels[i] - b.pixels[i]) + Math.abs(a.pixels[i + 1] - b.pixels[i + 1]) +
+      Math.abs(a.pixels[i + 2] - b.pixels[i + 2]);
+  }
+  return sum / (3 * a.pixels.length / 4);
+}
+// Distinct colours, to 4 bits a channel: a blank or one-colour frame has a handful.
+function colours(image) {
+  const seen = new Set();
+  for (let i = 0; i < image.pixels.length; i += 4) {
+    seen.add(((image.pixels[i] >> 4) << 8) | ((image.pixels[i + 1] >> 4) << 4) | (image.pixels[i + 2] >> 4));
+  }
+  return seen.size;
+}
+
+// Two fingers at once over the DevTools protocol: each listed point is down; the list is the whole
+// set each time, so a finger left out has lifted.
+async function fingers(client, points) {
+  const type = points.length ? 'touchStart' : 'touchEnd';
+  await client.send('Input.dispatchTouchEvent', {
+    type, touchPoints: points.map((p, i) => ({ x: p.cx, y: p.cy, id: i + 1, radiusX: 4, radiusY: 4, force: 1 })),
+  });
+}
+
+async function play(url) {
+  const browser = await launch();
+  const context = await browser.createBrowserContext();
+  const log = [];
+  const page = await openPage(context, url, log);
+  try {
+    console.log('fresh install: the menu');
+    if (!(await waitFor(page, 'the menu draws', () => busgameStats.firstMenuFrame !== null, 60000))) return;
+    const gl = await page.evaluate(() => {
+      const c = document.createElement('canvas').getContext('webgl2');
+      return c ? c.getParameter(c.VERSION) : 'none';
+    });
+    check(/WebGL 2\.0/.test(gl), `the browser draws with WebGL 2 (${gl})`);
+    check(await page.evaluate(() => self.crossOriginIsolated), 'the page is cross-origin isolated (the threads need it)');
+    const look = await page.evaluate(() => {
+      const c = Module.canvas, r = c.getBoundingClientRect();
+      return { touchAction: getComputedStyle(c).touchAction, full: r.width === innerWidth && r.height === innerHeight,
+        loading: getComputedStyle(document.getElementById('loading')).display,
+        bar: document.getElementById('fill').style.width };
+    });
+    check(look.full && look.touchAction === 'none', `the canvas fills the page and takes the touches (touch-action ${look.touchAction})`);
+    check(look.loading === 'none' && look.bar === '100%', `the loading bar ran full and went with the first frame (${look.bar})`);
+    if (!(await waitForUi(page, 'Canvas/ProfilePanel/Start', 30000))) return;
+    await sleep(500);
+    const menu = await shoot(page, 'menu.png');
+    check(colours(menu) > 200, `the menu is a picture, not a blank (${colours(menu)} colours)`);
+    check(share(menu, { x: 0, y: 0, w: width, h: 80 }, light) > 0.3, 'the test banners are across the top');
+    check(share(menu, whole, yellow) > 0.002, 'the yellow title and coin are drawn');
+    check((await readKey(page, 'GamePlayFirstTime')) === 1, 'the first run is written');
+
+    await tap(page, 'Canvas/ProfilePanel/Start');
+    check(!(await find(page, 'Canvas/ProfilePanel/Start')), 'the first-run panel closes at a tap');
+
+    console.log('the garage: a bus unlocked by the rewarded offer');
+    await tap(page, 'Canvas/MainMenuPanel/GarageButton');
+    for (let i = 0; i < 3; i++) await tap(page, 'Canvas/PlayersPanel/NextArrow');
+    await tap(page, 'Canvas/PlayersPanel/RewardButton');
+    check((await readKey(page, 'Bus3Owned')) === 1, 'bus 3 is unlocked');
+    // The ad comes after its loading panel; watched for its 5 seconds, it is closed with its X.
+    if (await waitForUi(page, 'ad-close', 20000)) {
+      const ad = await shoot(page, 'rewarded-ad.png');
+      check(share(ad, whole, light) > 0.2, 'the rewarded ad is over the garage');
+      await sleep(5500);
+      await tap(page, 'ad-close');
+      check(!(await find(page, 'ad-close')), 'the ad closes at a tap on its X');
+    }
+    await tap(page, 'Canvas/PlayersPanel/Back');
+
+    console.log('to city level 0');
+    await tap(page, 'Canvas/MainMenuPanel/PlayButton');
+    await tap(page, 'Canvas/ModePanel/City');
+    await tap(page, 'Canvas/LevelsPanel/Level0');
+    check((await readKey(page, 'OffRoadMode')) === 0, 'the level chosen is written');
+    if (!(await waitFor(page, 'the level loads', () => busgameStats.scene === 'HolderBus', 60000))) return;
+    const skip = await waitForUi(page, 'Canvas/Intro/Intro0/Skip', 20000);
+    if (skip) await page.touchscreen.tap(skip.cx, skip.cy);
+    await tap(page, 'Canvas/Instructions/Instruction0/Okay');
+    await sleep(500);
+    const onFoot = await shoot(page, 'level-on-foot.png');
+    check(colours(onFoot) > 200, `the level is a picture (${colours(onFoot)} colours)`);
+
+    // The driver walks to the bus's door with the joystick, as a player steers by what the screen
+    // shows: a short push right and one forward tell which way the stick walks him, then he is steered
+    // toward the boarding zone until the door button shows.
+    const client = await page.createCDPSession();
+    const stick = await waitForUi(page, 'joystick');
+    const where = async (path) => {
+      const text = await page.evaluate((n) => Module.ccall('busgame_web_find', 'string', ['string'], [n]), `at:${path}`);
+      const [x, , z] = text.split(' ').map(Number);
+      return { x, z };
+    };
+    const push = async (sx, sy) => {
+      const r = stick.w / 2 * 0.9;
+      await client.send('Input.dispatchTouchEvent', { type: 'touchMove',
+        touchPoints: [{ x: stick.cx + sx * r, y: stick.cy - sy * r, id: 1 }] });
+    };
+    let door = null;
+    if (stick) {
+      await fingers(client, [{ cx: stick.cx, cy: stick.cy }]);
+      const probe = async (sx, sy) => {
+        const before = await where('ThirdPerson');
+        await push(sx, sy);
+        await sleep(500);
+        await push(0, 0);
+        await sleep(300);
+        const after = await where('ThirdPerson');
+        return { x: after.x - before.x, z: after.z - before.z };
+      };
+      const right = await probe(1, 0), ahead = await probe(0, 1);
+      const det = right.x * ahead.z - ahead.x * right.z;
+      for (let step = 0; step < 150 && !door && Math.abs(det) > 1e-4; step++) {
+        const me = await where('ThirdPerson'), goal = await where('Bus/BoardingZone');
+        const dx = goal.x - me.x, dz = goal.z - me.z;
+        // The stick (sx, sy) that walks him along (dx, dz).
+        let sx = (dx * ahead.z - ahead.x * dz) / det, sy = (right.x * dz - dx * right.z) / det;
+        const l = Math.hypot(sx, sy) || 1;
+        sx /= l;
+        sy /= l;
+        await push(sx, sy);
+        await sleep(100);
+        door = await find(page, 'Canvas/HUD/Door');
+      }
+      await push(0, 0);
+      await fingers(client, []);
+      await shoot(page, 'level-walked.png');
+    }
+    if (check(door !== null, 'the driver walks to the bus by the joystick, and the door button shows')) {
+      await tap(page, 'Canvas/HUD/Door');
+    }
+    const gas = await waitForUi(page, 'gas', 15000);
+    const left = await find(page, 'left');
+    if (gas && left) {
+      const standing = await shoot(page, 'level-aboard.png');
+      const from = await where('Bus');
+      await fingers(client, [gas]);
+      await fingers(client, [gas, left]);
+      await sleep(3000);
+      const driving = await shoot(page, 'level-driving.png');
+      const to = await where('Bus');
+      await fingers(client, []);
+      // A held control is drawn lit (blue); both fingers are on theirs at once.
+      const lit = (r, g, b) => b > 200 && b > r + 80;
+      check(share(standing, left, lit) < 0.1 && share(driving, left, lit) > 0.3, 'the left arrow lights while its finger holds it');
+      const metres = Math.hypot(to.x - from.x, to.z - from.z);
+      check(metres > 2, `the bus drives off with gas and steering held together (${metres.toFixed(1)} m in 3 s)`);
+      const driven = (await stats(page)).intervals.slice(-120);
+      console.log(`  (the level's frame interval while driving, median of ${driven.length}: ${median(driven).toFixed(1)} ms)`);
+      const moved = difference(standing, driving);
+      check(moved > 8, `the world moves past the bus (picture difference ${moved.toFixed(1)})`);
+    } else {
+      check(false, 'the driving controls show once aboard');
+    }
+
+    console.log('the save after a reload');
+    await waitFor(page, 'the save reaches IndexedDB', () => Module.busgameSave.settled() && Module.busgameSave.syncs > 0, 10000);
+    await page.reload();
+    if (!(await waitFor(page, 'the menu draws again', () => busgameStats.firstMenuFrame !== null, 60000))) return;
+    await waitForUi(page, 'Canvas/MainMenuPanel/PlayButton', 30000);
+    check((await readKey(page, 'Bus3Owned')) === 1, 'the unlocked bus is kept');
+    check((await readKey(page, 'OffRoadMode')) === 0 && (await readKey(page, 'GamePlayFirstTime')) === 1,
+      'the level choice and the first run are kept');
+    check(!(await find(page, 'Canvas/ProfilePanel/Start')), 'the first-run panel shows no more');
+
+    console.log('the page hidden and shown again: the app going away and back');
+    // As a phone's browser does when the player switches apps: the page's visibility changes.
+    const visible = (shown) => page.evaluate((on) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => !on });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (on ? 'visible' : 'hidden') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, shown);
+    check(!(await find(page, 'ad-close')), 'no full-screen ad before');
+    await visible(false);
+    await sleep(500);
+    await visible(true);
+    if (await waitForUi(page, 'ad-close', 10000)) {
+      const appOpen = await shoot(page, 'app-open-ad.png');
+      check(share(appOpen, { x: width * 0.25, y: height * 0.3, w: width * 0.5, h: height * 0.4 }, light) > 0.6,
+        'the app-open ad covers the screen on the return');
+      await tap(page, 'ad-close');
+      check(!(await find(page, 'ad-close')), 'and closes at its X');
+    }
+
+    console.log('a second tab on the same save');
+    const secondLog = [];
+    const second = await openPage(context, url, secondLog);
+    await waitFor(second, 'the second tab says the game is open elsewhere',
+      () => typeof busgameStats !== 'undefined' && busgameStats.stopped !== null, 30000);
+    const said = await second.evaluate(() => busgameStats.stopped);
+    check(/another tab/.test(said || ''), `the second tab says so ("${said}")`);
+    check((await second.evaluate(() => busgameStats.frames)) === 0, 'the second tab runs no frame');
+    await shoot(second, 'second-tab.png');
+    await second.close();
+    await page.bringToFront();
+    const framesBefore = (await stats(page)).frames;
+    await sleep(1000);
+    check((await stats(page)).frames > framesBefore, 'the first tab plays on');
+  } finally {
+    writeFileSync(join(shots, 'console.log'), log.join('\n') + '\n');
+    await browser.close();
+  }
+}
+
+async function figures(url, runs) {
+  const loads = [], menus = [], intervals = [], works = [], downloads = [];
+  for (let i = 0; i < runs; i++) {
+    const browser = await launch();
+    try {
+      const context = await browser.createBrowserContext();
+      // What came over the wire for the page, as the browser counts it (compressed).
+      const page = await context.newPage();
+      const client = await page.createCDPSession();
+      await client.send('Network.enable');
+      let bytes = 0;
+      client.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
+      await page.setViewport({ width, height, hasTouch: true, isMobile: true, isLandscape: true, deviceScaleFactor: 1 });
+      await page.goto(url);
+      await page.waitForFunction(() => busgameStats.firstMenuFrame !== null, { timeout: 60000, polling: 50 });
+      await sleep(6000);
+      const s = await stats(page);
+      loads.push(s.firstFrame);
+      menus.push(s.firstMenuFrame);
+      // The menu's frames after its first second.
+      intervals.push(median(s.intervals.slice(60)));
+      works.push(median(s.work.slice(60)));
+      downloads.push(bytes);
+    } finally {
+      await browser.close();
+    }
+  }
+  const ms = (v) => `${v.toFixed(0)} ms`;
+  console.log(`figures over ${runs} loads (median): download ${(median(downloads) / 1e6).toFixed(2)} MB gzipped, ` +
+    `page load to first frame ${ms(median(loads))}, to first menu frame ` +
+    `${ms(median(menus))}; menu frame interval ${median(intervals).toFixed(1)} ms, frame work ${median(works).toFixed(1)} ms`);
+}
+
+const server = await serve(pageFolder, 0);
+const url = `http://127.0.0.1:${server.address().port}/`;
+try {
+  await play(url);
+  if (figureRuns > 0) await figures(url, figureRuns);
+} finally {
+  server.close();
+}
+console.log(failures ? `web test: ${failures} check(s) FAILED (screenshots and console in ${shots})` : 'web test: every check passed');
+process.exit(failures ? 1 : 0);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "window/Platform.h"
+
+namespace engine {
+class Device;
+}
+
+namespace window {
+
+// The browser platform (built only by emscripten): the page's canvas with a WebGL 2 context (the
+// OpenGL ES 3.0 the renderer keeps to), its touches (several fingers at once), the mouse and the keys,
+// the page hidden and shown again as the app going to the background and back, and sound through the
+// browser's Web Audio. Everything here runs on the page's main thread, between frames.
+class WebPlatform : public Platform {
+ public:
+  ~WebPlatform() override;
+  WebPlatform(const WebPlatform&) = delete;
+  WebPlatform& operator=(const WebPlatform&) = delete;
+
+  // `canvas` is the element's CSS selector, e.g. "#canvas". Null with `problem` set when the browser
+  // gives no WebGL 2 context.
+  static std::unique_ptr<WebPlatform> open(const std::string& canvas, std::string& problem);
+
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+  std::vector<PlatformEvent> poll() override;
+  // The browser shows the frame when the page's frame callback returns.
+  void present() override {}
+  bool startAudio(int sampleRate, AudioFill fill, std::string& problem) override;
+
+  // The device's memory and reachability as the browser reports them (navigator.deviceMemory,
+  // navigator.onLine and the connection's type); what the browser keeps to itself stays as it was.
+  static void describeDevice(engine::Device& device);
+
+  // Called by the page's audio callback: `frames` mono samples into `out`.
+  void fillAudio(float* out, int frames);
+
+ private:
+  WebPlatform() = default;
+  // The canvas's backing store follows its size on the page times the screen's pixel ratio.
+  bool fitCanvas();
+  void push(PlatformEvent event) { events_.push_back(std::move(event)); }
+  // From the page's CSS pixels to the drawing buffer's pixels.
+  float scaleX() const;
+  float scaleY() const;
+
+  std::string canvas_;
+  int context_ = 0;  // EMSCRIPTEN_WEBGL_CONTEXT_HANDLE (an int)
+  int width_ = 0, height_ = 0;
+  double cssWidth_ = 1, cssHeight_ = 1;
+  bool mouseDown_ = false;
+  bool audioStarted_ = false;
+  AudioFill fill_;
+  std::vector<PlatformEvent> events_;
+};
+
+}  // namespace window
