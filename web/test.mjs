@@ -2,8 +2,9 @@
 // its DevTools protocol by puppeteer-core. A fresh install meets the menu, is tapped through the
 // first-run panel, the garage (a bus unlocked by the rewarded offer, the ad closed) and the city mode
 // to level 0; the driver walks to the bus and boards, and the bus is driven with two fingers at once
-// (gas and steering). Screenshots of the menu and the level are checked for what must be on them.
-// The page is then reloaded: the save must have come back from IndexedDB. The page hidden and shown
+// (gas and steering), then on to the drop-off, steered back to the road by the arrows, until the
+// completion pays its coins. Screenshots of the menu and the level are checked for what must be on
+// them. The page is then reloaded: the save (the coins, the unlock) must have come back from IndexedDB. The page hidden and shown
 // again must bring the app-open ad, and a second tab on the same save must say so and not start.
 //
 //   node web/test.mjs PAGE_FOLDER SHOTS_FOLDER [--figures RUNS]
@@ -275,6 +276,41 @@ async function play(url) {
       console.log(`  (the level's frame interval while driving, median of ${driven.length}: ${median(driven).toFixed(1)} ms)`);
       const moved = difference(standing, driving);
       check(moved > 8, `the world moves past the bus (picture difference ${moved.toFixed(1)})`);
+
+      // On to the drop-off as a player steers by what the screen shows: the gas held, and the arrow
+      // that brings the bus back to the road's middle (x 0, where the markers are) when it strays. The pick-up and the drop-off hold the bus still (its controls go) on the way. The
+      // fingers are lifted and put down again whenever the arrow changes: a finger keeps the control it
+      // went down on.
+      const leftward = Math.sign(to.x - from.x) || 1;  // which way the left arrow took the bus
+      let last = await where('Bus'), done = null, holding = 'none';
+      const until = Date.now() + 180000;
+      while (!done && Date.now() < until) {
+        const pedal = await find(page, 'gas');
+        if (!pedal) {
+          if (holding !== 'none') await fingers(client, []);
+          holding = 'none';
+          await sleep(250);
+        } else {
+          const at = await where('Bus');
+          // Where the bus will be in about a second and a half, as it drifts now.
+          const ahead = at.x + (at.x - last.x) * 12;
+          last = at;
+          const pull = ahead * leftward > 0.4 ? 'right' : ahead * leftward < -0.4 ? 'left' : 'gas';
+          if (pull !== holding) {
+            const arrow = pull !== 'gas' && (await find(page, pull));
+            if (holding !== 'none') await fingers(client, []);
+            await fingers(client, arrow ? [pedal, arrow] : [pedal]);
+            holding = pull;
+          }
+          await sleep(100);
+        }
+        done = await find(page, 'Canvas/CompletePanel/Next');
+        if (process.env.WEB_TEST_TRACE) console.log(`  trace ${JSON.stringify(last)} ${holding}`);
+      }
+      if (holding !== 'none') await fingers(client, []);
+      await shoot(page, 'level-end.png');
+      check(done !== null, 'the level is driven to its drop-off: the completion panel shows');
+      check((await readKey(page, 'UserMoney')) === 1250, 'the completion pays its 1250 coins');
     } else {
       check(false, 'the driving controls show once aboard');
     }
@@ -285,6 +321,7 @@ async function play(url) {
     if (!(await waitFor(page, 'the menu draws again', () => busgameStats.firstMenuFrame !== null, 60000))) return;
     await waitForUi(page, 'Canvas/MainMenuPanel/PlayButton', 30000);
     check((await readKey(page, 'Bus3Owned')) === 1, 'the unlocked bus is kept');
+    check((await readKey(page, 'UserMoney')) === 1250, 'the coins earned are kept');
     check((await readKey(page, 'OffRoadMode')) === 0 && (await readKey(page, 'GamePlayFirstTime')) === 1,
       'the level choice and the first run are kept');
     check(!(await find(page, 'Canvas/ProfilePanel/Start')), 'the first-run panel shows no more');
