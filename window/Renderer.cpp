@@ -7,13 +7,30 @@
 
 namespace window {
 
-Renderer::~Renderer() {
-  if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
-  if (colour_) glDeleteRenderbuffers(1, &colour_);
-  if (depth_) glDeleteRenderbuffers(1, &depth_);
-  if (scaledFramebuffer_) glDeleteFramebuffers(1, &scaledFramebuffer_);
-  if (scaledColour_) glDeleteRenderbuffers(1, &scaledColour_);
-  if (scaledDepth_) glDeleteRenderbuffers(1, &scaledDepth_);
+Renderer::~Renderer() = default;
+
+Renderer::Target::~Target() {
+  if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+  if (colour) glDeleteRenderbuffers(1, &colour);
+  if (depth) glDeleteRenderbuffers(1, &depth);
+}
+
+void Renderer::Target::bind(int w, int h) {
+  if (!framebuffer) {
+    glGenFramebuffers(1, &framebuffer);
+    glGenRenderbuffers(1, &colour);
+    glGenRenderbuffers(1, &depth);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  if (w == width && h == height) return;
+  glBindRenderbuffer(GL_RENDERBUFFER, colour);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  width = w;
+  height = h;
 }
 
 std::unique_ptr<Renderer> Renderer::create(std::string& problem) {
@@ -41,54 +58,19 @@ void Renderer::drawScaledWorld(engine::SceneManager& scenes, int width, int heig
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
   const int w = std::max(1, static_cast<int>(static_cast<float>(width) * scale));
   const int h = std::max(1, static_cast<int>(static_cast<float>(height) * scale));
-  if (!scaledFramebuffer_) {
-    glGenFramebuffers(1, &scaledFramebuffer_);
-    glGenRenderbuffers(1, &scaledColour_);
-    glGenRenderbuffers(1, &scaledDepth_);
-  }
-  if (w != scaledWidth_ || h != scaledHeight_) {
-    glBindRenderbuffer(GL_RENDERBUFFER, scaledColour_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, scaledDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, scaledFramebuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaledColour_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaledDepth_);
-    scaledWidth_ = w;
-    scaledHeight_ = h;
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, scaledFramebuffer_);
+  scaled_.bind(w, h);
   world_.draw(scenes, w, h);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledFramebuffer_);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.framebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(screen));
   glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
   glViewport(0, 0, width, height);
 }
 
-void Renderer::resizeTarget(int width, int height) {
-  if (framebuffer_ && width == targetWidth_ && height == targetHeight_) return;
-  if (!framebuffer_) {
-    glGenFramebuffers(1, &framebuffer_);
-    glGenRenderbuffers(1, &colour_);
-    glGenRenderbuffers(1, &depth_);
-  }
-  glBindRenderbuffer(GL_RENDERBUFFER, colour_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-  glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
-  targetWidth_ = width;
-  targetHeight_ = height;
-}
-
 Image Renderer::capture(engine::SceneManager& scenes, int width, int height, const UiExtras& extras) {
   width = std::max(width, 1);
   height = std::max(height, 1);
-  resizeTarget(width, height);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  capture_.bind(width, height);
   draw(scenes, width, height, extras);
   Image image;
   image.width = width;

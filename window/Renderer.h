@@ -37,7 +37,14 @@ class Renderer {
   const WorldRenderer& world() const { return world_; }
 
  private:
-  void resizeTarget(int width, int height);
+  // A framebuffer of colour and depth of its own, made at first use and sized again when asked for
+  // another size; bind() leaves it bound.
+  struct Target {
+    GLuint framebuffer = 0, colour = 0, depth = 0;
+    int width = 0, height = 0;
+    void bind(int w, int h);
+    ~Target();
+  };
   // The world at a share of the screen's pixels, drawn into a framebuffer of its own and stretched
   // over the one bound now: a lower quality level costs fewer pixels, the UI stays sharp.
   void drawScaledWorld(engine::SceneManager& scenes, int width, int height, float scale);
@@ -45,10 +52,8 @@ class Renderer {
   WorldRenderer world_;
   UiRenderer ui_;
   AdOverlayRenderer ads_;
-  GLuint framebuffer_ = 0, colour_ = 0, depth_ = 0;
-  int targetWidth_ = 0, targetHeight_ = 0;
-  GLuint scaledFramebuffer_ = 0, scaledColour_ = 0, scaledDepth_ = 0;
-  int scaledWidth_ = 0, scaledHeight_ = 0;
+  Target capture_;  // what a screenshot is drawn into
+  Target scaled_;   // the world below the full render scale
 };
 
 }  // namespace window
