@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -28,6 +29,15 @@ class SceneDataError : public std::runtime_error {
 // escaped as "~0" and "~1", so the pointer leads back to the one member.
 std::string memberPointer(const std::string& where, std::string_view key);
 
+// Where the data being read was written: the scene file itself, or a prefab file that a chain of
+// instances led to. A refusal names the file and, for a prefab, every instance entry on the way there.
+struct DataSource {
+  std::string file;
+  const DataSource* instancedFrom = nullptr;  // the source holding the instance entry; none for the scene
+  std::string instanceAt;                     // that entry's place in instancedFrom's file
+  const void* prefab = nullptr;               // what a cycle check compares: the prefab read, or none
+};
+
 // What field decoding needs while a scene file is read: where it is, and a way to resolve object
 // references once every object of the scene exists.
 class LoadContext {
@@ -36,11 +46,34 @@ class LoadContext {
 
   // `live` is false when the file is only checked: nothing outside the objects it builds may change.
   LoadContext(std::string file, Resolver resolver, bool live = true);
+  LoadContext(const LoadContext&) = delete;
+  LoadContext& operator=(const LoadContext&) = delete;
 
+  // Names the file of the source being read, the place and the reason, and the chain of instances that
+  // led to that source.
   [[noreturn]] void fail(const std::string& where, const std::string& reason) const;
-  // References are resolved after the whole object tree is built, so they may point forward.
-  void later(std::function<void()> fixup) { fixups_.push_back(std::move(fixup)); }
+  // References are resolved after the whole object tree is built, so they may point forward. A fixup
+  // fails in the source that was being read when it was registered.
+  void later(std::function<void()> fixup) { fixups_.push_back({source_, std::move(fixup)}); }
   void runFixups();
+
+  const DataSource& source() const { return *source_; }
+  // A source that lives as long as this context, instanced from the current one at `instanceAt`.
+  const DataSource& addSource(std::string file, std::string instanceAt, const void* prefab);
+  // Reads from another source for as long as it lives.
+  class SourceScope {
+   public:
+    SourceScope(LoadContext& ctx, const DataSource& source) : ctx_(ctx), saved_(ctx.source_) {
+      ctx.source_ = &source;
+    }
+    ~SourceScope() { ctx_.source_ = saved_; }
+    SourceScope(const SourceScope&) = delete;
+    SourceScope& operator=(const SourceScope&) = delete;
+
+   private:
+    LoadContext& ctx_;
+    const DataSource* saved_;
+  };
   SceneObject* resolve(std::string_view path) const { return resolver_(path); }
   const std::string& file() const { return file_; }
   bool live() const { return live_; }
@@ -60,10 +93,18 @@ class LoadContext {
   }
 
  private:
+  struct Fixup {
+    const DataSource* source;
+    std::function<void()> run;
+  };
+
   std::string file_;
   Resolver resolver_;
   bool live_;
-  std::vector<std::function<void()>> fixups_;
+  // A deque keeps every source where it is while more are added.
+  std::deque<DataSource> sources_;
+  const DataSource* source_;
+  std::vector<Fixup> fixups_;
   std::vector<std::shared_ptr<void>> scratch_;
   std::set<std::string, std::less<>> materials_;
   bool checksMaterials_ = false;

@@ -1,14 +1,20 @@
 #include "engine/SceneLoader.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/BoundedJson.h"
 #include "engine/ClassRegistry.h"
 #include "engine/Engine.h"
 #include "engine/JsonFile.h"
+#include "engine/PrefabLibrary.h"
 #include "engine/SceneDataError.h"
 #include "engine/SceneObject.h"
 
@@ -212,6 +218,40 @@ void readWalker(const json& data, SceneObject& object, LoadContext& ctx, const s
 
 }  // namespace
 
+// One load's state beside its context: the prefabs read so far and the objects made.
+struct SceneLoader::Build {
+  LoadContext& ctx;
+  PrefabLibrary prefabs;
+  std::size_t objects = 0;
+
+  // Whether a child of `parent` is named `name`. Scenery puts thousands of siblings side by side, so
+  // past a few children their names are kept in a set rather than compared one by one.
+  bool nameTaken(const SceneObject& parent, std::string_view name) {
+    if (parent.childCount() < kIndexedFrom) return parent.findChild(name) != nullptr;
+    auto& names = siblings[&parent];
+    if (names.empty()) {
+      for (const auto& child : parent.children()) names.insert(child->name());
+    }
+    return names.contains(name);
+  }
+  void added(const SceneObject& parent, const SceneObject& child) {
+    if (auto names = siblings.find(&parent); names != siblings.end()) names->second.insert(child.name());
+  }
+
+  static constexpr std::size_t kIndexedFrom = 16;
+  std::unordered_map<const SceneObject*, std::unordered_set<std::string_view>> siblings;
+};
+
+// An instance whose prefab's root object is being built: what it replaces of that root and what it
+// appends to it. `outer` is the instance whose prefab's object is this instance entry itself.
+struct SceneLoader::InstanceRoot {
+  const json& entry;
+  const std::string& where;
+  const DataSource& source;      // the file the entry is written in
+  InstanceOverrides* overrides;  // its "set", if it has one
+  const InstanceRoot* outer;
+};
+
 SceneLoader::SceneLoader(Engine& engine) : engine_(engine) {}
 
 void SceneLoader::build(const std::filesystem::path& file, SceneObject& root, bool live) {
@@ -233,8 +273,9 @@ void SceneLoader::build(const std::filesystem::path& file, SceneObject& root, bo
   }
   auto objects = data.find("objects");
   if (objects == data.end() || !objects->is_array()) ctx.fail("/objects", "expected an array of objects");
+  Build b{ctx, PrefabLibrary(engine_.settings().assets / "scenes"), 0, {}};
   for (std::size_t i = 0; i < objects->size(); ++i) {
-    buildObject((*objects)[i], root, ctx, "/objects/" + std::to_string(i));
+    buildEntry((*objects)[i], root, b, {}, nullptr, "/objects/" + std::to_string(i));
   }
   if (auto materials = data.find("materials"); materials != data.end()) {
     if (!materials->is_array()) ctx.fail("/materials", "expected an array");
@@ -265,25 +306,106 @@ void SceneLoader::build(const std::filesystem::path& file, SceneObject& root, bo
   ctx.runFixups();
 }
 
-void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext& ctx,
-                              const std::string& where) {
+void SceneLoader::buildEntry(const json& data, SceneObject& parent, Build& b, const Layers& layers,
+                             const InstanceRoot* instance, const std::string& where) {
+  if (data.is_object() && data.contains("instance")) {
+    buildInstance(data, parent, b, layers, instance, where);
+  } else {
+    buildObject(data, parent, b, layers, instance, where);
+  }
+}
+
+void SceneLoader::buildInstance(const json& data, SceneObject& parent, Build& b, const Layers& layers,
+                                const InstanceRoot* outer, const std::string& where) {
+  LoadContext& ctx = b.ctx;
+  requireKeys(data, {"instance", "name", "position", "rotation", "active", "set", "children"}, ctx, where);
+  const std::string at = where + "/instance";
+  PrefabLibrary::Prefab& prefab =
+      b.prefabs.find(read<std::string>(data, "instance", "", ctx, where), ctx, at);
+  // The prefabs being built around this entry, innermost first.
+  std::vector<const std::string*> around;
+  for (const DataSource* s = &ctx.source(); s->instancedFrom; s = s->instancedFrom) {
+    around.push_back(&s->file);
+    if (s->prefab != &prefab) continue;
+    std::string cycle;
+    for (auto it = around.rbegin(); it != around.rend(); ++it) cycle += **it + " > ";
+    ctx.fail(at, "a cycle of instances: " + cycle + prefab.name);
+  }
+  if (around.size() >= kMaxInstanceDepth)
+    ctx.fail(at, "instances nest at most " + std::to_string(kMaxInstanceDepth) + " deep");
+  std::optional<InstanceOverrides> overrides;
+  if (auto set = data.find("set"); set != data.end()) overrides.emplace(*set, ctx, where + "/set");
+
+  const DataSource& inPrefab = ctx.addSource(prefab.name, where, &prefab);
+  const json& object = b.prefabs.object(prefab, ctx, at, inPrefab);
+  const InstanceRoot self{data, where, ctx.source(), overrides ? &*overrides : nullptr, outer};
+  {
+    LoadContext::SourceScope scope(ctx, inPrefab);
+    buildEntry(object, parent, b, layers, &self, "/object");
+  }
+  if (overrides) overrides->checkAllApplied(ctx, engine_.registry(), prefab.name);
+}
+
+void SceneLoader::buildObject(const json& data, SceneObject& parent, Build& b, const Layers& parentLayers,
+                              const InstanceRoot* instance, const std::string& where) {
+  LoadContext& ctx = b.ctx;
   requireKeys(data,
               {"name", "tag", "active", "position", "rotation", "ui", "sound", "body", "walker", "trigger",
                "visual", "vehicle", "camera", "components", "children"},
               ctx, where);
-  auto name = read<std::string>(data, "name", "", ctx, where);
-  if (name.empty() || name.find('/') != std::string::npos) {
-    ctx.fail(where + "/name", "an object needs a name without '/'");
-  }
-  if (parent.findChild(name)) ctx.fail(where + "/name", "a sibling is already named \"" + name + "\"");
+  if (++b.objects > kMaxObjects)
+    ctx.fail(where,
+             "a scene holds at most " + std::to_string(kMaxObjects) + " objects, its instances included");
+  // The instances whose prefab root this object is, outermost first: the outermost that gives a key wins.
+  std::array<const InstanceRoot*, kMaxInstanceDepth + 1> rooted{};
+  std::size_t roots = 0;
+  for (const InstanceRoot* r = instance; r; r = r->outer) rooted[roots++] = r;
+  std::reverse(rooted.begin(), rooted.begin() + static_cast<std::ptrdiff_t>(roots));
+  auto own = [&](const char* key, auto readFrom) {
+    for (std::size_t i = 0; i < roots; ++i) {
+      if (!rooted[i]->entry.contains(key)) continue;
+      LoadContext::SourceScope scope(ctx, rooted[i]->source);
+      return readFrom(rooted[i]->entry, rooted[i]->where);
+    }
+    return readFrom(data, where);
+  };
+
+  const std::string name = own("name", [&](const json& from, const std::string& at) {
+    auto given = read<std::string>(from, "name", "", ctx, at);
+    if (given.empty() || given.find('/') != std::string::npos) {
+      ctx.fail(at + "/name", "an object needs a name without '/'");
+    }
+    if (b.nameTaken(parent, given)) ctx.fail(at + "/name", "a sibling is already named \"" + given + "\"");
+    return given;
+  });
 
   auto owned = std::make_unique<SceneObject>(engine_, name);
   SceneObject& object = parent.addChild(std::move(owned));
+  b.added(parent, object);
   object.tag = read<std::string>(data, "tag", "Untagged", ctx, where);
-  object.setActive(read<bool>(data, "active", true, ctx, where));
+  object.setActive(own("active", [&](const json& from, const std::string& at) {
+    return read<bool>(from, "active", true, ctx, at);
+  }));
   // Not yet in a loaded scene, so no one hears of these as placements.
-  object.setPosition(readVec3(data, "position", {}, ctx, where));
-  object.setRotation(readVec3(data, "rotation", {}, ctx, where));
+  object.setPosition(own("position", [&](const json& from, const std::string& at) {
+    return readVec3(from, "position", {}, ctx, at);
+  }));
+  object.setRotation(own("rotation", [&](const json& from, const std::string& at) {
+    return readVec3(from, "rotation", {}, ctx, at);
+  }));
+
+  // The instances around this object, each at this object's place in its "set"; then those rooted here.
+  Layers layers;
+  std::array<std::size_t, kMaxInstanceDepth + 1> layersOutside{};
+  if (!parentLayers.empty() || roots > 0) {
+    for (InstanceOverrides::Node* node : parentLayers) {
+      if (InstanceOverrides::Node* here = node ? node->enter(name) : nullptr) layers.push_back(here);
+    }
+    for (std::size_t i = 0; i < roots; ++i) {
+      layersOutside[i] = layers.size();
+      if (rooted[i]->overrides) layers.push_back(&rooted[i]->overrides->enterRoot());
+    }
+  }
 
   if (auto ui = data.find("ui"); ui != data.end()) readUi(*ui, object, ctx, where + "/ui");
   if (auto sound = data.find("sound"); sound != data.end()) {
@@ -379,13 +501,26 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, LoadContext
   if (auto components = data.find("components"); components != data.end()) {
     if (!components->is_array()) ctx.fail(where + "/components", "expected an array");
     for (std::size_t i = 0; i < components->size(); ++i) {
-      readComponent((*components)[i], object, ctx, where + "/components/" + std::to_string(i));
+      readComponent((*components)[i], object, ctx, where + "/components/" + std::to_string(i), layers);
     }
   }
   if (auto children = data.find("children"); children != data.end()) {
     if (!children->is_array()) ctx.fail(where + "/children", "expected an array");
     for (std::size_t i = 0; i < children->size(); ++i) {
-      buildObject((*children)[i], object, ctx, where + "/children/" + std::to_string(i));
+      buildEntry((*children)[i], object, b, layers, nullptr, where + "/children/" + std::to_string(i));
+    }
+  }
+  // What the instances append comes after the prefab's own children, the innermost instance's first.
+  // Their own "set" does not reach them: they are written where the instance is, values and all.
+  for (std::size_t i = roots; i-- > 0;) {
+    const InstanceRoot& r = *rooted[i];
+    auto children = r.entry.find("children");
+    if (children == r.entry.end()) continue;
+    LoadContext::SourceScope scope(ctx, r.source);
+    if (!children->is_array()) ctx.fail(r.where + "/children", "expected an array");
+    const Layers outside(layers.begin(), layers.begin() + static_cast<std::ptrdiff_t>(layersOutside[i]));
+    for (std::size_t j = 0; j < children->size(); ++j) {
+      buildEntry((*children)[j], object, b, outside, nullptr, r.where + "/children/" + std::to_string(j));
     }
   }
 }
@@ -529,13 +664,24 @@ void SceneLoader::readCalls(const json& data, const char* key, const UiElement& 
 }
 
 void SceneLoader::readComponent(const json& data, SceneObject& object, LoadContext& ctx,
-                                const std::string& where) {
+                                const std::string& where, const Layers& layers) {
   requireKeys(data, {"class", "fields"}, ctx, where);
   const auto className = read<std::string>(data, "class", "", ctx, where);
   const ClassInfo* info = engine_.registry().find(className);
   if (!info) ctx.fail(where + "/class", "unknown component class \"" + className + "\"");
   Component& component = object.addComponent(engine_.createComponent(*info));
   const auto* overrides = engine_.fieldOverrides(className);
+  // What the instances around the object set for this class, the outermost (which wins) first.
+  std::vector<InstanceOverrides::ClassValues*> sets;
+  for (InstanceOverrides::Node* node : layers) {
+    if (InstanceOverrides::ClassValues* values = node->of(className)) sets.push_back(values);
+  }
+  auto setBefore = [&sets](const std::string& fieldName, std::size_t end) {
+    for (std::size_t i = 0; i < end; ++i) {
+      if (sets[i]->fields->contains(fieldName)) return true;
+    }
+    return false;
+  };
   if (auto fields = data.find("fields"); fields != data.end()) {
     if (!fields->is_object()) ctx.fail(where + "/fields", "expected an object of field values");
     for (auto it = fields->begin(); it != fields->end(); ++it) {
@@ -545,6 +691,19 @@ void SceneLoader::readComponent(const json& data, SceneObject& object, LoadConte
       // A field is decoded once: its pending reference fixups hold the addresses of its elements, which
       // a second decode (the override's, into a list of another length) would free under them.
       if (overrides && overrides->contains(it.key())) continue;
+      if (setBefore(it.key(), sets.size())) continue;
+      field->decode(&component, it.value(), ctx, at);
+    }
+  }
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    InstanceOverrides::ClassValues& values = *sets[i];
+    values.applied = true;
+    LoadContext::SourceScope scope(ctx, *values.source);
+    for (auto it = values.fields->begin(); it != values.fields->end(); ++it) {
+      const FieldInfo* field = info->field(it.key());
+      const std::string at = memberPointer(values.where, it.key());
+      if (!field) ctx.fail(at, className + " has no field \"" + it.key() + "\"");
+      if ((overrides && overrides->contains(it.key())) || setBefore(it.key(), i)) continue;
       field->decode(&component, it.value(), ctx, at);
     }
   }

@@ -1,6 +1,8 @@
 // A scene file's bytes, built as the start-up check builds every scene: on a scratch root, with the
 // game's classes registered, shared assets left alone. Bad data must come back as a SceneDataError;
-// anything else that escapes, and any fault on the way, is a finding.
+// anything else that escapes, and any fault on the way, is a finding. A few fixed prefabs lie beside
+// the scene (the seeds named prefab-* instance them), so instances, their overrides and their paths
+// are fuzzed too; the scene file itself may be named as a prefab, and is refused as one.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +21,22 @@
 
 namespace {
 
+// A lamp, and a stop that holds two lamps (one with its fields set) and a pole.
+constexpr std::string_view kLamp = R"({"object": {"name": "Lamp", "position": [0, 3, 0],
+  "visual": {"shape": "cylinder", "size": [0.2, 3, 0.2], "color": "#ffeeaa", "taper": 0.4},
+  "components": [{"class": "FillTween", "fields": {"duration": 0.5}}],
+  "children": [{"name": "Bulb", "visual": {"shape": "sphere", "size": [0.4, 0.4, 0.4]}}]}})";
+constexpr std::string_view kStop = R"({"object": {"name": "Stop", "tag": "Stop", "children": [
+  {"name": "Pole", "body": {"shape": "box", "size": [0.2, 2, 0.2], "mass": 0}},
+  {"instance": "prefabs/Lamp.json", "name": "Left", "position": [-1, 3, 0]},
+  {"instance": "prefabs/Lamp.json", "name": "Right", "position": [1, 3, 0],
+   "set": {"": {"FillTween": {"duration": 2}}}}]}})";
+
 struct World {
   World() : folder("scene_loader") {
-    std::filesystem::create_directories(folder.root() / "assets" / "scenes");
+    std::filesystem::create_directories(folder.root() / "assets" / "scenes" / "prefabs");
+    fuzz::ScratchFolder::write(folder.root() / "assets" / "scenes" / "prefabs" / "Lamp.json", kLamp);
+    fuzz::ScratchFolder::write(folder.root() / "assets" / "scenes" / "prefabs" / "Stop.json", kStop);
     std::filesystem::create_directories(folder.root() / "data");
     log.setStderr(false);
     game::registerGameClasses(registry);
