@@ -15,7 +15,7 @@
 #include "engine/SceneDataError.h"
 #include "host/GameHost.h"
 #include "host/SettingsFile.h"
-#include "sdk/ads/SimulatedAdNetwork.h"
+#include "sdk/local/ads/SimulatedAdNetwork.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "host/HostModule.h"
-#include "sdk/consent/LocalConsentModule.h"
+#include "sdk/local/consent/LocalConsentModule.h"
 
 namespace host {
 

@@ -7,7 +7,7 @@
 #include "engine/SceneDataError.h"
 #include "host/GameHost.h"
 #include "host/SettingsFile.h"
-#include "sdk/crash/LocalCrashReporter.h"
+#include "sdk/local/crash/LocalCrashReporter.h"
 
 namespace host {
 

@@ -9,7 +9,7 @@
 #include "base/BoundedJson.h"
 #include "host/AdNetworkModule.h"
 #include "script/ModuleCommands.h"
-#include "sdk/ads/SimulatedAdNetwork.h"
+#include "sdk/local/ads/SimulatedAdNetwork.h"
 
 namespace script {
 

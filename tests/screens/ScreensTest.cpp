@@ -20,7 +20,7 @@
 #include "host/AdNetworkModule.h"
 #include "host/GameHost.h"
 #include "host/GameModules.h"
-#include "sdk/ads/SimulatedAdNetwork.h"
+#include "sdk/local/ads/SimulatedAdNetwork.h"
 #include "tests/screens/ScreenImage.h"
 #include "window/AdOverlayRenderer.h"
 #include "window/GameWindow.h"

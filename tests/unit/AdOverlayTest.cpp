@@ -10,7 +10,7 @@
 
 #include "host/AdNetworkModule.h"
 #include "host/GameHost.h"
-#include "sdk/ads/SimulatedAdNetwork.h"
+#include "sdk/local/ads/SimulatedAdNetwork.h"
 #include "tests/unit/ScriptProbe.h"
 #include "window/AdOverlayRenderer.h"
 

@@ -12,7 +12,7 @@
 #include "game/ads/Adsloadingadaptive.h"
 #include "game/ads/CallAds.h"
 #include "game/ads/adsloading.h"
-#include "sdk/ads/SimulatedAdNetwork.h"
+#include "sdk/local/ads/SimulatedAdNetwork.h"
 #include "tests/unit/TestWorld.h"
 
 namespace admobtest {

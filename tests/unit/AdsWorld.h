@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/ads/AdsManager.h"
-#include "sdk/ads/SimulatedAdNetwork.h"
+#include "sdk/local/ads/SimulatedAdNetwork.h"
 #include "tests/unit/TestWorld.h"
 
 namespace adstest {

@@ -17,7 +17,7 @@
 #include "host/FieldSettings.h"
 #include "host/GameHost.h"
 #include "host/GameModules.h"
-#include "sdk/ads/SimulatedAdNetwork.h"
+#include "sdk/local/ads/SimulatedAdNetwork.h"
 #include "tests/unit/ScriptProbe.h"
 
 namespace script {

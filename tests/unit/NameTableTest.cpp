@@ -17,8 +17,8 @@
 #include "game/ads/AdPositionField.h"
 #include "game/ads/BannerAdSize.h"
 #include "sdk/ads/AdTypes.h"
-#include "sdk/consent/LocalConsentModule.h"
 #include "sdk/crash/CrashReporter.h"
+#include "sdk/local/consent/LocalConsentModule.h"
 #include "tests/unit/EngineProbe.h"
 
 namespace engine::testing {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "SdkFakeMainQueue.h"
-#include "sdk/consent/LocalConsentModule.h"
+#include "sdk/local/consent/LocalConsentModule.h"
 
 namespace sdk::consent {
 namespace {

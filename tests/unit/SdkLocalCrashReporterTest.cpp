@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "sdk/crash/FatalCrashHandler.h"
-#include "sdk/crash/LocalCrashReporter.h"
+#include "sdk/local/crash/FatalCrashHandler.h"
+#include "sdk/local/crash/LocalCrashReporter.h"
 
 namespace sdk::crash {
 namespace {

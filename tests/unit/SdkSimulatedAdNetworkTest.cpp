@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "SdkFakeMainQueue.h"
-#include "sdk/ads/SimulatedAdNetwork.h"
+#include "sdk/local/ads/SimulatedAdNetwork.h"
 
 namespace sdk::ads {
 namespace {

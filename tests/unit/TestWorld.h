@@ -25,9 +25,9 @@
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "sdk/SdkHandOff.h"
-#include "sdk/ads/SimulatedAdNetwork.h"
-#include "sdk/consent/LocalConsentModule.h"
-#include "sdk/crash/LocalCrashReporter.h"
+#include "sdk/local/ads/SimulatedAdNetwork.h"
+#include "sdk/local/consent/LocalConsentModule.h"
+#include "sdk/local/crash/LocalCrashReporter.h"
 
 namespace testworld {
 

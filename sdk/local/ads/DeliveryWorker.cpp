@@ -1,4 +1,4 @@
-#include "sdk/ads/DeliveryWorker.h"
+#include "sdk/local/ads/DeliveryWorker.h"
 
 #include <utility>
 

@@ -7,7 +7,7 @@
 
 #include "sdk/ads/RewardedAd.h"
 #include "sdk/ads/RewardedInterstitialAd.h"
-#include "sdk/ads/SimulatedAdCore.h"
+#include "sdk/local/ads/SimulatedAdCore.h"
 
 namespace sdk::ads {
 

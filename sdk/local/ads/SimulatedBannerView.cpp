@@ -1,4 +1,4 @@
-#include "sdk/ads/SimulatedBannerView.h"
+#include "sdk/local/ads/SimulatedBannerView.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "sdk/crash/FatalCrashHandler.h"
+#include "sdk/local/crash/FatalCrashHandler.h"
 
 #include <cxxabi.h>
 #include <execinfo.h>

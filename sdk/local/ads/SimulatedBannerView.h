@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "sdk/ads/BannerView.h"
-#include "sdk/ads/SimulatedAdCore.h"
+#include "sdk/local/ads/SimulatedAdCore.h"
 
 namespace sdk::ads {
 

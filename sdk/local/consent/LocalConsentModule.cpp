@@ -1,4 +1,4 @@
-#include "sdk/consent/LocalConsentModule.h"
+#include "sdk/local/consent/LocalConsentModule.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "sdk/crash/TaskWorker.h"
+#include "sdk/local/crash/TaskWorker.h"
 
 #include <utility>
 

@@ -1,12 +1,12 @@
-#include "sdk/ads/SimulatedAdNetwork.h"
+#include "sdk/local/ads/SimulatedAdNetwork.h"
 
 #include <stdexcept>
 #include <utility>
 
-#include "sdk/ads/DeliveryWorker.h"
-#include "sdk/ads/SimulatedAdCore.h"
-#include "sdk/ads/SimulatedBannerView.h"
-#include "sdk/ads/SimulatedFullScreenAd.h"
+#include "sdk/local/ads/DeliveryWorker.h"
+#include "sdk/local/ads/SimulatedAdCore.h"
+#include "sdk/local/ads/SimulatedBannerView.h"
+#include "sdk/local/ads/SimulatedFullScreenAd.h"
 
 namespace sdk::ads {
 

@@ -16,7 +16,7 @@
 #include "sdk/ads/AdTypes.h"
 #include "sdk/ads/BannerView.h"
 #include "sdk/ads/FullScreenAd.h"
-#include "sdk/ads/SimulatedAdSettings.h"
+#include "sdk/local/ads/SimulatedAdSettings.h"
 
 namespace sdk::ads {
 

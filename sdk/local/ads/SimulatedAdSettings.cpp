@@ -1,4 +1,4 @@
-#include "sdk/ads/SimulatedAdSettings.h"
+#include "sdk/local/ads/SimulatedAdSettings.h"
 
 #include "base/BoundedJson.h"
 

@@ -6,7 +6,7 @@
 
 #include "sdk/SdkHandOff.h"
 #include "sdk/ads/AdsSdk.h"
-#include "sdk/ads/SimulatedAdSettings.h"
+#include "sdk/local/ads/SimulatedAdSettings.h"
 
 namespace sdk::ads {
 

@@ -1,4 +1,4 @@
-#include "sdk/ads/SimulatedAdCore.h"
+#include "sdk/local/ads/SimulatedAdCore.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "sdk/crash/LocalCrashReporter.h"
+#include "sdk/local/crash/LocalCrashReporter.h"
 
 #include <thread>
 #include <utility>
 
-#include "sdk/crash/FatalCrashHandler.h"
-#include "sdk/crash/TaskWorker.h"
+#include "sdk/local/crash/FatalCrashHandler.h"
+#include "sdk/local/crash/TaskWorker.h"
 
 namespace sdk::crash {
 
