@@ -13,8 +13,8 @@
 #include "engine/Engine.h"
 #include "host/GameHost.h"
 #include "host/GameModules.h"
-#include "window/SpriteAtlas.h"
-#include "window/TouchControls.h"
+#include "window/input/TouchControls.h"
+#include "window/ui/SpriteAtlas.h"
 
 namespace {
 

@@ -27,9 +27,9 @@
 #include "engine/SceneObject.h"
 #include "host/GameHost.h"
 #include "host/GameModules.h"
-#include "window/GlProgram.h"
-#include "window/Platform.h"
-#include "window/Renderer.h"
+#include "window/platform/Platform.h"
+#include "window/rendering/GlProgram.h"
+#include "window/rendering/Renderer.h"
 
 namespace {
 

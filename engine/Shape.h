@@ -38,7 +38,7 @@ struct Visual {
   Shape shape = Shape::Box;
   Vec3 size{1, 1, 1};
   Color color;
-  // A texture the window makes by that name (see window/TextureBuilder); the colour tints it.
+  // A texture the window makes by that name (see window/rendering/TextureBuilder); the colour tints it.
   std::string texture;
   // A shared material of the scene (Graphics::material): its main texture, when it has one, is drawn
   // instead of `texture`, so game code that changes the material changes what is seen.

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "host/HostModule.h"
-#include "window/ControlsLayout.h"
+#include "window/input/ControlsLayout.h"
 
 namespace window {
 class GameWindow;

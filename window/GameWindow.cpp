@@ -6,7 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
-#include "window/UiLayout.h"
+#include "window/ui/UiLayout.h"
 
 namespace window {
 

@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "window/AudioMixer.h"
-#include "window/Image.h"
-#include "window/Platform.h"
-#include "window/Renderer.h"
-#include "window/SceneAudio.h"
-#include "window/TouchControls.h"
+#include "window/audio/AudioMixer.h"
+#include "window/audio/SceneAudio.h"
+#include "window/input/TouchControls.h"
+#include "window/platform/Platform.h"
+#include "window/rendering/Image.h"
+#include "window/rendering/Renderer.h"
 
 namespace engine {
 class Engine;

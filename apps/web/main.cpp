@@ -20,10 +20,10 @@
 #include "host/GameHost.h"
 #include "host/GameModules.h"
 #include "host/WindowModule.h"
-#include "window/AdOverlayRenderer.h"
 #include "window/GameWindow.h"
-#include "window/UiLayout.h"
-#include "window/WebPlatform.h"
+#include "window/platform/WebPlatform.h"
+#include "window/rendering/AdOverlayRenderer.h"
+#include "window/ui/UiLayout.h"
 
 // The page's side (web/pre.js).
 // clang-format off

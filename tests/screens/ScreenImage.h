@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/Math.h"
-#include "window/UiLayout.h"
+#include "window/ui/UiLayout.h"
 
 namespace screens {
 

@@ -22,9 +22,9 @@
 #include "host/GameModules.h"
 #include "sdk/local/ads/SimulatedAdNetwork.h"
 #include "tests/screens/ScreenImage.h"
-#include "window/AdOverlayRenderer.h"
 #include "window/GameWindow.h"
-#include "window/UiLayout.h"
+#include "window/rendering/AdOverlayRenderer.h"
+#include "window/ui/UiLayout.h"
 
 namespace screens {
 namespace {

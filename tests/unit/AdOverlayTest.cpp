@@ -12,7 +12,7 @@
 #include "host/GameHost.h"
 #include "sdk/local/ads/SimulatedAdNetwork.h"
 #include "tests/unit/ScriptProbe.h"
-#include "window/AdOverlayRenderer.h"
+#include "window/rendering/AdOverlayRenderer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "window/Platform.h"
+#include "window/platform/Platform.h"
 
 namespace window::testing {
 

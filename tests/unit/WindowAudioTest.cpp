@@ -12,9 +12,9 @@
 
 #include "engine/SceneObject.h"
 #include "tests/unit/TestWorld.h"
-#include "window/AudioMixer.h"
 #include "window/GameWindow.h"
-#include "window/SceneAudio.h"
+#include "window/audio/AudioMixer.h"
+#include "window/audio/SceneAudio.h"
 
 namespace window {
 namespace {

@@ -11,9 +11,9 @@
 #include <set>
 #include <string>
 
-#include "window/MeshBuilder.h"
-#include "window/RenderQuality.h"
-#include "window/TextureBuilder.h"
+#include "window/rendering/MeshBuilder.h"
+#include "window/rendering/RenderQuality.h"
+#include "window/rendering/TextureBuilder.h"
 
 namespace window {
 namespace {

@@ -15,7 +15,7 @@
 #include "host/GameModules.h"
 #include "tests/unit/TestWorld.h"
 #include "window/GameWindow.h"
-#include "window/UiLayout.h"
+#include "window/ui/UiLayout.h"
 
 namespace window {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "window/Platform.h"
+#include "window/platform/Platform.h"
 
 namespace window {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/JsonFile.h"
-#include "window/SpriteAtlas.h"
-#include "window/UiRenderer.h"
+#include "window/rendering/UiRenderer.h"
+#include "window/ui/SpriteAtlas.h"
 
 namespace window {
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/JsonFile.h"
 #include "engine/SceneDataError.h"
 #include "tests/unit/EngineProbe.h"
-#include "window/TouchControls.h"
+#include "window/input/TouchControls.h"
 
 namespace window {
 namespace {

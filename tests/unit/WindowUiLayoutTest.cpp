@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "window/UiLayout.h"
+#include "window/ui/UiLayout.h"
 
 namespace window {
 namespace {

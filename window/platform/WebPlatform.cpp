@@ -1,4 +1,4 @@
-#include "window/WebPlatform.h"
+#include "window/platform/WebPlatform.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>

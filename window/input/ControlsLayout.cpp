@@ -1,4 +1,4 @@
-#include "window/ControlsLayout.h"
+#include "window/input/ControlsLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include <map>
 #include <vector>
 
-#include "window/ControlsLayout.h"
-#include "window/UiLayout.h"
+#include "window/input/ControlsLayout.h"
+#include "window/ui/UiLayout.h"
 
 namespace engine {
 class Input;

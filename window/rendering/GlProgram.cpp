@@ -1,4 +1,4 @@
-#include "window/GlProgram.h"
+#include "window/rendering/GlProgram.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "window/UiLayout.h"
+#include "window/ui/UiLayout.h"
 
 #include <algorithm>
 

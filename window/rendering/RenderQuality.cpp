@@ -1,4 +1,4 @@
-#include "window/RenderQuality.h"
+#include "window/rendering/RenderQuality.h"
 
 #include <algorithm>
 #include <array>

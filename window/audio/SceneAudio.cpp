@@ -1,4 +1,4 @@
-#include "window/SceneAudio.h"
+#include "window/audio/SceneAudio.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "window/SoundClips.h"
+#include "window/audio/SoundClips.h"
 
 namespace window {
 

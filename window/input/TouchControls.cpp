@@ -1,4 +1,4 @@
-#include "window/TouchControls.h"
+#include "window/input/TouchControls.h"
 
 #include <algorithm>
 #include <cmath>

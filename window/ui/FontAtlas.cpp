@@ -1,4 +1,4 @@
-#include "window/FontAtlas.h"
+#include "window/ui/FontAtlas.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "window/AdOverlayRenderer.h"
-#include "window/Image.h"
-#include "window/UiRenderer.h"
-#include "window/WorldRenderer.h"
+#include "window/rendering/AdOverlayRenderer.h"
+#include "window/rendering/Image.h"
+#include "window/rendering/UiRenderer.h"
+#include "window/rendering/WorldRenderer.h"
 
 namespace engine {
 class SceneManager;

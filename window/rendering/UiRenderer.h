@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "engine/Math.h"
-#include "window/FontAtlas.h"
-#include "window/GlProgram.h"
-#include "window/SpriteAtlas.h"
-#include "window/TouchControls.h"
-#include "window/UiLayout.h"
+#include "window/input/TouchControls.h"
+#include "window/rendering/GlProgram.h"
+#include "window/ui/FontAtlas.h"
+#include "window/ui/SpriteAtlas.h"
+#include "window/ui/UiLayout.h"
 
 namespace engine {
 struct AdOverlay;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "window/AudioMixer.h"
+#include "window/audio/AudioMixer.h"
 
 namespace engine {
 class Engine;

@@ -1,4 +1,4 @@
-#include "window/TextureBuilder.h"
+#include "window/rendering/TextureBuilder.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "window/WorldRenderer.h"
+#include "window/rendering/WorldRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +12,8 @@
 #include "engine/Graphics.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
-#include "window/MeshBuilder.h"
-#include "window/TextureBuilder.h"
+#include "window/rendering/MeshBuilder.h"
+#include "window/rendering/TextureBuilder.h"
 
 namespace window {
 

@@ -1,4 +1,4 @@
-#include "window/SpriteAtlas.h"
+#include "window/ui/SpriteAtlas.h"
 
 #include <algorithm>
 #include <array>

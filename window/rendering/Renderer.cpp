@@ -1,9 +1,9 @@
-#include "window/Renderer.h"
+#include "window/rendering/Renderer.h"
 
 #include <algorithm>
 
 #include "engine/SceneManager.h"
-#include "window/UiLayout.h"
+#include "window/ui/UiLayout.h"
 
 namespace window {
 

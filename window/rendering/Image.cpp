@@ -1,4 +1,4 @@
-#include "window/Image.h"
+#include "window/rendering/Image.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>

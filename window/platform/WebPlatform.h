@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "window/Platform.h"
+#include "window/platform/Platform.h"
 
 namespace engine {
 class Device;

@@ -1,4 +1,4 @@
-#include "window/AudioMixer.h"
+#include "window/audio/AudioMixer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "window/SoundClips.h"
+#include "window/audio/SoundClips.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "window/SdlPlatform.h"
+#include "window/platform/SdlPlatform.h"
 
 #include <SDL.h>
 

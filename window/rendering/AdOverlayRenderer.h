@@ -5,7 +5,7 @@
 
 #include "engine/AdOverlay.h"
 #include "engine/UiElement.h"
-#include "window/UiLayout.h"
+#include "window/ui/UiLayout.h"
 
 namespace window {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "window/Platform.h"
+#include "window/platform/Platform.h"
 
 struct SDL_Window;
 

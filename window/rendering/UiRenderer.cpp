@@ -1,4 +1,4 @@
-#include "window/UiRenderer.h"
+#include "window/rendering/UiRenderer.h"
 
 #include <algorithm>
 #include <charconv>

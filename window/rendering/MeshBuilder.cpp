@@ -1,4 +1,4 @@
-#include "window/MeshBuilder.h"
+#include "window/rendering/MeshBuilder.h"
 
 #include <algorithm>
 #include <array>

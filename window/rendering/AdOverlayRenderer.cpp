@@ -1,9 +1,9 @@
-#include "window/AdOverlayRenderer.h"
+#include "window/rendering/AdOverlayRenderer.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "window/UiRenderer.h"
+#include "window/rendering/UiRenderer.h"
 
 namespace window {
 

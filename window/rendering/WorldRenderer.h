@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/Shape.h"
-#include "window/GlProgram.h"
-#include "window/RenderQuality.h"
+#include "window/rendering/GlProgram.h"
+#include "window/rendering/RenderQuality.h"
 
 namespace engine {
 class SceneManager;

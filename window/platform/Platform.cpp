@@ -1,4 +1,4 @@
-#include "window/Platform.h"
+#include "window/platform/Platform.h"
 
 namespace window {
 
