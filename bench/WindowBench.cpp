@@ -104,7 +104,7 @@ struct Screen {
   // The game's frame on the surface, to its last pixel.
   void draw(engine::Engine& engine) {
     window::UiExtras extras;
-    extras.ads = &engine.adOverlay();
+    extras.ads = &engine.screenOverlay();
     renderer->draw(engine.scenes(), kWidth, kHeight, extras);
     platform->present();
     glFinish();

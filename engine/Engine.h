@@ -10,7 +10,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/AdOverlay.h"
 #include "engine/Clock.h"
 #include "engine/Device.h"
 #include "engine/EngineListeners.h"
@@ -22,6 +21,7 @@
 #include "engine/RunSettings.h"
 #include "engine/SceneManager.h"
 #include "engine/Scheduler.h"
+#include "engine/ScreenOverlay.h"
 #include "engine/Services.h"
 #include "engine/UiElement.h"
 
@@ -66,7 +66,7 @@ class Engine {
   const EngineSettings& settings() const { return settings_; }
   RunSettings& run() { return run_; }
   // What the ads SDK has on the screen, between the host's ad module and the window.
-  AdOverlay& adOverlay() { return adOverlay_; }
+  ScreenOverlay& screenOverlay() { return screenOverlay_; }
 
   // The master volume of all game audio.
   float masterVolume = 1.0f;
@@ -232,7 +232,7 @@ class Engine {
   std::vector<Component*> components_;  // every component that exists, in creation order
   std::vector<SceneObject*> toDestroy_;
   RunSettings run_;
-  AdOverlay adOverlay_;
+  ScreenOverlay screenOverlay_;
   std::vector<Overlap> overlaps_;
   std::vector<Overlap> owedExits_;
   int reportDepth_ = 0;

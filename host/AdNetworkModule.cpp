@@ -9,10 +9,10 @@
 
 #include <fmt/format.h>
 
-#include "engine/AdOverlay.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SceneDataError.h"
+#include "engine/ScreenOverlay.h"
 #include "host/GameHost.h"
 #include "host/SettingsFile.h"
 #include "sdk/local/ads/SimulatedAdNetwork.h"
@@ -163,7 +163,7 @@ void AdNetworkModule::afterFrame(engine::Engine& engine) {
 }
 
 void AdNetworkModule::takePlayerActs(engine::Engine& engine) {
-  engine::AdOverlay& overlay = engine.adOverlay();
+  engine::ScreenOverlay& overlay = engine.screenOverlay();
   const bool closeTapped = std::exchange(overlay.closeTapped, false);
   const bool adTapped = std::exchange(overlay.adTapped, false);
   const auto screen = network_->onScreen();
@@ -178,7 +178,7 @@ void AdNetworkModule::takePlayerActs(engine::Engine& engine) {
 }
 
 void AdNetworkModule::showOnScreen(engine::Engine& engine) const {
-  engine::AdOverlay& overlay = engine.adOverlay();
+  engine::ScreenOverlay& overlay = engine.screenOverlay();
   overlay.surfaces.clear();
   const auto screen = network_->onScreen();
   const auto settings = network_->settings();
@@ -187,8 +187,8 @@ void AdNetworkModule::showOnScreen(engine::Engine& engine) const {
   const float perUnit = std::min(1920.0f / static_cast<float>(settings.screenWidth),
                                  1080.0f / static_cast<float>(settings.screenHeight));
   for (const auto& banner : screen.banners) {
-    engine::AdSurface surface;
-    surface.kind = engine::AdSurface::Kind::Banner;
+    engine::OverlaySurface surface;
+    surface.kind = engine::OverlaySurface::Kind::Banner;
     anchorOf(banner.position, surface.anchorX, surface.anchorY);
     surface.width = static_cast<float>(banner.size.width) * perUnit;
     surface.height = static_cast<float>(banner.size.height) * perUnit;
@@ -198,8 +198,8 @@ void AdNetworkModule::showOnScreen(engine::Engine& engine) const {
     overlay.surfaces.push_back(std::move(surface));
   }
   if (const auto& ad = screen.fullScreen) {
-    engine::AdSurface surface;
-    surface.kind = engine::AdSurface::Kind::FullScreen;
+    engine::OverlaySurface surface;
+    surface.kind = engine::OverlaySurface::Kind::FullScreen;
     surface.anchorX = surface.anchorY = 0.5f;
     surface.width = 1920.0f;
     surface.height = 1080.0f;

@@ -71,7 +71,7 @@ void GameWindow::pressEscape(engine::Engine& engine) {
 void GameWindow::refreshControls(engine::Engine& engine) {
   const UiLayout layout(platform_->width(), platform_->height());
   // Under a full-screen ad there is nothing to drive with.
-  const ControlsMode mode = engine.adOverlay().fullScreen()
+  const ControlsMode mode = engine.screenOverlay().fullScreen()
                                 ? ControlsMode::Hidden
                                 : TouchControls::modeFor(engine.scenes(), engine.run(), controls_.layout(),
                                                          layout.layout(engine.scenes()), layout.screen());
@@ -106,7 +106,7 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
       case PlatformEvent::Kind::PointerDown: {
         // A full-screen ad lies over the driving controls too.
         const UiLayout layout(platform_->width(), platform_->height());
-        if (AdOverlayRenderer::tap(engine.adOverlay(), layout, e.x, e.y)) break;
+        if (AdOverlayRenderer::tap(engine.screenOverlay(), layout, e.x, e.y)) break;
         if (controls_.fingerDown(e.pointer, e.x, e.y)) break;
         if (!pointer_) {
           pointer_ = Pointer{e.pointer, e.x, e.y};
@@ -155,8 +155,8 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
         engine.input().pressKey(e.key);
         if (e.key != "escape") break;
         // Back out of a full-screen ad as its close control does; otherwise the scene's way back.
-        if (const engine::AdSurface* ad = engine.adOverlay().fullScreen()) {
-          if (ad->closable) engine.adOverlay().closeTapped = true;
+        if (const engine::OverlaySurface* ad = engine.screenOverlay().fullScreen()) {
+          if (ad->closable) engine.screenOverlay().closeTapped = true;
         } else {
           pressEscape(engine);
         }
@@ -184,13 +184,13 @@ UiExtras GameWindow::extras(engine::Engine& engine, int width, int height) {
                                                    layout.layout(engine.scenes()), layout.screen());
   out.controls = controls_.looks(mode, layout, engine.input());
   out.seconds = engine.clock().realTime();
-  out.ads = &engine.adOverlay();
+  out.ads = &engine.screenOverlay();
   return out;
 }
 
 void GameWindow::show(engine::Engine& engine) {
   // The window is open before a player: the ads on it are being watched.
-  engine.adOverlay().watched = true;
+  engine.screenOverlay().watched = true;
   renderer_->draw(engine.scenes(), platform_->width(), platform_->height(),
                   extras(engine, platform_->width(), platform_->height()));
   platform_->present();

@@ -122,7 +122,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* busgame_web_find(const char* name) {
     return found.c_str();
   }
   if (std::string_view(name) == "ad-close") {
-    const engine::AdSurface* ad = engine.adOverlay().fullScreen();
+    const engine::OverlaySurface* ad = engine.screenOverlay().fullScreen();
     if (ad && ad->closable) found = text(window::AdOverlayRenderer::closeControl(layout));
     return found.c_str();
   }

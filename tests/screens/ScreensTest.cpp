@@ -130,7 +130,7 @@ class Screens : public ::testing::Test {
   std::vector<window::ScreenRect> adRects() {
     const window::UiLayout layout(kWidth, kHeight);
     std::vector<window::ScreenRect> rects;
-    for (const engine::AdSurface& s : engine().adOverlay().surfaces)
+    for (const engine::OverlaySurface& s : engine().screenOverlay().surfaces)
       rects.push_back(window::AdOverlayRenderer::place(s, layout));
     return rects;
   }
@@ -166,11 +166,11 @@ class Screens : public ::testing::Test {
   }
   // Every banner the network shows is on the picture at its place, marked as a test ad.
   void expectBanners(const ScreenImage& image, std::size_t count) {
-    const auto& surfaces = engine().adOverlay().surfaces;
+    const auto& surfaces = engine().screenOverlay().surfaces;
     std::size_t banners = 0;
     const window::UiLayout layout(kWidth, kHeight);
-    for (const engine::AdSurface& s : surfaces) {
-      if (s.kind != engine::AdSurface::Kind::Banner) continue;
+    for (const engine::OverlaySurface& s : surfaces) {
+      if (s.kind != engine::OverlaySurface::Kind::Banner) continue;
       ++banners;
       const window::ScreenRect r = window::AdOverlayRenderer::place(s, layout);
       EXPECT_GT(image.shareNear(r, kBannerFace, 24), 0.4) << "a banner at " << r.x << ", " << r.y;
@@ -286,7 +286,7 @@ TEST_F(Screens, PauseAfterItsInterstitial) {
     // The close control, and a tap on it closes the ad.
     const window::ScreenRect close = window::AdOverlayRenderer::closeControl(layout);
     EXPECT_GT(difference(ad.mean(close), ad.meanAround(close)), 8) << "no close control";
-    ASSERT_TRUE(window::AdOverlayRenderer::tap(engine().adOverlay(), layout, close.x + close.width / 2,
+    ASSERT_TRUE(window::AdOverlayRenderer::tap(engine().screenOverlay(), layout, close.x + close.width / 2,
                                                close.y + close.height / 2));
   }
   frames(3);

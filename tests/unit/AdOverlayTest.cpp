@@ -16,8 +16,8 @@
 
 namespace {
 
-using engine::AdOverlay;
-using engine::AdSurface;
+using engine::OverlaySurface;
+using engine::ScreenOverlay;
 using sdk::ads::AdPosition;
 using sdk::ads::AdSize;
 
@@ -39,7 +39,7 @@ class AdOverlayModule : public ::testing::Test {
     network_->initialize(nullptr);
   }
 
-  AdOverlay& overlay() { return host_->engine().adOverlay(); }
+  ScreenOverlay& overlay() { return host_->engine().screenOverlay(); }
   void frames(int n) {
     for (int i = 0; i < n; ++i) host_->runFrame();
   }
@@ -101,8 +101,8 @@ TEST_F(AdOverlayModule, ShownBannersLieAtTheirAnchorsWithTheNetworksScreenLaidOn
   ASSERT_EQ(overlay().surfaces.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(i);
-    const AdSurface& s = overlay().surfaces[i];
-    EXPECT_EQ(s.kind, AdSurface::Kind::Banner);
+    const OverlaySurface& s = overlay().surfaces[i];
+    EXPECT_EQ(s.kind, OverlaySurface::Kind::Banner);
     EXPECT_FLOAT_EQ(s.anchorX, expected[i].anchorX);
     EXPECT_FLOAT_EQ(s.anchorY, expected[i].anchorY);
     EXPECT_NEAR(s.width, expected[i].width, 0.01f);
@@ -124,7 +124,7 @@ TEST_F(AdOverlayModule, AFullScreenAdCoversTheBannersUntilItsCloseControlIsTappe
   ASSERT_TRUE(ad);
   EXPECT_EQ(events.opened, 1);
   ASSERT_EQ(overlay().surfaces.size(), 2u);
-  const AdSurface* full = overlay().fullScreen();
+  const OverlaySurface* full = overlay().fullScreen();
   ASSERT_NE(full, nullptr);
   EXPECT_EQ(full, &overlay().surfaces.back()) << "the full-screen ad is drawn last, over the banners";
   EXPECT_EQ(full->label, "Test Ad");
@@ -183,8 +183,8 @@ TEST_F(AdOverlayModule, ARewardedAdEarnsItsRewardOnlyWhenAPlayerWatchesItToItsEn
 
 TEST(AdOverlayTap, AFullScreenAdTakesEveryFingerAndBannersNone) {
   const window::UiLayout layout(1280, 720);
-  AdOverlay overlay;
-  AdSurface banner;
+  ScreenOverlay overlay;
+  OverlaySurface banner;
   banner.anchorX = 0.0f;
   banner.anchorY = 0.0f;
   banner.width = 800;
@@ -194,8 +194,8 @@ TEST(AdOverlayTap, AFullScreenAdTakesEveryFingerAndBannersNone) {
   EXPECT_FLOAT_EQ(placed.width, 800.0f * layout.scale());
   EXPECT_FALSE(window::AdOverlayRenderer::tap(overlay, layout, 10, 10)) << "a banner took a finger";
 
-  AdSurface full;
-  full.kind = AdSurface::Kind::FullScreen;
+  OverlaySurface full;
+  full.kind = OverlaySurface::Kind::FullScreen;
   full.closable = true;
   overlay.surfaces.push_back(full);
   const window::ScreenRect close = window::AdOverlayRenderer::closeControl(layout);

@@ -18,9 +18,9 @@ const engine::Color kInk{0.1f, 0.1f, 0.12f, 1.0f};
 
 }  // namespace
 
-ScreenRect AdOverlayRenderer::place(const engine::AdSurface& surface, const UiLayout& layout) {
+ScreenRect AdOverlayRenderer::place(const engine::OverlaySurface& surface, const UiLayout& layout) {
   const ScreenRect screen = layout.screen();
-  if (surface.kind == engine::AdSurface::Kind::FullScreen) return screen;
+  if (surface.kind == engine::OverlaySurface::Kind::FullScreen) return screen;
   const float w = std::min(surface.width * layout.scale(), screen.width);
   const float h = std::min(surface.height * layout.scale(), screen.height);
   return {screen.x + surface.anchorX * (screen.width - w), screen.y + surface.anchorY * (screen.height - h),
@@ -33,8 +33,8 @@ ScreenRect AdOverlayRenderer::closeControl(const UiLayout& layout) {
   return {screen.x + screen.width - margin - size, screen.y + margin, size, size};
 }
 
-bool AdOverlayRenderer::tap(engine::AdOverlay& overlay, const UiLayout& layout, float x, float y) {
-  const engine::AdSurface* ad = overlay.fullScreen();
+bool AdOverlayRenderer::tap(engine::ScreenOverlay& overlay, const UiLayout& layout, float x, float y) {
+  const engine::OverlaySurface* ad = overlay.fullScreen();
   if (!ad) return false;
   if (ad->closable && closeControl(layout).contains(x, y)) {
     overlay.closeTapped = true;
@@ -54,7 +54,7 @@ void AdOverlayRenderer::add(const ScreenRect& rect, engine::UiKind kind, const e
   placed_.push_back({nullptr, &e, rect});
 }
 
-void AdOverlayRenderer::banner(const engine::AdSurface& surface, const ScreenRect& r, float scale) {
+void AdOverlayRenderer::banner(const engine::OverlaySurface& surface, const ScreenRect& r, float scale) {
   const float edge = std::max(1.0f, 3.0f * scale);
   add(r, engine::UiKind::Panel, {0.35f, 0.38f, 0.42f, 1.0f});
   add({r.x + edge, r.y + edge, r.width - 2 * edge, r.height - 2 * edge}, engine::UiKind::Panel,
@@ -73,7 +73,7 @@ void AdOverlayRenderer::banner(const engine::AdSurface& surface, const ScreenRec
       surface.caption, 30);
 }
 
-void AdOverlayRenderer::fullScreen(const engine::AdSurface& surface, const UiLayout& layout) {
+void AdOverlayRenderer::fullScreen(const engine::OverlaySurface& surface, const UiLayout& layout) {
   const ScreenRect screen = layout.screen();
   const float s = layout.scale();
   add(screen, engine::UiKind::Panel, {0.09f, 0.11f, 0.15f, 1.0f});
@@ -99,13 +99,13 @@ void AdOverlayRenderer::fullScreen(const engine::AdSurface& surface, const UiLay
   }
 }
 
-void AdOverlayRenderer::draw(const engine::AdOverlay& overlay, const UiLayout& layout, UiRenderer& ui,
+void AdOverlayRenderer::draw(const engine::ScreenOverlay& overlay, const UiLayout& layout, UiRenderer& ui,
                              int width, int height) {
   if (overlay.surfaces.empty()) return;
   elements_.clear();
   placed_.clear();
-  for (const engine::AdSurface& surface : overlay.surfaces) {
-    if (surface.kind == engine::AdSurface::Kind::FullScreen) {
+  for (const engine::OverlaySurface& surface : overlay.surfaces) {
+    if (surface.kind == engine::OverlaySurface::Kind::FullScreen) {
       fullScreen(surface, layout);
     } else {
       banner(surface, place(surface, layout), layout.scale());

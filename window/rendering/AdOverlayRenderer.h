@@ -3,7 +3,7 @@
 #include <deque>
 #include <vector>
 
-#include "engine/AdOverlay.h"
+#include "engine/ScreenOverlay.h"
 #include "engine/UiElement.h"
 #include "window/ui/UiLayout.h"
 
@@ -18,22 +18,23 @@ class UiRenderer;
 class AdOverlayRenderer {
  public:
   // Where a surface lies on the screen of `layout`.
-  static ScreenRect place(const engine::AdSurface& surface, const UiLayout& layout);
+  static ScreenRect place(const engine::OverlaySurface& surface, const UiLayout& layout);
   // A full-screen ad's close control: the top-right corner, a finger's width from the edges.
   static ScreenRect closeControl(const UiLayout& layout);
   // A finger goes down at (x, y): true when an ad takes it. A full-screen ad takes every finger (the
   // game under it hears none) and marks a tap on its close control, or on itself, for the ad network.
   // Banners take none: the simulated network's banners do nothing when tapped, so the game's own
   // buttons under them stay within reach.
-  static bool tap(engine::AdOverlay& overlay, const UiLayout& layout, float x, float y);
+  static bool tap(engine::ScreenOverlay& overlay, const UiLayout& layout, float x, float y);
 
-  void draw(const engine::AdOverlay& overlay, const UiLayout& layout, UiRenderer& ui, int width, int height);
+  void draw(const engine::ScreenOverlay& overlay, const UiLayout& layout, UiRenderer& ui, int width,
+            int height);
 
  private:
   void add(const ScreenRect& rect, engine::UiKind kind, const engine::Color& color, std::string text = {},
            int fontSize = 24);
-  void banner(const engine::AdSurface& surface, const ScreenRect& rect, float scale);
-  void fullScreen(const engine::AdSurface& surface, const UiLayout& layout);
+  void banner(const engine::OverlaySurface& surface, const ScreenRect& rect, float scale);
+  void fullScreen(const engine::OverlaySurface& surface, const UiLayout& layout);
 
   // Stable places for the elements the placed list points at.
   std::deque<engine::UiElement> elements_;

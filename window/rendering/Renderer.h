@@ -12,7 +12,7 @@
 
 namespace engine {
 class SceneManager;
-struct AdOverlay;
+struct ScreenOverlay;
 }  // namespace engine
 
 namespace window {

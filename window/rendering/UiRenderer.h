@@ -13,7 +13,7 @@
 #include "window/ui/UiLayout.h"
 
 namespace engine {
-struct AdOverlay;
+struct ScreenOverlay;
 }
 
 namespace window {
@@ -26,7 +26,7 @@ struct UiExtras {
   // Real seconds, for what moves by itself (a loading spinner).
   double seconds = 0;
   // The ads on screen, drawn over everything else.
-  const engine::AdOverlay* ads = nullptr;
+  const engine::ScreenOverlay* ads = nullptr;
 };
 
 // Draws the placed UI over the world in one pass: panels, rounded and shaded buttons with their

@@ -6,7 +6,7 @@
 namespace engine {
 
 // One ad on the screen: a banner, or a full-screen ad that covers everything.
-struct AdSurface {
+struct OverlaySurface {
   enum class Kind { Banner, FullScreen };
   Kind kind = Kind::Banner;
   // Where a banner sits on the UI's reference canvas (1920 x 1080, scaled to the screen as the UI
@@ -29,9 +29,9 @@ struct AdSurface {
 // panels are scene UI and lie under it). The host's ad module writes `surfaces` after every frame;
 // the window draws them and writes back what the player did to them between frames, which the module
 // hands to the ad network before the next frame's components run.
-struct AdOverlay {
+struct ScreenOverlay {
   // Banners first; a full-screen ad, if any, last (drawn on top of them).
-  std::vector<AdSurface> surfaces;
+  std::vector<OverlaySurface> surfaces;
 
   // The player tapped the full-screen ad's close control / the ad itself (cleared once handed on).
   bool closeTapped = false;
@@ -41,9 +41,9 @@ struct AdOverlay {
   // has no one to watch; its play scripts say what the player does (`ads watch`, `ads close`).
   bool watched = false;
 
-  const AdSurface* fullScreen() const {
-    return !surfaces.empty() && surfaces.back().kind == AdSurface::Kind::FullScreen ? &surfaces.back()
-                                                                                    : nullptr;
+  const OverlaySurface* fullScreen() const {
+    return !surfaces.empty() && surfaces.back().kind == OverlaySurface::Kind::FullScreen ? &surfaces.back()
+                                                                                         : nullptr;
   }
 };
 
