@@ -325,7 +325,8 @@ const char* kLevel = R"({"objects": [
       {"name": "Card", "active": false, "ui": {"kind": "panel", "rect": [0, 0, 600, 400], "color": "#000000ff"}}]},
     {"name": "Bus", "body": {"shape": "box", "size": [2.5, 3, 11], "mass": 8000, "constraints": "freeze-all"},
      "vehicle": {}},
-    {"name": "Walker", "tag": "ThiredPerson", "active": false}]})";
+    {"name": "Walker", "active": false, "body": {"shape": "capsule", "size": [0.6, 1.8, 0.6], "mass": 70},
+     "walker": {}}]})";
 
 TEST(WindowTouchControlsTest, TheSceneCallsForPedalsWhileABusIsDrivenAndTheJoystickOnFoot) {
   using engine::testing::ProbeWorld;

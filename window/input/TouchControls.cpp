@@ -30,7 +30,7 @@ void search(const engine::SceneObject& object, Found& found) {
   if (object.vehicle && object.body && object.body->constraints != engine::BodyConstraints::FreezeAll) {
     found.driven = true;
   }
-  if (object.tag == "ThiredPerson") found.onFoot = true;
+  if (object.walker) found.onFoot = true;
   for (const auto& child : object.children()) search(*child, found);
 }
 

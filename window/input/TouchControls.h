@@ -40,7 +40,7 @@ struct ControlLook {
 // cut-scene, the pause or an ad panel), and then:
 // - the pedals with the arrows (mode 0, or any mode but 2) or the wheel (mode 2) while a bus is
 //   driven: an active object with car-controller data whose rigid body is not frozen;
-// - otherwise the joystick while the on-foot driver (an active object tagged "ThiredPerson") is out.
+// - otherwise the joystick while the on-foot driver (an active object with walker data) is out.
 //
 // Each finger keeps the control it went down on until it lifts: it never slides onto another one.
 // A pedal or an arrow is held while its finger is over it (sliding off lets go, sliding back presses
