@@ -22,20 +22,31 @@ void WindowModule::configure(GameHost& host) {
   controls_ = window::ControlsLayout::load(host.engine().settings().assets);
 }
 
-bool WindowModule::screenshot(const std::string& file, std::string& problem) {
+bool WindowModule::open(Kind kind, std::string& problem) {
   if (!host_) {
     problem = "the game has not started";
     return false;
   }
-  if (!window_) {
-    window::PlatformOptions options;
+  if (window_) {
+    problem = "the window is open already";
+    return false;
+  }
+  window::PlatformOptions options;
+  if (kind == Kind::Offscreen) {
     options.offscreen = true;
     options.width = width_;
     options.height = height_;
-    window_ = window::GameWindow::open(options, problem);
-    if (!window_) return false;
-    window_->setControlsLayout(controls_);
+  } else {
+    options.audio = true;
   }
+  window_ = window::GameWindow::open(options, problem);
+  if (!window_) return false;
+  window_->setControlsLayout(controls_);
+  return true;
+}
+
+bool WindowModule::screenshot(const std::string& file, std::string& problem) {
+  if (!window_ && !open(Kind::Offscreen, problem)) return false;
   return window_->capture(host_->engine(), width_, height_).writePng(file, problem);
 }
 

@@ -12,18 +12,33 @@ class GameWindow;
 
 namespace host {
 
-// The game's pictures for a run without a window: renders the current frame offscreen (SDL's
-// offscreen driver on the software rasterizer) into a PNG file. The renderer is made at the first
-// picture asked for, so a run that takes none never starts SDL or GL.
+// The game's one window, whatever the run: the player's screen (a desktop window, or the page's canvas
+// in the browser build) with sound, or an offscreen surface (SDL's offscreen driver on the software
+// rasterizer) for pictures of a run without a window. Nothing is opened until a run asks, so a run
+// that shows nothing and takes no picture never starts SDL or GL.
 class WindowModule : public HostModule {
  public:
+  enum class Kind {
+    Screen,     // what the player sees: a window of the desktop, or the page's canvas; with sound
+    Offscreen,  // pictures only, at the screenshot size, silent
+  };
+
   WindowModule();
   ~WindowModule() override;
 
   void addOptions(CLI::App& app) override;
   void configure(GameHost& host) override;
 
-  // False with `problem` set when no renderer can be had or the file cannot be written.
+  // Opens the window with the controls' layout on it. False with `problem` set when the game has not
+  // started, a window is open already, or no window, context or renderer can be had. A screen without
+  // a sound device opens all the same, silent; window()->audioProblem() says why.
+  bool open(Kind kind, std::string& problem);
+  // The open window; null before open() (or a first screenshot).
+  window::GameWindow* window() { return window_.get(); }
+
+  // The current frame at the screenshot size into a PNG file, drawn on the open window or, in a run
+  // without one, on an offscreen surface opened for it. False with `problem` set when no renderer can
+  // be had or the file cannot be written.
   bool screenshot(const std::string& file, std::string& problem);
 
   // The on-screen controls' layout, read from config/controls.json when the game starts (a bad file

@@ -23,13 +23,13 @@ void ScriptContext::runFrames(long long count) {
     // The game has quit: the program ends with the frame that saw it (the one that ran the quit, or
     // the next after a tap between frames), so that frame's writes are durable and none comes after.
     if (ended_) return;
-    host_.runFrame();
-    if (engine().device().quitRequested()) ended_ = true;
-    if (engine().failed()) {
+    const host::FrameLoop::Outcome outcome = frames_.headlessFrame();
+    if (outcome == host::FrameLoop::Outcome::Failed) {
       throw ScriptStop(kExitBadData, "the engine failed in frame " +
                                          std::to_string(engine().clock().frameCount()) +
                                          " (a scene could not be loaded; the log says why)");
     }
+    if (outcome == host::FrameLoop::Outcome::Quit) ended_ = true;
   }
 }
 

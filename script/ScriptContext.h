@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/FrameLoop.h"
 #include "script/ObjectRef.h"
 
 namespace engine {
@@ -59,6 +60,7 @@ class ScriptContext {
 
  private:
   host::GameHost& host_;
+  host::FrameLoop frames_{host_};
   RestartHook restart_;
   std::vector<std::function<void()>> bootWork_;
   bool ended_ = false;  // the game quit and its last frame ran

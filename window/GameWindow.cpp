@@ -17,7 +17,7 @@ GameWindow::~GameWindow() {
 }
 
 std::unique_ptr<GameWindow> GameWindow::open(const PlatformOptions& options, std::string& problem) {
-  std::unique_ptr<Platform> platform = openSdlPlatform(options, problem);
+  std::unique_ptr<Platform> platform = openPlatform(options, problem);
   if (!platform) return nullptr;
   return open(std::move(platform), options.audio, problem);
 }

@@ -28,8 +28,9 @@ class GameWindow {
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
 
-  // Null with `problem` set when there is no window, context or renderer to be had. Without a sound
-  // device the window opens all the same, silent, and says why in audioProblem().
+  // On the build's platform (openPlatform). Null with `problem` set when there is no window, context
+  // or renderer to be had. Without a sound device the window opens all the same, silent, and says why
+  // in audioProblem().
   static std::unique_ptr<GameWindow> open(const PlatformOptions& options, std::string& problem);
   // The same on a platform of the caller's, whose OpenGL ES context is current.
   static std::unique_ptr<GameWindow> open(std::unique_ptr<Platform> platform, bool audio,

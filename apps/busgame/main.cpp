@@ -3,7 +3,6 @@
 // with --screenshot).
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "engine/DataDirLock.h"
 #include "engine/Engine.h"
 #include "engine/SceneDataError.h"
+#include "host/FrameLoop.h"
 #include "host/GameHost.h"
 #include "host/GameModules.h"
 #include "host/WindowModule.h"
@@ -52,14 +52,15 @@ int runFree(host::GameHost& host, double seconds, bool paced) {
   const auto frames = std::llround(seconds * 60.0);
   const auto begin = std::chrono::steady_clock::now();
   const auto frameTime = std::chrono::duration<double>(engine::Clock::kHeadlessFrame);
+  host::FrameLoop loop(host);
   for (long long i = 0; i <= frames; ++i) {
-    host.runFrame();
-    if (host.engine().failed()) {
+    const host::FrameLoop::Outcome outcome = loop.headlessFrame();
+    if (outcome == host::FrameLoop::Outcome::Failed) {
       std::fprintf(stderr,
                    "error: the engine failed in frame %lld (a scene could not be loaded; see the log)\n", i);
       return script::kExitBadData;
     }
-    if (host.engine().device().quitRequested()) break;
+    if (outcome == host::FrameLoop::Outcome::Quit) break;
     if (paced) {
       std::this_thread::sleep_until(begin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                 frameTime * static_cast<double>(i + 1)));
@@ -70,21 +71,19 @@ int runFree(host::GameHost& host, double seconds, bool paced) {
 
 // The game in a window until the player closes it or the game quits, frames paced by the display.
 int runWindow(host::GameHost& host, window::GameWindow& window) {
-  auto last = std::chrono::steady_clock::now();
-  while (window.handleEvents(host.engine())) {
-    const auto now = std::chrono::steady_clock::now();
-    // A frame longer than a tenth of a second (the window dragged, the machine busy) counts as one.
-    const double delta = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
-    last = now;
-    host.runFrame(delta);
-    if (host.engine().failed()) {
-      std::fprintf(stderr, "error: the engine failed (a scene could not be loaded; see the log)\n");
-      return script::kExitBadData;
+  host::FrameLoop loop(host, &window);
+  for (;;) {
+    switch (loop.windowFrame()) {
+      case host::FrameLoop::Outcome::Running:
+        continue;
+      case host::FrameLoop::Outcome::Failed:
+        std::fprintf(stderr, "error: the engine failed (a scene could not be loaded; see the log)\n");
+        return script::kExitBadData;
+      case host::FrameLoop::Outcome::Quit:
+      case host::FrameLoop::Outcome::Closed:
+        return script::kExitOk;
     }
-    if (host.engine().device().quitRequested()) break;
-    window.show(host.engine());
   }
-  return script::kExitOk;
 }
 
 }  // namespace
@@ -185,12 +184,10 @@ int main(int argc, char** argv) {
     host::GameHost host(std::move(settings), std::move(modules));
     host.start();
     if (windowed) {
-      window::PlatformOptions options;
-      options.audio = true;
+      host::WindowModule& windows = *host.module<host::WindowModule>();
       std::string problem;
-      auto gameWindow = window::GameWindow::open(options, problem);
-      if (gameWindow) {
-        gameWindow->setControlsLayout(host.module<host::WindowModule>()->controlsLayout());
+      if (windows.open(host::WindowModule::Kind::Screen, problem)) {
+        window::GameWindow* gameWindow = windows.window();
         if (!gameWindow->audioProblem().empty()) {
           std::printf("busgame: no sound (%s); playing on silent\n", gameWindow->audioProblem().c_str());
           std::fflush(stdout);

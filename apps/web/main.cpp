@@ -5,7 +5,6 @@
 
 #include <emscripten/emscripten.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "engine/ProgressStore.h"
 #include "engine/SceneDataError.h"
 #include "engine/SceneObject.h"
+#include "host/FrameLoop.h"
 #include "host/GameHost.h"
 #include "host/GameModules.h"
 #include "host/WindowModule.h"
@@ -47,8 +47,8 @@ constexpr int kSaveBusy = 1;
 
 struct Game {
   std::unique_ptr<host::GameHost> host;
-  std::unique_ptr<window::GameWindow> window;
-  double last = 0;  // ms, emscripten_get_now()
+  window::GameWindow* window = nullptr;  // the window module's
+  std::unique_ptr<host::FrameLoop> loop;
 };
 
 Game* game = nullptr;
@@ -59,26 +59,23 @@ void stop(const std::string& text) {
   busgame_web_stopped(text.c_str());
 }
 
-// The frame apps/busgame runs in its window: the player's input, one engine frame at the time that
-// passed (a long gap, such as a page that was away, counts as a tenth of a second), the picture.
+// The frame apps/busgame runs in its window, with the device as the browser describes it now.
 void frame() {
   engine::Engine& engine = game->host->engine();
-  game->window->handleEvents(engine);
   const double now = emscripten_get_now();
-  const double delta = std::min((now - game->last) / 1000.0, 0.1);
-  game->last = now;
   window::WebPlatform::describeDevice(engine.device());
-  game->host->runFrame(delta);
-  if (engine.failed()) {
-    stop("the game stopped: a scene could not be loaded (see the console)");
-    return;
+  switch (game->loop->windowFrame()) {
+    case host::FrameLoop::Outcome::Running:
+      busgame_web_after_frame(engine.scenes().activeSceneName().c_str(), emscripten_get_now() - now);
+      return;
+    case host::FrameLoop::Outcome::Failed:
+      stop("the game stopped: a scene could not be loaded (see the console)");
+      return;
+    case host::FrameLoop::Outcome::Quit:
+    case host::FrameLoop::Outcome::Closed:
+      stop("the game has ended; reload the page to play again");
+      return;
   }
-  if (engine.device().quitRequested()) {
-    stop("the game has ended; reload the page to play again");
-    return;
-  }
-  game->window->show(engine);
-  busgame_web_after_frame(engine.scenes().activeSceneName().c_str(), emscripten_get_now() - now);
 }
 
 }  // namespace
@@ -113,11 +110,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* busgame_web_find(const char* name) {
   if (std::string_view(name).starts_with("at:")) {
     engine::SceneObject* object = engine.scenes().findObject(std::string_view(name).substr(3));
     if (!object) return found.c_str();
-    engine::Vec3 p = object->position();
-    for (const engine::SceneObject* up = object->parent(); up; up = up->parent()) {
-      const engine::Vec3 turned = engine::Quat::fromEuler(up->rotation()).rotate(p);
-      p = {turned.x + up->position().x, turned.y + up->position().y, turned.z + up->position().z};
-    }
+    const engine::Vec3 p = object->worldPosition();
     found = std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z);
     return found.c_str();
   }
@@ -155,14 +148,13 @@ int main() {
     game->host = std::make_unique<host::GameHost>(std::move(settings), host::gameModules());
     window::WebPlatform::describeDevice(game->host->engine().device());
     game->host->start();
+    host::WindowModule& windows = *game->host->module<host::WindowModule>();
     std::string problem;
-    auto platform = window::WebPlatform::open("#canvas", problem);
-    if (platform) game->window = window::GameWindow::open(std::move(platform), true, problem);
-    if (!game->window) {
+    if (!windows.open(host::WindowModule::Kind::Screen, problem)) {
       stop("no picture: " + problem);
       return 0;
     }
-    game->window->setControlsLayout(game->host->module<host::WindowModule>()->controlsLayout());
+    game->window = windows.window();
     if (!game->window->audioProblem().empty()) {
       std::printf("busgame: no sound (%s); playing on silent\n", game->window->audioProblem().c_str());
     }
@@ -173,7 +165,7 @@ int main() {
     stop(e.what());
     return 0;
   }
-  game->last = emscripten_get_now();
+  game->loop = std::make_unique<host::FrameLoop>(*game->host, game->window);
   // The browser's animation frames pace the game; main returns and the page keeps it running.
   emscripten_set_main_loop(frame, 0, false);
   return 0;

@@ -56,7 +56,14 @@ struct PlatformOptions {
   bool offscreen = false;
   // Sound output (pictures and tests go without).
   bool audio = false;
+  // The browser build: the page's canvas drawn on, as its CSS selector (size and offscreen do not
+  // apply: the page sizes the canvas).
+  std::string canvas = "#canvas";
 };
+
+// The build's platform: SDL's window or offscreen surface on the desktop, the page's canvas in the
+// browser build. Null with `problem` set when none can be had.
+std::unique_ptr<Platform> openPlatform(const PlatformOptions& options, std::string& problem);
 
 // The desktop platform (SDL2). Null with `problem` set when no window or context can be had, e.g.
 // no display for a visible window, and always in the browser build (which has no SDL).

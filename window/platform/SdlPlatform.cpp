@@ -28,6 +28,10 @@ std::unique_ptr<Platform> openSdlPlatform(const PlatformOptions& options, std::s
   return SdlPlatform::open(options, problem);
 }
 
+std::unique_ptr<Platform> openPlatform(const PlatformOptions& options, std::string& problem) {
+  return SdlPlatform::open(options, problem);
+}
+
 std::unique_ptr<SdlPlatform> SdlPlatform::open(const PlatformOptions& options, std::string& problem) {
   if (options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

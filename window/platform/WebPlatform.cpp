@@ -119,6 +119,10 @@ std::unique_ptr<Platform> openSdlPlatform(const PlatformOptions& /*options*/, st
   return nullptr;
 }
 
+std::unique_ptr<Platform> openPlatform(const PlatformOptions& options, std::string& problem) {
+  return WebPlatform::open(options.canvas, problem);
+}
+
 std::unique_ptr<WebPlatform> WebPlatform::open(const std::string& canvas, std::string& problem) {
   std::unique_ptr<WebPlatform> platform(new WebPlatform);
   platform->canvas_ = canvas;
