@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/InstanceOverrides.h"
-#include "engine/UiElement.h"
 
 namespace engine {
 
@@ -44,12 +43,6 @@ class SceneLoader {
                      const InstanceRoot* outer, const std::string& where);
   void buildObject(const nlohmann::json& data, SceneObject& parent, Build& build, const Layers& layers,
                    const InstanceRoot* instance, const std::string& where);
-  void readUi(const nlohmann::json& data, SceneObject& object, LoadContext& ctx, const std::string& where);
-  void readCamera(const nlohmann::json& data, SceneObject& object, LoadContext& ctx,
-                  const std::string& where);
-  // A button's list of calls under `key` (one call or an array of them), checked once the scene exists.
-  void readCalls(const nlohmann::json& data, const char* key, const UiElement& ui,
-                 std::vector<BoundCall>& out, LoadContext& ctx, const std::string& where);
   void readComponent(const nlohmann::json& data, SceneObject& object, LoadContext& ctx,
                      const std::string& where, const Layers& layers);
 

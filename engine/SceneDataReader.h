@@ -1,0 +1,147 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "base/BoundedJson.h"
+#include "base/NameTable.h"
+#include "engine/FieldCodec.h"
+#include "engine/Math.h"
+#include "engine/SceneDataError.h"
+#include "engine/Shape.h"
+
+namespace engine {
+
+// One JSON object of scene data being read (an object, a part of it, a joint, a key of a path): its
+// keys checked against a list, its values read through the class registry's field codecs, each
+// refusal naming the value's place under `where`. Every number of the built-in parts is read here,
+// so a rule for numbers is written once.
+//
+// A value the codec would take as it stands (a finite number where a float is read, a boolean, a
+// text) is taken without building its place, which a load of thousands of objects would otherwise
+// pay for in every value; anything else goes to the codec with its place, which accepts or refuses
+// it as it does every field.
+class SceneDataReader {
+ public:
+  // `where` is held, not copied: it outlives the reader (a temporary is refused).
+  SceneDataReader(const nlohmann::json& data, LoadContext& ctx, const std::string& where)
+      : data_(data), ctx_(ctx), where_(where) {}
+  SceneDataReader(const nlohmann::json& data, LoadContext& ctx, std::string&& where) = delete;
+
+  // Refuses anything but an object, and a key not in `allowed` (at the key's place).
+  const SceneDataReader& allowOnly(std::initializer_list<const char*> allowed) const;
+
+  const nlohmann::json& data() const { return data_; }
+  LoadContext& ctx() const { return ctx_; }
+  const std::string& where() const { return where_; }
+  bool has(const char* key) const { return data_.contains(key); }
+  const nlohmann::json* find(const char* key) const {
+    auto it = data_.find(key);
+    return it == data_.end() ? nullptr : &*it;
+  }
+  // The place of a key of this object.
+  std::string at(const char* key) const { return where_ + "/" + key; }
+  [[noreturn]] void fail(const std::string& reason) const { ctx_.fail(where_, reason); }
+  [[noreturn]] void failAt(const char* key, const std::string& reason) const { ctx_.fail(at(key), reason); }
+
+  // The value under `key` as its codec reads it; `fallback` when the key is absent.
+  template <class T>
+  T read(const char* key, T fallback) const {
+    const nlohmann::json* value = find(key);
+    if (!value) return fallback;
+    T out = fallback;
+    if (!takenAsItStands(*value, out)) FieldCodec<T>::decode(*value, out, ctx_, at(key));
+    return out;
+  }
+  // A number above 0 (a speed, a length).
+  float positive(const char* key, float fallback) const;
+  // A number that is 0 or more (a mass, a drag).
+  float notNegative(const char* key, float fallback) const;
+  // A number from `low` to `high`; `rule` says so when it is not.
+  float within(const char* key, float fallback, float low, float high, const char* rule) const;
+  // [x, y, z].
+  Vec3 vec3(const char* key, Vec3 fallback) const;
+  // N numbers; `shape` names them when the count is wrong ("four numbers [x, y, width, height]").
+  template <std::size_t N>
+  std::array<float, N> numbers(const char* key, const std::array<float, N>& fallback,
+                               const char* shape) const {
+    const nlohmann::json* value = find(key);
+    if (!value) return fallback;
+    std::array<float, N> out = fallback;
+    if (value->is_array() && value->size() == N) {
+      std::size_t taken = 0;
+      while (taken < N && takenAsItStands((*value)[taken], out[taken])) ++taken;
+      if (taken == N) return out;
+    }
+    auto values = read<std::vector<float>>(key, {fallback.begin(), fallback.end()});
+    if (values.size() != N) failAt(key, std::string("expected ") + shape);
+    for (std::size_t i = 0; i < N; ++i) out[i] = values[i];
+    return out;
+  }
+  // A word of `names`; `fallback` when the key is absent.
+  template <class E, std::size_t N>
+  E word(const char* key, const base::NameTable<E, N>& names, E fallback) const {
+    const nlohmann::json* value = find(key);
+    if (!value) return fallback;
+    if (value->is_string()) {
+      if (auto parsed = names.parse(value->get_ref<const std::string&>())) return *parsed;
+    }
+    failAt(key, "expected " + names.wordList() + ", found " + base::excerptOf(*value));
+  }
+  // "#rrggbb" or "#rrggbbaa"; `fallback` when the key is absent.
+  Color color(const char* key, Color fallback) const;
+  // The size of a body, a volume or a visual under "size": above 0 in every direction, except the
+  // height of a flat shape, which may be 0.
+  Vec3 size(Shape shape) const;
+
+ private:
+  // Whether `value` is one the codec of T takes as it stands; `out` holds it then.
+  template <class T>
+  static bool takenAsItStands(const nlohmann::json& value, T& out) {
+    if constexpr (std::is_same_v<T, float>) {
+      if (!value.is_number()) return false;
+      const double number = value.get<double>();
+      const auto narrowed = static_cast<float>(number);
+      if (!std::isfinite(number) || !std::isfinite(narrowed)) return false;
+      out = narrowed;
+      return true;
+    } else if constexpr (std::is_same_v<T, int>) {
+      if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return false;
+        out = static_cast<int>(number);
+        return true;
+      }
+      if (!value.is_number_integer()) return false;
+      const auto number = value.get<std::int64_t>();
+      if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) return false;
+      out = static_cast<int>(number);
+      return true;
+    } else if constexpr (std::is_same_v<T, bool>) {
+      if (!value.is_boolean()) return false;
+      out = value.get<bool>();
+      return true;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      if (!value.is_string()) return false;
+      out = value.get_ref<const std::string&>();
+      return true;
+    } else {
+      return false;
+    }
+  }
+
+  const nlohmann::json& data_;
+  LoadContext& ctx_;
+  const std::string& where_;
+};
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#include "engine/SoundSourceReader.h"
+
+#include "engine/SceneDataReader.h"
+#include "engine/SceneObject.h"
+
+namespace engine {
+
+void readSound(const nlohmann::json& data, SceneObject& object, LoadContext& ctx, const std::string& where) {
+  const SceneDataReader in(data, ctx, where);
+  in.allowOnly({"clip", "loop", "playOnAwake", "volume", "enabled"});
+  SoundSource source;
+  source.clip = in.read<std::string>("clip", "");
+  source.loop = in.read<bool>("loop", false);
+  source.playOnAwake = in.read<bool>("playOnAwake", false);
+  source.volume = in.read<float>("volume", 1.0f);
+  source.setEnabled(in.read<bool>("enabled", true));
+  object.sound = source;
+}
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+#include "engine/UiElementReader.h"
+
+#include "engine/ClassRegistry.h"
+#include "engine/SceneDataReader.h"
+#include "engine/SceneObject.h"
+
+namespace engine {
+
+namespace {
+
+// A button's list of calls under `key`.
+void readCalls(const SceneDataReader& in, const char* key, const UiElement& ui, std::vector<BoundCall>& out,
+               const ClassRegistry& registry) {
+  const nlohmann::json* given = in.find(key);
+  if (!given) return;
+  if (ui.kind != UiKind::Button) in.failAt(key, std::string("only a button has an ") + key);
+  LoadContext& ctx = in.ctx();
+  const bool list = given->is_array();
+  const std::size_t count = list ? given->size() : 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    // Built piece by piece: a conditional "/" + index here trips a false -Wrestrict of GCC 12 at -O3.
+    std::string at = in.at(key);
+    if (list) at += '/' + std::to_string(i);
+    const SceneDataReader c(list ? (*given)[i] : *given, ctx, at);
+    c.allowOnly({"object", "class", "op", "arg"});
+    BoundCall call;
+    call.objectPath = c.read<std::string>("object", "");
+    call.className = c.read<std::string>("class", "");
+    call.operation = c.read<std::string>("op", "");
+    if (const nlohmann::json* arg = c.find("arg")) {
+      if (arg->is_number_integer()) {
+        call.arg = OperationArg::of(c.read<int>("arg", 0));
+      } else if (arg->is_string()) {
+        call.arg = OperationArg::of(arg->get<std::string>());
+      } else {
+        c.failAt("arg", "expected an integer or a text, found " + base::excerptOf(*arg));
+      }
+    }
+    out.push_back(call);
+    // Checked once the scene exists: the target object, its component and the operation's argument.
+    ctx.later([&ctx, &registry, call, at] {
+      SceneObject* target = ctx.resolve(call.objectPath);
+      if (!target) ctx.fail(at + "/object", "no object \"" + call.objectPath + "\" in the scene");
+      const ClassInfo* info = registry.find(call.className);
+      if (!info) ctx.fail(at + "/class", "unknown component class \"" + call.className + "\"");
+      if (!target->getComponent(call.className)) {
+        ctx.fail(at + "/class", "object \"" + call.objectPath + "\" has no " + call.className);
+      }
+      const OperationInfo* op = info->operation(call.operation);
+      if (!op) ctx.fail(at + "/op", call.className + " has no operation \"" + call.operation + "\"");
+      if (op->arg != call.arg.kind) {
+        ctx.fail(at, call.className + "." + call.operation + " takes " + std::string(describe(op->arg)) +
+                         ", the binding gives " + std::string(describe(call.arg.kind)));
+      }
+    });
+  }
+}
+
+}  // namespace
+
+void readUi(const nlohmann::json& data, SceneObject& object, const ClassRegistry& registry, LoadContext& ctx,
+            const std::string& where) {
+  const SceneDataReader in(data, ctx, where);
+  in.allowOnly({"kind", "rect", "anchor", "color", "text", "fontSize", "sprite", "fill", "interactable",
+                "onClick", "onPress", "onRelease"});
+  UiElement ui;
+  if (!in.has("kind")) in.failAt("kind", "a UI element needs a kind: " + kUiKindNames.wordList());
+  ui.kind = in.word("kind", kUiKindNames, UiKind::Panel);
+  const auto rect = in.numbers<4>("rect", {0, 0, 100, 100}, "four numbers [x, y, width, height]");
+  ui.rect = {rect[0], rect[1], rect[2], rect[3]};
+  ui.anchor = in.word("anchor", kAnchorNames, Anchor::Center);
+  ui.color = in.color("color", ui.color);
+  ui.text = in.read<std::string>("text", "");
+  ui.fontSize = in.read<int>("fontSize", ui.fontSize);
+  ui.sprite = in.read<std::string>("sprite", "");
+  ui.setFillAmount(in.read<float>("fill", 1.0f));
+  ui.interactable = in.read<bool>("interactable", true);
+
+  readCalls(in, "onClick", ui, ui.onClick, registry);
+  readCalls(in, "onPress", ui, ui.onPress, registry);
+  readCalls(in, "onRelease", ui, ui.onRelease, registry);
+  object.ui = ui;
+}
+
+}  // namespace engine
