@@ -24,25 +24,26 @@ std::string memberPointer(const std::string& where, std::string_view key) {
 
 LoadContext::LoadContext(std::string file, Resolver resolver, bool live)
     : file_(std::move(file)), resolver_(std::move(resolver)), live_(live) {
-  sources_.push_back({file_, nullptr, {}, nullptr});
+  sources_.push_back({&file_, nullptr, {}, nullptr});
   source_ = &sources_.front();
 }
 
 void LoadContext::fail(const std::string& where, const std::string& reason) const {
-  if (!source_->instancedFrom) throw SceneDataError(source_->file, where, reason);
+  if (!source_->instancedFrom) throw SceneDataError(*source_->file, where, reason);
   // Outermost first: the scene's entry, then each prefab's entry down to the one that holds the fault.
   std::vector<const DataSource*> chain;
   for (const DataSource* s = source_; s->instancedFrom; s = s->instancedFrom) chain.push_back(s);
   std::string via = " (instance chain: ";
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     if (it != chain.rbegin()) via += " > ";
-    via += (*it)->instancedFrom->file + " at " + (*it)->instanceAt;
+    via += *(*it)->instancedFrom->file + " at " + (*it)->instanceAt;
   }
-  throw SceneDataError(source_->file, where, reason + via + ")");
+  throw SceneDataError(*source_->file, where, reason + via + ")");
 }
 
-const DataSource& LoadContext::addSource(std::string file, std::string instanceAt, const void* prefab) {
-  return sources_.emplace_back(DataSource{std::move(file), source_, std::move(instanceAt), prefab});
+const DataSource& LoadContext::addSource(const std::string& file, std::string instanceAt,
+                                         const void* prefab) {
+  return sources_.emplace_back(DataSource{&file, source_, std::move(instanceAt), prefab});
 }
 
 void LoadContext::runFixups() {

@@ -32,7 +32,7 @@ std::string memberPointer(const std::string& where, std::string_view key);
 // Where the data being read was written: the scene file itself, or a prefab file that a chain of
 // instances led to. A refusal names the file and, for a prefab, every instance entry on the way there.
 struct DataSource {
-  std::string file;
+  const std::string* file;  // held where it lives: the context's file, or the prefab's name as read
   const DataSource* instancedFrom = nullptr;  // the source holding the instance entry; none for the scene
   std::string instanceAt;                     // that entry's place in instancedFrom's file
   const void* prefab = nullptr;               // what a cycle check compares: the prefab read, or none
@@ -58,8 +58,9 @@ class LoadContext {
   void runFixups();
 
   const DataSource& source() const { return *source_; }
-  // A source that lives as long as this context, instanced from the current one at `instanceAt`.
-  const DataSource& addSource(std::string file, std::string instanceAt, const void* prefab);
+  // A source that lives as long as this context, instanced from the current one at `instanceAt`;
+  // `file` outlives the context's use (a prefab's name, kept by whoever read the prefab).
+  const DataSource& addSource(const std::string& file, std::string instanceAt, const void* prefab);
   // Reads from another source for as long as it lives.
   class SourceScope {
    public:

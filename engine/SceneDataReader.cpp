@@ -1,5 +1,6 @@
 #include "engine/SceneDataReader.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace engine {
@@ -16,12 +17,11 @@ std::string shown(float value) {
 
 }  // namespace
 
-const SceneDataReader& SceneDataReader::allowOnly(std::initializer_list<const char*> allowed) const {
+const SceneDataReader& SceneDataReader::allowOnly(std::initializer_list<std::string_view> allowed) const {
   if (!data_.is_object()) fail("expected an object, found " + base::excerptOf(data_));
-  for (auto it = data_.begin(); it != data_.end(); ++it) {
-    bool known = false;
-    for (const char* key : allowed) known = known || it.key() == key;
-    if (!known) ctx_.fail(memberPointer(where_, it.key()), "unknown key \"" + it.key() + "\"");
+  for (const auto& [key, value] : data_.get_ref<const json::object_t&>()) {
+    if (std::find(allowed.begin(), allowed.end(), key) == allowed.end())
+      ctx_.fail(memberPointer(where_, key), "unknown key \"" + key + "\"");
   }
   return *this;
 }

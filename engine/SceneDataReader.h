@@ -38,15 +38,18 @@ class SceneDataReader {
   SceneDataReader(const nlohmann::json& data, LoadContext& ctx, std::string&& where) = delete;
 
   // Refuses anything but an object, and a key not in `allowed` (at the key's place).
-  const SceneDataReader& allowOnly(std::initializer_list<const char*> allowed) const;
+  const SceneDataReader& allowOnly(std::initializer_list<std::string_view> allowed) const;
 
   const nlohmann::json& data() const { return data_; }
   LoadContext& ctx() const { return ctx_; }
   const std::string& where() const { return where_; }
-  bool has(const char* key) const { return data_.contains(key); }
-  const nlohmann::json* find(const char* key) const {
-    auto it = data_.find(key);
-    return it == data_.end() ? nullptr : &*it;
+  bool has(std::string_view key) const { return find(key) != nullptr; }
+  // Keys are looked up as string views: a scene of thousands of objects looks up a dozen in each.
+  const nlohmann::json* find(std::string_view key) const {
+    if (!data_.is_object()) return nullptr;
+    const auto& members = data_.get_ref<const nlohmann::json::object_t&>();
+    auto it = members.find(key);
+    return it == members.end() ? nullptr : &it->second;
   }
   // The place of a key of this object.
   std::string at(const char* key) const { return where_ + "/" + key; }

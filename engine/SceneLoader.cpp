@@ -134,16 +134,15 @@ void SceneLoader::buildInstance(const json& data, SceneObject& parent, Build& b,
   in.allowOnly({"instance", "name", "position", "rotation", "active", "set", "children"});
   const std::string at = in.at("instance");
   PrefabLibrary::Prefab& prefab = b.prefabs.find(in.read<std::string>("instance", ""), ctx, at);
-  // The prefabs being built around this entry, innermost first.
-  std::vector<const std::string*> around;
-  for (const DataSource* s = &ctx.source(); s->instancedFrom; s = s->instancedFrom) {
-    around.push_back(&s->file);
+  // The prefabs being built around this entry: none may be this one, and only so many.
+  std::size_t depth = 0;
+  for (const DataSource* s = &ctx.source(); s->instancedFrom; s = s->instancedFrom, ++depth) {
     if (s->prefab != &prefab) continue;
-    std::string cycle;
-    for (auto it = around.rbegin(); it != around.rend(); ++it) cycle += **it + " > ";
-    ctx.fail(at, "a cycle of instances: " + cycle + prefab.name);
+    std::string cycle = prefab.name;
+    for (const DataSource* t = &ctx.source(); t != s; t = t->instancedFrom) cycle = *t->file + " > " + cycle;
+    ctx.fail(at, "a cycle of instances: " + *s->file + " > " + cycle);
   }
-  if (around.size() >= kMaxInstanceDepth)
+  if (depth >= kMaxInstanceDepth)
     ctx.fail(at, "instances nest at most " + std::to_string(kMaxInstanceDepth) + " deep");
   std::optional<InstanceOverrides> overrides;
   if (auto set = data.find("set"); set != data.end()) overrides.emplace(*set, ctx, where + "/set");
