@@ -99,7 +99,7 @@ json dump(const SceneObject& o) {
 }
 
 // A bus stop: a sign with a button that calls the scene's "Hub", a post with a body held to the
-// scene's "Ground", and a nested instance of a lamp.
+// scene's "Ground", and a nested instance of a lamp with a shade appended.
 const std::vector<PrefabFile> kStop = {
     {"prefabs/Lamp.json", R"({"object": {"name": "Lamp", "position": [0, 3, 0],
         "visual": {"shape": "cylinder", "size": [0.2, 3, 0.2], "color": "#aabbcc", "taper": 0.5},
@@ -115,7 +115,8 @@ const std::vector<PrefabFile> kStop = {
              "joints": [{"to": "Ground", "anchor": [0, -1, 0]}]},
            "components": [{"class": "Probe", "fields": {"label": "post", "target": "Ground"}}]},
           {"instance": "prefabs/Lamp.json", "position": [1, 3, 0],
-           "set": {"Bulb": {"Probe": {"label": "lit"}}}}]}})"},
+           "set": {"Bulb": {"Probe": {"label": "lit"}}},
+           "children": [{"name": "Shade", "components": [{"class": "Probe", "fields": {"label": "shade"}}]}]}]}})"},
 };
 
 const char* kStopsAsInstances = R"({"objects": [
@@ -124,7 +125,7 @@ const char* kStopsAsInstances = R"({"objects": [
     {"instance": "prefabs/Stop.json", "name": "Stop1", "position": [10, 0, 5]},
     {"instance": "prefabs/./Stop.json", "name": "Stop2", "rotation": [0, 180, 0], "active": false,
      "set": {"": {"Probe": {"label": "second", "keep": true}},
-             "Lamp/Bulb": {"Probe": {"target": "Stop1/Sign"}}},
+             "Lamp/Bulb": {"Probe": {"target": "Stop1/Sign"}}, "Lamp/Shade": {"Probe": {"label": "shaded"}}},
      "children": [{"name": "Bench", "components": [{"class": "Probe", "fields": {"label": "bench"}}]},
                   {"instance": "prefabs/Lamp.json", "name": "Lamp2"}]}]})";
 
@@ -144,7 +145,8 @@ const char* kStopsWrittenOut = R"({"objects": [
         "visual": {"shape": "cylinder", "size": [0.2, 3, 0.2], "color": "#aabbcc", "taper": 0.5},
         "components": [{"class": "Probe", "fields": {"label": "lamp", "target": "Hub"}}],
         "children": [{"name": "Bulb", "sound": {"clip": "hum", "volume": 0.5},
-                      "components": [{"class": "Probe", "fields": {"label": "lit"}}]}]}]},
+                      "components": [{"class": "Probe", "fields": {"label": "lit"}}]},
+                     {"name": "Shade", "components": [{"class": "Probe", "fields": {"label": "shade"}}]}]}]},
     {"name": "Stop2", "tag": "Stop", "rotation": [0, 180, 0], "active": false,
      "components": [{"class": "Probe", "fields": {"label": "second", "keep": true}}, {"class": "Other"}],
      "children": [
@@ -157,7 +159,8 @@ const char* kStopsWrittenOut = R"({"objects": [
         "visual": {"shape": "cylinder", "size": [0.2, 3, 0.2], "color": "#aabbcc", "taper": 0.5},
         "components": [{"class": "Probe", "fields": {"label": "lamp", "target": "Hub"}}],
         "children": [{"name": "Bulb", "sound": {"clip": "hum", "volume": 0.5},
-                      "components": [{"class": "Probe", "fields": {"label": "lit", "target": "Stop1/Sign"}}]}]},
+                      "components": [{"class": "Probe", "fields": {"label": "lit", "target": "Stop1/Sign"}}]},
+                     {"name": "Shade", "components": [{"class": "Probe", "fields": {"label": "shaded"}}]}]},
        {"name": "Bench", "components": [{"class": "Probe", "fields": {"label": "bench"}}]},
        {"name": "Lamp2", "position": [0, 3, 0],
         "visual": {"shape": "cylinder", "size": [0.2, 3, 0.2], "color": "#aabbcc", "taper": 0.5},
