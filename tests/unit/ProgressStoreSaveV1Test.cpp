@@ -1,0 +1,138 @@
+// Saves written by the first version of the store's format (tests/fixtures/save-v1/) must load
+// unchanged in every later build: a player's progress outlives the code that wrote it.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/ProgressStore.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Values = std::map<std::string, std::int32_t>;
+
+// What the fixture's four frames left: the first went into the snapshot, the other three into the
+// journal (an overwrite, a removal and a new key among them).
+Values fourFrames() {
+  return {{"UserMoney", 8345},
+          {"UnlockOffRoadMode", 5},
+          {"UnlockSnowMode", 2},
+          {"OffRoadMode", 4},
+          {"SnowMode", 1},
+          {"CurrentPlayer", 3},
+          {"Roof", 2},
+          {"FrontBumper", 1},
+          {"BackBumper", 0},
+          {"GamePlayFirstTime", 1},
+          {"checkp", 3},
+          {"Bus1", 1},
+          {"Bus2", 1},
+          {"FlagTR", 6},
+          {"avatar", 2},
+          {"Minimum", std::numeric_limits<std::int32_t>::min()},
+          {"Maximum", std::numeric_limits<std::int32_t>::max()},
+          {"Negative", -43},
+          {"", 9},
+          {"Gr\xc3\xbc\xc3\x9f"
+           "e \xe2\x82\xac \xf0\x9f\x9a\x8c",
+           77},
+          {"quote \" backslash \\ tab \t", 5},
+          {std::string(200, 'k'), 200}};
+}
+
+struct SaveCase {
+  const char* folder;
+  Values expected;
+  std::vector<std::string> absent;
+  std::vector<std::string> reported;  // parts of the one error line the opening writes
+};
+
+std::vector<SaveCase> saveCases() {
+  Values recovered = fourFrames();
+  // The last record was torn by a stop in the middle of its append: that frame is lost.
+  recovered.erase("checkp");
+  recovered["Negative"] = -42;
+  return {
+      {"clean", fourFrames(), {"UnknownKey"}, {}},
+      // progress.json has one digit changed (its checksum no longer matches), so the backup serves.
+      {"recovered",
+       recovered,
+       {"checkp", "UnknownKey"},
+       {"progress.json is damaged", "ends in an incomplete record",
+        "the last frame before the stop is lost"}},
+  };
+}
+
+class SaveV1Test : public ::testing::TestWithParam<SaveCase> {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "busgame-save-v1-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    // A copy, so that the store's repairs never touch the committed files.
+    fs::copy(fs::path(BUSGAME_SOURCE_DIR) / "tests/fixtures/save-v1" / GetParam().folder, root_ / "save");
+    log_.setStderr(false);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  static void expectAll(const ProgressStore& store, const SaveCase& save) {
+    for (const auto& [key, value] : save.expected) {
+      EXPECT_TRUE(store.contains(key)) << "key \"" << key << "\"";
+      EXPECT_EQ(store.read(key), value) << "key \"" << key << "\"";
+    }
+    for (const std::string& key : save.absent) EXPECT_FALSE(store.contains(key)) << "key \"" << key << "\"";
+  }
+
+  std::vector<std::string> errors() const {
+    std::vector<std::string> lines;
+    for (const LogLine& line : log_.linesSince(0)) {
+      if (line.level == LogLevel::Error) lines.push_back(line.text);
+    }
+    return lines;
+  }
+
+  fs::path root_;
+  Log log_;
+};
+
+TEST_P(SaveV1Test, LoadsEveryValueAndKeepsSavingThem) {
+  const SaveCase& save = GetParam();
+  {
+    ProgressStore store(root_ / "save", log_);
+    expectAll(store, save);
+    const std::vector<std::string> lines = errors();
+    if (save.reported.empty()) {
+      EXPECT_TRUE(lines.empty()) << lines.front();
+    } else {
+      ASSERT_EQ(lines.size(), 1u);
+      for (const std::string& part : save.reported) EXPECT_NE(lines[0].find(part), std::string::npos) << part;
+    }
+    // One more frame on top: the old files and what the store writes now must agree.
+    store.write("AfterLoad", 1);
+    store.endFrame();
+    EXPECT_FALSE(store.failing());
+  }
+  const std::size_t before = log_.linesSince(0).size();
+  ProgressStore again(root_ / "save", log_);
+  expectAll(again, save);
+  EXPECT_EQ(again.read("AfterLoad"), 1);
+  for (const LogLine& line : log_.linesSince(before)) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SaveV1Test, ::testing::ValuesIn(saveCases()),
+                         [](const auto& param) { return std::string(param.param.folder); });
+
+}  // namespace
+}  // namespace engine
