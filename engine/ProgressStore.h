@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/DurableFile.h"
+#include "engine/SaveFormat.h"
+
 namespace engine {
 
 class Log;
@@ -21,7 +24,7 @@ struct ProgressStoreOptions {
 
 // The game's saved progress: int32 values under case-sensitive string keys, durable per frame.
 //
-// On disk, in `folder`:
+// On disk, in `folder` (engine/SaveFormat.h has the bytes of each file):
 //   progress.json       snapshot (readable JSON with a checksum and the sequence number it covers)
 //   progress.json.bak   a second copy of the same snapshot, so one damaged copy costs nothing
 //   progress.journal    a header naming the snapshot it follows and the room allocated for it, then
@@ -70,19 +73,17 @@ class ProgressStore {
   // Whether the last attempt to reach the disk failed; the changes are then kept and retried.
   bool failing() const { return failing_; }
 
-  static constexpr std::size_t kMaxKeyBytes = 1024;
-  // One sequence number per durable frame: at 60 frames a second this lasts for millennia, so a
-  // larger number was not written by the store (and would soon wrap the next one to 0).
-  static constexpr std::uint64_t kMaxSequence = std::uint64_t{1} << 48;
+  static constexpr std::size_t kMaxKeyBytes = SaveFormat::kMaxKeyBytes;
+  static constexpr std::uint64_t kMaxSequence = SaveFormat::kMaxSequence;
   // Whether `key` can be stored: valid UTF-8 and at most kMaxKeyBytes long.
-  static bool validKey(std::string_view key);
-  static constexpr const char* kSnapshotName = "progress.json";
-  static constexpr const char* kBackupName = "progress.json.bak";
-  static constexpr const char* kJournalName = "progress.journal";
+  static bool validKey(std::string_view key) { return SaveFormat::validKey(key); }
+  static constexpr const char* kSnapshotName = SaveFormat::kSnapshotName;
+  static constexpr const char* kBackupName = SaveFormat::kBackupName;
+  static constexpr const char* kJournalName = SaveFormat::kJournalName;
 
  private:
-  using Values = std::map<std::string, std::int32_t, std::less<>>;
-  using Changes = std::map<std::string, std::optional<std::int32_t>, std::less<>>;
+  using Values = SaveFormat::Values;
+  using Changes = SaveFormat::Changes;
 
   void load();
   void commit(bool forceSnapshot);
@@ -106,10 +107,10 @@ class ProgressStore {
   std::uint64_t nextSeq_ = 1;      // sequence number of the next record or snapshot
   std::uint64_t journalSize_ = 0;  // where the next record goes
   std::uint64_t journalRoom_ = 0;  // bytes allocated for the journal; records never go past them
-  int journalFd_ = -1;
-  bool journalReady_ = false;  // the journal on disk follows the newest snapshot and takes records
-  bool needsRepair_ = false;   // a damaged or torn file was read: rewrite everything at the next commit
-  bool onDisk_ = false;        // some file of the store exists, so compact() has something to rewrite
+  base::DurableFile journal_;      // open while journalReady_, or once a record has been appended
+  bool journalReady_ = false;      // the journal on disk follows the newest snapshot and takes records
+  bool needsRepair_ = false;       // a damaged or torn file was read: rewrite everything at the next commit
+  bool onDisk_ = false;            // some file of the store exists, so compact() has something to rewrite
   bool failing_ = false;
 };
 

@@ -15,9 +15,9 @@
 #include "engine/SceneDataError.h"
 #include "engine/SceneLoader.h"
 #include "engine/SceneObject.h"
-#include "fuzz/ScratchFolder.h"
 #include "game/GameClasses.h"
 #include "game/shell/SceneList.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -33,19 +33,19 @@ constexpr std::string_view kStop = R"({"object": {"name": "Stop", "tag": "Stop",
    "set": {"": {"FillTween": {"duration": 2}}}}]}})";
 
 struct World {
-  World() : folder("scene_loader") {
-    std::filesystem::create_directories(folder.root() / "assets" / "scenes" / "prefabs");
-    fuzz::ScratchFolder::write(folder.root() / "assets" / "scenes" / "prefabs" / "Lamp.json", kLamp);
-    fuzz::ScratchFolder::write(folder.root() / "assets" / "scenes" / "prefabs" / "Stop.json", kStop);
-    std::filesystem::create_directories(folder.root() / "data");
+  World() : folder(testsupport::TempFolder::inMemory("fuzz-scene_loader")) {
+    std::filesystem::create_directories(folder.path() / "assets" / "scenes" / "prefabs");
+    testsupport::TempFolder::write(folder.path() / "assets" / "scenes" / "prefabs" / "Lamp.json", kLamp);
+    testsupport::TempFolder::write(folder.path() / "assets" / "scenes" / "prefabs" / "Stop.json", kStop);
+    std::filesystem::create_directories(folder.path() / "data");
     log.setStderr(false);
     game::registerGameClasses(registry);
     engine = std::make_unique<engine::Engine>(
         registry, log,
-        engine::EngineSettings{folder.root() / "assets", folder.root() / "data", game::sceneList()});
+        engine::EngineSettings{folder.path() / "assets", folder.path() / "data", game::sceneList()});
   }
 
-  fuzz::ScratchFolder folder;
+  testsupport::TempFolder folder;
   engine::Log log;
   engine::ClassRegistry registry;
   std::unique_ptr<engine::Engine> engine;
@@ -55,8 +55,8 @@ struct World {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static World world;
-  const std::filesystem::path file = world.folder.root() / "assets" / "scenes" / "Fuzz.json";
-  fuzz::ScratchFolder::write(file, std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::filesystem::path file = world.folder.path() / "assets" / "scenes" / "Fuzz.json";
+  testsupport::TempFolder::write(file, std::string_view(reinterpret_cast<const char*>(data), size));
   try {
     engine::SceneObject scratch(*world.engine, "");
     engine::SceneLoader(*world.engine).build(file, scratch, false);

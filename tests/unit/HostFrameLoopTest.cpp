@@ -15,8 +15,8 @@
 #include "host/FrameLoop.h"
 #include "host/GameHost.h"
 #include "host/WindowModule.h"
+#include "tests/support/ScriptedPlatform.h"
 #include "tests/unit/ScriptProbe.h"
-#include "tests/unit/ScriptedPlatform.h"
 #include "tests/unit/TestWorld.h"
 #include "window/GameWindow.h"
 
@@ -52,7 +52,7 @@ class HostFrameLoopTest : public ::testing::Test {
   }
 
   // A window on a platform whose events the test hands over, drawn offscreen.
-  window::testing::ScriptedPlatform* openScriptedWindow() {
+  testsupport::ScriptedPlatform* openScriptedWindow() {
     window::PlatformOptions options;
     options.offscreen = true;
     options.width = 160;
@@ -61,8 +61,8 @@ class HostFrameLoopTest : public ::testing::Test {
     std::unique_ptr<window::Platform> surface = window::openPlatform(options, problem);
     EXPECT_TRUE(surface) << problem;
     if (!surface) return nullptr;
-    auto scripted = std::make_unique<window::testing::ScriptedPlatform>(std::move(surface));
-    window::testing::ScriptedPlatform* platform = scripted.get();
+    auto scripted = std::make_unique<testsupport::ScriptedPlatform>(std::move(surface));
+    testsupport::ScriptedPlatform* platform = scripted.get();
     window_ = window::GameWindow::open(std::move(scripted), false, problem);
     EXPECT_TRUE(window_) << problem;
     return window_ ? platform : nullptr;
@@ -105,7 +105,7 @@ TEST_F(HostFrameLoopTest, AFailedEngineEndsTheRunEvenWhenTheGameAlsoQuit) {
 }
 
 TEST_F(HostFrameLoopTest, AWindowFrameStepsTheRealTimeThatPassedUpToATenthOfASecond) {
-  window::testing::ScriptedPlatform* platform = openScriptedWindow();
+  testsupport::ScriptedPlatform* platform = openScriptedWindow();
   ASSERT_TRUE(platform);
   const double start = realTime();
   FrameLoop loop(*host_, window_.get());
@@ -122,7 +122,7 @@ TEST_F(HostFrameLoopTest, AWindowFrameStepsTheRealTimeThatPassedUpToATenthOfASec
   EXPECT_NEAR(realTime() - afterFirst, FrameLoop::kLongestFrame, 1e-12);
 
   // The player closes the window: the run ends before another engine frame.
-  platform->pending.push_back(window::testing::windowEvent(window::PlatformEvent::Kind::Quit));
+  platform->pending.push_back(testsupport::windowEvent(window::PlatformEvent::Kind::Quit));
   const auto frames = host_->engine().clock().frameCount();
   EXPECT_EQ(loop.windowFrame(), Outcome::Closed);
   EXPECT_EQ(host_->engine().clock().frameCount(), frames);

@@ -23,61 +23,20 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "tests/support/SaveBytes.h"
+#include "tests/support/TempFolder.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
 using Values = std::map<std::string, std::int32_t>;
+using testsupport::checksummedSnapshot;
+using testsupport::forgedRecord;
+using testsupport::TempFolder;
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-
-std::string readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-// CRC-32 (the zlib polynomial), bit by bit: the tests forge files the store would checksum itself.
-std::uint32_t crc32Of(const std::string& bytes) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (const char c : bytes) {
-    crc ^= static_cast<unsigned char>(c);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-void putLe(std::string& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xffu));
-}
-
-// A journal record holding one set, framed and checksummed as the store frames its own.
-std::string forgedRecord(std::uint64_t seq, const std::string& key, std::int32_t value) {
-  std::string body;
-  putLe(body, seq, 8);
-  putLe(body, 1, 4);
-  body.push_back('\x01');
-  putLe(body, key.size(), 4);
-  body += key;
-  putLe(body, static_cast<std::uint32_t>(value), 4);
-  std::string length;
-  putLe(length, body.size(), 4);
-  std::string out = "PGJ1" + length;
-  putLe(out, crc32Of(length + body), 4);
-  return out + body;
-}
-
-// A snapshot with a good checksum over whatever `content` holds.
-std::string checksummedSnapshot(nlohmann::json content) {
-  content["crc32"] = crc32Of(content.dump());
-  return content.dump(2);
-}
 
 // One change of a frame: a value to set, or nothing to remove the key.
 struct Change {
@@ -89,15 +48,8 @@ using Frame = std::vector<Change>;
 class ProgressStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "busgame-store-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     dir_ = root_ / "save";
     log_.setStderr(false);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
 
   std::unique_ptr<ProgressStore> open(ProgressStoreOptions options = {}) {
@@ -156,14 +108,14 @@ class ProgressStoreTest : public ::testing::Test {
   std::map<std::string, std::string> saveFolder() const {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(dir_)) {
-      files[entry.path().filename().string()] = readBytes(entry.path());
+      files[entry.path().filename().string()] = TempFolder::read(entry.path());
     }
     return files;
   }
   void restoreFolder(const std::map<std::string, std::string>& files) const {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    for (const auto& [name, bytes] : files) writeBytes(dir_ / name, bytes);
+    for (const auto& [name, bytes] : files) TempFolder::write(dir_ / name, bytes);
   }
 
   // Runs `body` in a child process that is then killed with SIGKILL: no destructor, no exit handler.
@@ -183,7 +135,7 @@ class ProgressStoreTest : public ::testing::Test {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
   }
 
-  fs::path root_;
+  TempFolder root_{"store"};
   fs::path dir_;
   Log log_;
 };
@@ -403,7 +355,7 @@ TEST_F(JournalDamageTest, TornLastRecordLosesOnlyThatFrame) {
   for (const auto& [name, bytes] : tails) {
     SCOPED_TRACE(name);
     restoreFolder(good_);
-    writeBytes(path, bytes);
+    TempFolder::write(path, bytes);
     const std::size_t mark = log_.lineCount();
     {
       auto store = open();
@@ -429,7 +381,7 @@ TEST_F(JournalDamageTest, ADamagedByteAnywhereCostsAtMostItsOwnFrame) {
     restoreFolder(good_);
     std::string bytes = journal();
     bytes[at] = static_cast<char>(bytes[at] ^ 0x5a);
-    writeBytes(path, bytes);
+    TempFolder::write(path, bytes);
     const std::size_t mark = log_.lineCount();
     // A damaged header costs no frame: the records after it still follow the snapshot.
     const bool inHeader = at < headerEnd_;
@@ -445,7 +397,7 @@ TEST_F(JournalDamageTest, ADamagedByteAnywhereCostsAtMostItsOwnFrame) {
       // A damaged record in the middle is evidence worth keeping; a torn tail is just a stop.
       if (middle) {
         ASSERT_EQ(keptAside(ProgressStore::kJournalName).size(), 1u);
-        EXPECT_EQ(readBytes(keptAside(ProgressStore::kJournalName)[0]), bytes);
+        EXPECT_EQ(TempFolder::read(keptAside(ProgressStore::kJournalName)[0]), bytes);
       }
       store->write("d", 4);
       store->endFrame();
@@ -454,7 +406,7 @@ TEST_F(JournalDamageTest, ADamagedByteAnywhereCostsAtMostItsOwnFrame) {
     // the damaged bytes.
     if (middle) {
       ASSERT_EQ(keptAside(ProgressStore::kJournalName).size(), 1u);
-      EXPECT_TRUE(readBytes(keptAside(ProgressStore::kJournalName)[0]) == bytes)
+      EXPECT_TRUE(TempFolder::read(keptAside(ProgressStore::kJournalName)[0]) == bytes)
           << "the copy kept aside was changed by the repair";
     }
     const std::size_t again = log_.lineCount();
@@ -486,7 +438,7 @@ TEST_F(JournalDamageTest, RecordsTheStoreWouldNeverWriteAreRefusedAndSavingGoesO
     // Spliced in between the first two records.
     std::string bytes = journal();
     bytes.insert(ends_[0], f.record);
-    writeBytes(path, bytes);
+    TempFolder::write(path, bytes);
     const std::size_t mark = log_.lineCount();
     {
       auto store = open();
@@ -526,15 +478,15 @@ TEST_F(JournalDamageTest, EveryLossIsReportedInOneLineAndRepairedOnce) {
   };
   std::vector<Loss> losses = {
       {"journal deleted", [&] { fs::remove(path); }, {}},
-      {"journal emptied", [&] { writeBytes(path, ""); }, {}},
-      {"journal zeroed", [&] { writeBytes(path, std::string(journal().size(), '\0')); }, {}},
+      {"journal emptied", [&] { TempFolder::write(path, ""); }, {}},
+      {"journal zeroed", [&] { TempFolder::write(path, std::string(journal().size(), '\0')); }, {}},
       {"a record cut out of the middle",
        [&] {
          std::string bytes = journal();
          bytes.erase(ends_[0], ends_[1] - ends_[0]);
          // Padded back to its size, so only the missing record tells.
          bytes.append(ends_[1] - ends_[0], '\0');
-         writeBytes(path, bytes);
+         TempFolder::write(path, bytes);
        },
        {0, 2}},
       {"a FIFO in its place",
@@ -562,8 +514,9 @@ TEST_F(JournalDamageTest, EveryLossIsReportedInOneLineAndRepairedOnce) {
   cuts.insert(cuts.end(), ends_.begin(), ends_.end());
   for (std::size_t i = 0; i < cuts.size(); ++i) {
     const std::size_t cut = cuts[i];
-    losses.push_back(
-        {"cut at byte " + std::to_string(cut), [&, cut] { writeBytes(path, journal().substr(0, cut)); }, {}});
+    losses.push_back({"cut at byte " + std::to_string(cut),
+                      [&, cut] { TempFolder::write(path, journal().substr(0, cut)); },
+                      {}});
     for (std::size_t k = 0; k < i; ++k) losses.back().kept.push_back(k);
   }
 
@@ -601,7 +554,7 @@ class SnapshotDamageTest : public ProgressStoreTest {
     if (HasFatalFailure()) return;
     auto store = open();
     apply(*store, {{"a", 1}, {"b", 2}, {"big", kMax}});
-    first_ = readBytes(file(ProgressStore::kSnapshotName));
+    first_ = TempFolder::read(file(ProgressStore::kSnapshotName));
     apply(*store, {{"neg", kMin}});
     store->compact();
     apply(*store, {{"c", 3}});
@@ -623,16 +576,16 @@ TEST_F(SnapshotDamageTest, EitherCopyDamagedCostsNothing) {
   };
   auto replaceText = [](const std::string& from, const std::string& to) {
     return [from, to](const fs::path& path) {
-      std::string text = readBytes(path);
+      std::string text = TempFolder::read(path);
       const auto at = text.find(from);
       ASSERT_NE(at, std::string::npos) << from;
-      writeBytes(path, text.replace(at, from.size(), to));
+      TempFolder::write(path, text.replace(at, from.size(), to));
     };
   };
   // Forged with a good checksum, so only the checks of what it says can catch them.
   auto forged = [](const std::string& content) {
     return [content](const fs::path& path) {
-      writeBytes(path, checksummedSnapshot(nlohmann::json::parse(content)));
+      TempFolder::write(path, checksummedSnapshot(nlohmann::json::parse(content)));
     };
   };
   auto handWritten = [forged](const std::string& values) {
@@ -641,26 +594,32 @@ TEST_F(SnapshotDamageTest, EitherCopyDamagedCostsNothing) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   const std::vector<Damage> damages = {
       {"garbage bytes",
-       [](const fs::path& p) { writeBytes(p, std::string("\x13\x00\xff garbage \x80{", 13)); }},
+       [](const fs::path& p) { TempFolder::write(p, std::string("\x13\x00\xff garbage \x80{", 13)); }},
       {"truncated",
-       [](const fs::path& p) { writeBytes(p, readBytes(p).substr(0, readBytes(p).size() / 2)); }},
-      {"empty", [](const fs::path& p) { writeBytes(p, ""); }},
+       [](const fs::path& p) {
+         TempFolder::write(p, TempFolder::read(p).substr(0, TempFolder::read(p).size() / 2));
+       }},
+      {"empty", [](const fs::path& p) { TempFolder::write(p, ""); }},
       {"a value edited under its checksum", replaceText("\"b\": 2", "\"b\": 7")},
-      {"a JSON array", [](const fs::path& p) { writeBytes(p, "[1, 2, 3]"); }},
-      {"no values object", [](const fs::path& p) { writeBytes(p, "{\"format\": 1, \"values\": [1]}"); }},
-      {"unknown format", [](const fs::path& p) { writeBytes(p, R"({"format": 2, "values": {"b": 2}})"); }},
+      {"a JSON array", [](const fs::path& p) { TempFolder::write(p, "[1, 2, 3]"); }},
+      {"no values object",
+       [](const fs::path& p) { TempFolder::write(p, "{\"format\": 1, \"values\": [1]}"); }},
+      {"unknown format",
+       [](const fs::path& p) { TempFolder::write(p, R"({"format": 2, "values": {"b": 2}})"); }},
       {"value above int32", handWritten("\"b\": 2147483648")},
       {"value below int32", handWritten("\"b\": -2147483649")},
       {"fractional value", handWritten("\"b\": 2.5")},
       {"value as text", handWritten("\"b\": \"2\"")},
       {"null value", handWritten("\"b\": null")},
       {"no checksum",
-       [](const fs::path& p) { writeBytes(p, R"({"format": 1, "sequence": 99, "values": {"b": 2}})"); }},
+       [](const fs::path& p) {
+         TempFolder::write(p, R"({"format": 1, "sequence": 99, "values": {"b": 2}})");
+       }},
       {"nested far too deep",
        [deep](const fs::path& p) {
-         writeBytes(p, R"({"format": 1, "sequence": 99, "values": {"b": )" + deep + "}}");
+         TempFolder::write(p, R"({"format": 1, "sequence": 99, "values": {"b": )" + deep + "}}");
        }},
-      {"nested too deep as a whole", [deep](const fs::path& p) { writeBytes(p, deep); }},
+      {"nested too deep as a whole", [deep](const fs::path& p) { TempFolder::write(p, deep); }},
       {"the largest sequence", forged(R"({"format": 1, "sequence": 18446744073709551615, "values": {}})")},
       {"a sequence past the range",
        forged(R"({"format": 1, "sequence": )" + std::to_string(ProgressStore::kMaxSequence + 1) +
@@ -694,7 +653,7 @@ TEST_F(SnapshotDamageTest, EitherCopyDamagedCostsNothing) {
       damage.apply(path);
       if (HasFatalFailure()) return;
       const bool isFile = fs::is_regular_file(path);
-      const std::string damaged = isFile ? readBytes(path) : "";
+      const std::string damaged = isFile ? TempFolder::read(path) : "";
       const std::size_t mark = log_.lineCount();
       {
         auto store = open();
@@ -703,7 +662,7 @@ TEST_F(SnapshotDamageTest, EitherCopyDamagedCostsNothing) {
         EXPECT_TRUE(errorNames(mark, path)) << errorsSince(mark)[0];
         ASSERT_EQ(keptAside(name).size(), 1u);
         if (isFile) {
-          EXPECT_EQ(readBytes(keptAside(name)[0]), damaged);
+          EXPECT_EQ(TempFolder::read(keptAside(name)[0]), damaged);
         }
         store->write("x", 9);
         store->endFrame();
@@ -716,15 +675,15 @@ TEST_F(SnapshotDamageTest, EitherCopyDamagedCostsNothing) {
       EXPECT_TRUE(errorsSince(again).empty());
       ASSERT_EQ(keptAside(name).size(), 1u);
       if (isFile) {
-        EXPECT_EQ(readBytes(keptAside(name)[0]), damaged);
+        EXPECT_EQ(TempFolder::read(keptAside(name)[0]), damaged);
       }
     }
   }
 }
 
 TEST_F(SnapshotDamageTest, BothCopiesDamagedKeepWhatTheJournalHolds) {
-  writeBytes(file(ProgressStore::kSnapshotName), "garbage");
-  writeBytes(file(ProgressStore::kBackupName), "{");
+  TempFolder::write(file(ProgressStore::kSnapshotName), "garbage");
+  TempFolder::write(file(ProgressStore::kBackupName), "{");
   auto store = open();
   expectValues(*store, {{"c", 3}}, known_);
   EXPECT_TRUE(errorNames(0, file(ProgressStore::kSnapshotName)));
@@ -732,7 +691,7 @@ TEST_F(SnapshotDamageTest, BothCopiesDamagedKeepWhatTheJournalHolds) {
 }
 
 TEST_F(SnapshotDamageTest, OpeningADamagedStoreRewritesNothingUntilAChange) {
-  writeBytes(file(ProgressStore::kSnapshotName), "garbage");
+  TempFolder::write(file(ProgressStore::kSnapshotName), "garbage");
   const auto before = saveFolder();
   for (int run = 0; run < 2; ++run) {
     auto store = open();
@@ -749,8 +708,8 @@ TEST_F(SnapshotDamageTest, OpeningADamagedStoreRewritesNothingUntilAChange) {
 
 TEST_F(SnapshotDamageTest, ASnapshotOlderThanItsJournalIsALossReportedOnce) {
   // Both copies put back to the first frame's: the frames folded into the later snapshot are gone.
-  writeBytes(file(ProgressStore::kSnapshotName), first_);
-  writeBytes(file(ProgressStore::kBackupName), first_);
+  TempFolder::write(file(ProgressStore::kSnapshotName), first_);
+  TempFolder::write(file(ProgressStore::kBackupName), first_);
   {
     auto store = open();
     // The journal's own frames still count.
@@ -768,7 +727,8 @@ TEST_F(SnapshotDamageTest, ASnapshotOlderThanItsJournalIsALossReportedOnce) {
 
 TEST_F(ProgressStoreTest, ASnapshotWithoutChecksumIsRefused) {
   fs::create_directories(dir_);
-  writeBytes(file(ProgressStore::kSnapshotName), R"({"values": {"UserMoney": 500, "UnlockSnowMode": 5}})");
+  TempFolder::write(file(ProgressStore::kSnapshotName),
+                    R"({"values": {"UserMoney": 500, "UnlockSnowMode": 5}})");
   {
     auto store = open();
     EXPECT_FALSE(store->contains("UserMoney"));
@@ -830,17 +790,17 @@ TEST_F(ProgressStoreTest, ACompactionStoppedHalfwayLosesNothing) {
   const std::vector<Stop> stops = {
       {"after the backup copy, before the main copy",
        [this](const auto& before) {
-         writeBytes(file(ProgressStore::kSnapshotName), before.at(ProgressStore::kSnapshotName));
-         writeBytes(file(ProgressStore::kJournalName), before.at(ProgressStore::kJournalName));
+         TempFolder::write(file(ProgressStore::kSnapshotName), before.at(ProgressStore::kSnapshotName));
+         TempFolder::write(file(ProgressStore::kJournalName), before.at(ProgressStore::kJournalName));
        }},
       {"before the journal was emptied",
        [this](const auto& before) {
-         writeBytes(file(ProgressStore::kJournalName), before.at(ProgressStore::kJournalName));
+         TempFolder::write(file(ProgressStore::kJournalName), before.at(ProgressStore::kJournalName));
        }},
       {"while writing a temporary copy",
        [this](const auto& before) {
-         writeBytes(file(std::string(ProgressStore::kSnapshotName) + ".tmp"), "{\"values\": {\"a");
-         writeBytes(file(ProgressStore::kJournalName), before.at(ProgressStore::kJournalName));
+         TempFolder::write(file(std::string(ProgressStore::kSnapshotName) + ".tmp"), "{\"values\": {\"a");
+         TempFolder::write(file(ProgressStore::kJournalName), before.at(ProgressStore::kJournalName));
        }},
   };
   for (const Stop& stop : stops) {
@@ -891,15 +851,15 @@ TEST_F(ProgressStoreTest, FramesWithoutChangesLeaveTheJournalAlone) {
   auto store = open();
   store->write("CurrentPlayer", 0);
   store->endFrame();
-  const std::string before = readBytes(file(ProgressStore::kJournalName));
+  const std::string before = TempFolder::read(file(ProgressStore::kJournalName));
   for (int frame = 0; frame < 3; ++frame) store->endFrame();
-  EXPECT_EQ(readBytes(file(ProgressStore::kJournalName)), before);
+  EXPECT_EQ(TempFolder::read(file(ProgressStore::kJournalName)), before);
 }
 
 TEST_F(ProgressStoreTest, AFailingDiskIsReportedOnceAndRetriedUntilItWorks) {
   // A plain file where the folder's parent should be: nothing can be created until it goes.
   const fs::path blocker = root_ / "blocked";
-  writeBytes(blocker, "not a folder");
+  TempFolder::write(blocker, "not a folder");
   dir_ = blocker / "save";
   {
     auto store = open();

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/ScriptedPlatform.h"
 #include "tests/unit/EngineProbe.h"
-#include "tests/unit/ScriptedPlatform.h"
 #include "window/GameWindow.h"
 
 namespace window {
@@ -19,13 +19,13 @@ namespace {
 using engine::testing::ProbeWorld;
 using Lines = std::vector<std::string>;
 
-using testing::ScriptedPlatform;
+using testsupport::ScriptedPlatform;
 
 PlatformEvent down(std::string name) {
-  return testing::keyEvent(PlatformEvent::Kind::KeyDown, std::move(name));
+  return testsupport::keyEvent(PlatformEvent::Kind::KeyDown, std::move(name));
 }
 PlatformEvent up(std::string name) {
-  return testing::keyEvent(PlatformEvent::Kind::KeyUp, std::move(name));
+  return testsupport::keyEvent(PlatformEvent::Kind::KeyUp, std::move(name));
 }
 
 // A level's HUD with its pause button (it runs Game's Ping), and a menu button that is not it.

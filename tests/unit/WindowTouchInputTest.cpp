@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ScriptedPlatform.h"
 #include "tests/unit/EngineProbe.h"
-#include "tests/unit/ScriptedPlatform.h"
 #include "window/GameWindow.h"
 
 namespace window {
 namespace {
 
 using engine::testing::ProbeWorld;
-using testing::pointerEvent;
-using testing::ScriptedPlatform;
-using testing::windowEvent;
+using testsupport::pointerEvent;
+using testsupport::ScriptedPlatform;
+using testsupport::windowEvent;
 using Kind = PlatformEvent::Kind;
 using Lines = std::vector<std::string>;
 
@@ -155,7 +155,7 @@ TEST_F(WindowTouchInputTest, TheFirstFreeFingerIsThePointerAndItsMovesAreTheMous
 
 TEST_F(WindowTouchInputTest, GoingToTheBackgroundLetsGoOfEverythingAndIsToldOnce) {
   send({on(Kind::PointerDown, 1, Control::Gas), on(Kind::PointerDown, 2, "Canvas/HUD/Horn"),
-        testing::keyEvent(Kind::KeyDown, "up")});
+        testsupport::keyEvent(Kind::KeyDown, "up")});
   ASSERT_TRUE(driving().gas);
   ASSERT_EQ(world.engine().input().axis("Vertical"), 1);
   world.journal().clear();
@@ -181,18 +181,18 @@ TEST_F(WindowTouchInputTest, GoingToTheBackgroundLetsGoOfEverythingAndIsToldOnce
 
 TEST_F(WindowTouchInputTest, EscapeTapsTheFirstWayBackThatShows) {
   world.journal().clear();
-  send({testing::keyEvent(Kind::KeyDown, "escape"), testing::keyEvent(Kind::KeyUp, "escape")});
+  send({testsupport::keyEvent(Kind::KeyDown, "escape"), testsupport::keyEvent(Kind::KeyUp, "escape")});
   EXPECT_EQ(heard(), Lines{"Game.Ping"});
   // Paused: the HUD goes, a panel with its way back shows.
   world.object("Canvas/HUD").setActive(false);
   world.object("Canvas/Panel").setActive(true);
   world.journal().clear();
-  send({testing::keyEvent(Kind::KeyDown, "escape")});
+  send({testsupport::keyEvent(Kind::KeyDown, "escape")});
   EXPECT_EQ(heard(), Lines{"Game.Take:7"});
   // With both, the pause button comes first in the layout's list.
   world.object("Canvas/HUD").setActive(true);
   world.journal().clear();
-  send({testing::keyEvent(Kind::KeyUp, "escape"), testing::keyEvent(Kind::KeyDown, "escape")});
+  send({testsupport::keyEvent(Kind::KeyUp, "escape"), testsupport::keyEvent(Kind::KeyDown, "escape")});
   EXPECT_EQ(heard(), Lines{"Game.Ping"});
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "window/platform/Platform.h"
+
+namespace testsupport {
+
+// A platform whose events the test hands over; drawing goes to a real offscreen surface, so the
+// window's renderer is the game's.
+class ScriptedPlatform : public window::Platform {
+ public:
+  explicit ScriptedPlatform(std::unique_ptr<window::Platform> surface);
+  int width() const override;
+  int height() const override;
+  std::vector<window::PlatformEvent> poll() override;
+  void present() override;
+
+  // Handed over at the next poll.
+  std::vector<window::PlatformEvent> pending;
+
+ private:
+  std::unique_ptr<window::Platform> surface_;
+};
+
+window::PlatformEvent keyEvent(window::PlatformEvent::Kind kind, std::string name);
+window::PlatformEvent pointerEvent(window::PlatformEvent::Kind kind, long long finger, float x, float y);
+window::PlatformEvent windowEvent(window::PlatformEvent::Kind kind);
+
+}  // namespace testsupport
