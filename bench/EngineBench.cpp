@@ -16,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Scheduler.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -45,9 +46,6 @@ constexpr int kPendingCalls = 1000;
 class BenchWorld {
  public:
   BenchWorld() {
-    std::string pattern = (fs::temp_directory_path() / "busgame-enginebench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create " + pattern);
-    folder_ = pattern;
     fs::create_directories(folder_ / "assets" / "scenes");
     std::ofstream(folder_ / "assets" / "scenes" / "Level.json") << levelScene();
     registry_.add<Ticker>("Ticker");
@@ -59,11 +57,7 @@ class BenchWorld {
     engine_->runFrame();
     for (engine::Component* c : engine_->components("Ticker")) tickers_.push_back(static_cast<Ticker*>(c));
   }
-  ~BenchWorld() {
-    engine_.reset();
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
+  ~BenchWorld() { engine_.reset(); }
   BenchWorld(const BenchWorld&) = delete;
   BenchWorld& operator=(const BenchWorld&) = delete;
 
@@ -90,7 +84,7 @@ class BenchWorld {
     return out + "]}";
   }
 
-  fs::path folder_;
+  testsupport::TempFolder folder_{"enginebench"};
   engine::ClassRegistry registry_;
   engine::Log log_;
   std::unique_ptr<engine::Engine> engine_;

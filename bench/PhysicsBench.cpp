@@ -21,6 +21,7 @@
 #include "engine/SceneObject.h"
 #include "game/GameClasses.h"
 #include "physics/PhysicsWorld.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -31,14 +32,11 @@ constexpr const char* kLevel = "Levels/Level2";
 class RouteWorld {
  public:
   RouteWorld() {
-    std::string pattern = (fs::temp_directory_path() / "busgame-physicsbench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create " + pattern);
-    data_ = pattern;
     game::registerGameClasses(registry_);
     log_.setStderr(false);
     engine_ = std::make_unique<engine::Engine>(
         registry_, log_,
-        engine::EngineSettings{BUSGAME_SOURCE_DIR, data_, {{"HolderBus", "HolderBus.json"}}});
+        engine::EngineSettings{BUSGAME_SOURCE_DIR, data_.path(), {{"HolderBus", "HolderBus.json"}}});
     physics_ = std::make_unique<physics::PhysicsWorld>(*engine_);
     physics_->attach();
     engine_->start();
@@ -62,8 +60,6 @@ class RouteWorld {
   ~RouteWorld() {
     physics_->detach();
     engine_.reset();
-    std::error_code ec;
-    fs::remove_all(data_, ec);
   }
   RouteWorld(const RouteWorld&) = delete;
   RouteWorld& operator=(const RouteWorld&) = delete;
@@ -103,7 +99,7 @@ class RouteWorld {
   }
 
  private:
-  fs::path data_;
+  testsupport::TempFolder data_{"physicsbench"};
   engine::ClassRegistry registry_;
   engine::Log log_;
   std::unique_ptr<engine::Engine> engine_;

@@ -18,6 +18,7 @@
 #include "host/GameModules.h"
 #include "script/ExitStatus.h"
 #include "script/ScriptRunner.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -51,11 +52,10 @@ void BM_Playthrough(benchmark::State& state) {
   for (auto _ : state) {
     for (const fs::path& script : scripts) {
       state.PauseTiming();
-      std::string pattern = (fs::temp_directory_path() / "busgame-playthrough-XXXXXX").string();
-      if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create " + pattern);
+      auto data = std::make_unique<testsupport::TempFolder>("playthrough");
       host::GameHostSettings settings = host::GameHostSettings::forGame();
       settings.assets = BUSGAME_SOURCE_DIR;
-      settings.dataDir = pattern;
+      settings.dataDir = data->path();
       settings.logToStderr = false;
       script::ScriptRunner runner(std::move(settings), host::gameModules());
       const std::string text = readText(script);
@@ -66,7 +66,7 @@ void BM_Playthrough(benchmark::State& state) {
       wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 
       state.PauseTiming();
-      fs::remove_all(pattern);
+      data.reset();
       if (status != script::kExitOk) {
         state.SkipWithError((script.filename().string() + " did not pass").c_str());
         return;

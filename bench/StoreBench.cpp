@@ -13,36 +13,22 @@
 
 #include "engine/Log.h"
 #include "engine/ProgressStore.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    const char* base = std::getenv("BUSGAME_BENCH_DIR");
-    std::string pattern =
-        ((base && *base) ? fs::path(base) : fs::temp_directory_path()) / "busgame-bench-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create " + pattern);
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+// Where the benchmark's saves go: BUSGAME_BENCH_DIR picks the disk to measure.
+testsupport::TempFolder benchFolder() {
+  const char* base = std::getenv("BUSGAME_BENCH_DIR");
+  return (base && *base) ? testsupport::TempFolder("bench", base) : testsupport::TempFolder("bench");
+}
 
 // write + endFrame: one journal record and one fdatasync, with the compactions that the default
 // journal size brings in, spread over the writes as they are in play.
 void BM_ProgressStoreWrite(benchmark::State& state) {
-  TempFolder folder;
+  const testsupport::TempFolder folder = benchFolder();
   engine::Log log;
   log.setStderr(false);
   engine::ProgressStore store(folder.path(), log);
@@ -57,7 +43,7 @@ BENCHMARK(BM_ProgressStoreWrite)->UseRealTime();
 
 // The frame loop ends every frame; most frames change nothing.
 void BM_ProgressStoreIdleFrame(benchmark::State& state) {
-  TempFolder folder;
+  const testsupport::TempFolder folder = benchFolder();
   engine::Log log;
   log.setStderr(false);
   engine::ProgressStore store(folder.path(), log);
@@ -78,7 +64,7 @@ void check(benchmark::State& state, int rc, sqlite3* db, const char* what) {
 void BM_SqliteUpsert(benchmark::State& state) {
   const bool wal = state.range(0) == 1;
   state.SetLabel(wal ? "journal_mode=WAL" : "journal_mode=DELETE");
-  TempFolder folder;
+  const testsupport::TempFolder folder = benchFolder();
   sqlite3* db = nullptr;
   if (sqlite3_open((folder.path() / "progress.db").c_str(), &db) != SQLITE_OK) {
     state.SkipWithError("cannot open the database");

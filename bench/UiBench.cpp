@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "host/GameHost.h"
 #include "host/GameModules.h"
+#include "tests/support/TempFolder.h"
 #include "window/input/TouchControls.h"
 #include "window/ui/SpriteAtlas.h"
 
@@ -24,12 +25,9 @@ namespace fs = std::filesystem;
 class RouteLevel {
  public:
   RouteLevel() {
-    std::string pattern = (fs::temp_directory_path() / "busgame-uibench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create " + pattern);
-    folder_ = pattern;
     host::GameHostSettings settings = host::GameHostSettings::forGame();
     settings.assets = BUSGAME_SOURCE_DIR;
-    settings.dataDir = folder_;
+    settings.dataDir = folder_.path();
     settings.logToStderr = false;
     host_ = std::make_unique<host::GameHost>(std::move(settings), host::gameModules());
     host_->start();
@@ -45,15 +43,11 @@ class RouteLevel {
       host_->runFrame();
     }
   }
-  ~RouteLevel() {
-    host_.reset();
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
+  ~RouteLevel() { host_.reset(); }
   engine::Engine& engine() { return host_->engine(); }
 
  private:
-  fs::path folder_;
+  testsupport::TempFolder folder_{"uibench"};
   std::unique_ptr<host::GameHost> host_;
 };
 

@@ -27,6 +27,7 @@
 #include "engine/SceneObject.h"
 #include "host/GameHost.h"
 #include "host/GameModules.h"
+#include "tests/support/TempFolder.h"
 #include "window/platform/Platform.h"
 #include "window/rendering/GlProgram.h"
 #include "window/rendering/Renderer.h"
@@ -50,25 +51,6 @@ double median(std::vector<double> v) {
   const std::size_t mid = v.size() / 2;
   return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
 }
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "busgame-windowbench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create " + pattern);
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 host::GameHostSettings hostSettings(const fs::path& data) {
   host::GameHostSettings settings = host::GameHostSettings::forGame();
@@ -155,7 +137,7 @@ class BridgeLevel {
     frames(1);
   }
 
-  TempFolder data_;
+  testsupport::TempFolder data_{"windowbench"};
   host::GameHost host_;
 };
 
@@ -323,7 +305,7 @@ BENCHMARK(BM_WindowWholeFrameBridgeLevel)->Iterations(1)->Unit(benchmark::kMilli
 void BM_WindowFirstFrame(benchmark::State& state) {
   std::vector<double> times;
   for (auto _ : state) {
-    TempFolder data;
+    testsupport::TempFolder data{"windowbench"};
     const auto start = Clock::now();
     auto host = std::make_unique<host::GameHost>(hostSettings(data.path()), host::gameModules());
     host->start();

@@ -216,6 +216,19 @@ ObjectRef ArgReader::ref() {
   return ref;
 }
 
+int ArgReader::scene() {
+  const auto& scenes = table_.scenes();
+  const Token* t = peek();
+  if (t && !t->quoted && !t->text.empty() && t->text.find_first_not_of("0123456789") == std::string::npos) {
+    return static_cast<int>(integer("the build index", 0, static_cast<std::int64_t>(scenes.size()) - 1));
+  }
+  const std::string found = name("the scene's build index or name");
+  for (std::size_t i = 0; i < scenes.size(); ++i) {
+    if (scenes[i].name == found) return static_cast<int>(i);
+  }
+  fail("no scene named \"" + found + "\" in the scene list");
+}
+
 void ArgReader::end() {
   if (!atEnd()) fail("unexpected \"" + line_.tokens[at_].text + "\" after the command");
 }

@@ -83,6 +83,8 @@ class ArgReader {
   FieldName field();          // CLASS.FIELD
   OperationName operation();  // CLASS.OPERATION
   ObjectRef ref();
+  // A scene of the table's scene list, by its build index (digits) or by its name.
+  int scene();
 
   // Nothing may follow.
   void end();

@@ -22,6 +22,7 @@
 #include "host/GameModules.h"
 #include "sdk/local/ads/SimulatedAdNetwork.h"
 #include "tests/screens/ScreenImage.h"
+#include "tests/support/TempFolder.h"
 #include "window/GameWindow.h"
 #include "window/rendering/AdOverlayRenderer.h"
 #include "window/ui/UiLayout.h"
@@ -38,26 +39,6 @@ const engine::Color kTestAdMark{1.0f, 0.78f, 0.1f, 1.0f};
 bool overlaps(const window::ScreenRect& a, const window::ScreenRect& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
-
-// A save folder of the test's own, gone afterwards.
-class DataFolder {
- public:
-  DataFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "busgame-screens-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
-    path_ = pattern;
-  }
-  ~DataFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  DataFolder(const DataFolder&) = delete;
-  DataFolder& operator=(const DataFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 class Screens : public ::testing::Test {
  protected:
@@ -207,7 +188,7 @@ class Screens : public ::testing::Test {
     return {kWidth * 0.3f, kHeight * 0.3f, kWidth * 0.4f, kHeight * 0.6f};
   }
 
-  DataFolder folder_;
+  testsupport::TempFolder folder_{"screens"};
   std::unique_ptr<host::GameHost> host_;
   std::unique_ptr<window::GameWindow> window_;
 };

@@ -8,6 +8,7 @@
 
 #include "base/BoundedJson.h"
 #include "base/RegularFile.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -52,13 +53,8 @@ TEST(BoundedJson, ExcerptsAreShortAndNeverThrow) {
 
 class RegularFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("busgame-regular-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  testsupport::TempFolder temp_{"regular"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(RegularFileTest, ReadsRegularFilesWithinTheLimit) {

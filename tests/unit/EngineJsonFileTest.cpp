@@ -15,6 +15,7 @@
 #include "base/BoundedJson.h"
 #include "engine/JsonFile.h"
 #include "engine/SceneDataError.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -28,19 +29,13 @@ std::string nested(int depth) {
 
 class JsonFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "busgame-jsonfile-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path write(const std::string& name, const std::string& text) const {
     std::ofstream(dir_ / name, std::ios::binary) << text;
     return dir_ / name;
   }
 
-  fs::path dir_;
+  testsupport::TempFolder temp_{"jsonfile"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(JsonFileTest, RefusesWithFilePlaceAndReason) {

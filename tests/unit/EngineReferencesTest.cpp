@@ -7,6 +7,7 @@
 #include "engine/ClassRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -38,15 +39,13 @@ class Plain : public engine::Component {
 };
 
 struct Fixture {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("busgame-refs-" + std::to_string(::getpid()) + "-" +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  testsupport::TempFolder temp{"refs"};
+  const std::filesystem::path dir = temp.path();
   engine::ClassRegistry registry;
   engine::Log log;
   std::unique_ptr<engine::Engine> engine;
 
   Fixture() {
-    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "assets/scenes");
     write("A.json", R"({"objects": [
       {"name": "Keep", "components": [{"class": "Keeper", "fields": {
@@ -62,10 +61,7 @@ struct Fixture {
         registry, log,
         engine::EngineSettings{dir / "assets", dir / "data", {{"A", "A.json"}, {"B", "B.json"}}});
   }
-  ~Fixture() {
-    engine.reset();
-    std::filesystem::remove_all(dir);
-  }
+  ~Fixture() { engine.reset(); }
   void write(const std::string& name, const std::string& text) {
     std::ofstream(dir / "assets/scenes" / name) << text;
   }

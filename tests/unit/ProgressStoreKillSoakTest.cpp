@@ -148,7 +148,6 @@ TEST(ProgressStoreKillSoak, EveryEndedFrameSurvivesAKillAtAnyMoment) {
             << tornTails << " torn last records, " << snapshotsCut << " kills in the middle of a snapshot\n";
   // A run cut short by the time limit still has to have killed the writer often enough to mean something.
   EXPECT_GE(kills, 20);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // unchanged in every later build: a player's progress outlives the code that wrote it.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +12,7 @@
 
 #include "engine/Log.h"
 #include "engine/ProgressStore.h"
+#include "tests/support/TempFolder.h"
 
 namespace engine {
 namespace {
@@ -75,16 +75,9 @@ std::vector<SaveCase> saveCases() {
 class SaveV1Test : public ::testing::TestWithParam<SaveCase> {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "busgame-save-v1-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     // A copy, so that the store's repairs never touch the committed files.
     fs::copy(fs::path(BUSGAME_SOURCE_DIR) / "tests/fixtures/save-v1" / GetParam().folder, root_ / "save");
     log_.setStderr(false);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
   }
 
   static void expectAll(const ProgressStore& store, const SaveCase& save) {
@@ -103,7 +96,7 @@ class SaveV1Test : public ::testing::TestWithParam<SaveCase> {
     return lines;
   }
 
-  fs::path root_;
+  testsupport::TempFolder root_{"save-v1"};
   Log log_;
 };
 

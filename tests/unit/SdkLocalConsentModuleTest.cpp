@@ -11,6 +11,7 @@
 
 #include "SdkFakeMainQueue.h"
 #include "sdk/local/consent/LocalConsentModule.h"
+#include "tests/support/TempFolder.h"
 
 namespace sdk::consent {
 namespace {
@@ -18,18 +19,6 @@ namespace {
 // A fresh save folder per test.
 class LocalConsentModuleTest : public ::testing::Test {
  protected:
-  LocalConsentModuleTest() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    // The process's own folder: two runs at once (two checkouts, two build presets) must not share it.
-    folder = std::filesystem::path(::testing::TempDir()) / ("consent-" + std::to_string(::getpid())) / name;
-    std::filesystem::remove_all(folder);
-  }
-  ~LocalConsentModuleTest() override { std::filesystem::remove_all(folder); }
-
   struct Run {
     int updateCalls = 0;
     std::optional<FormError> updateError;
@@ -55,7 +44,8 @@ class LocalConsentModuleTest : public ::testing::Test {
     return run;
   }
 
-  std::filesystem::path folder;
+  testsupport::TempFolder temp{"consent"};
+  const std::filesystem::path folder = temp / "save";
   testing::FakeMainQueue queue;
 };
 

@@ -16,22 +16,16 @@
 
 #include "sdk/local/crash/FatalCrashHandler.h"
 #include "sdk/local/crash/LocalCrashReporter.h"
+#include "tests/support/TempFolder.h"
 
 namespace sdk::crash {
 namespace {
 
-std::filesystem::path freshFolder() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  // The process's own folder: two runs at once (two checkouts, two build presets) must not share it.
-  auto folder =
-      std::filesystem::path(::testing::TempDir()) / ("crashes-" + std::to_string(::getpid())) / name;
-  std::filesystem::remove_all(folder);
-  return folder;
-}
+// A folder of the test's own that does not exist yet (the reporter makes it), removed at the end.
+struct FreshFolder {
+  testsupport::TempFolder parent{"crashes"};
+  const std::filesystem::path path = parent / "reports";
+};
 
 std::vector<std::string> reportsIn(const std::filesystem::path& folder) {
   std::vector<std::string> reports;
@@ -82,7 +76,8 @@ TEST(LocalCrashReporterThreaded, DependencyCheckEndsWithTheConfiguredStatusOnAWo
        {DependencyStatus::Available, DependencyStatus::UnavailableMissing,
         DependencyStatus::UnavailableUpdateRequired, DependencyStatus::UnavailableOther}) {
     SCOPED_TRACE(toString(status));
-    LocalCrashReporter reporter(freshFolder(), status);
+    const FreshFolder fresh;
+    LocalCrashReporter reporter(fresh.path, status);
     Task<DependencyStatus> task = reporter.checkAndFixDependencies();
     Seen seen;
     task.continueWith(seen.record());
@@ -108,7 +103,8 @@ TEST(LocalCrashReporterThreaded, DependencyCheckEndsWithTheConfiguredStatusOnAWo
 }
 
 TEST(LocalCrashReporterThreaded, EndFrameRunsWhatTheContinuationsQueueAndTheReporterEndsWhatIsDue) {
-  const auto folder = freshFolder();
+  const FreshFolder fresh;
+  const std::filesystem::path& folder = fresh.path;
   Seen first;
   Seen second;
   {
@@ -139,7 +135,8 @@ TEST(LocalCrashReporterThreaded, EndFrameRunsWhatTheContinuationsQueueAndTheRepo
 }
 
 TEST(LocalCrashReporterThreaded, StartUpContinuationCreatesTheAppAndSwitchesReportingOn) {
-  const auto folder = freshFolder();
+  const FreshFolder fresh;
+  const std::filesystem::path& folder = fresh.path;
   {
     LocalCrashReporter reporter(folder);
     EXPECT_FALSE(reporter.hasDefaultApp());
@@ -170,7 +167,8 @@ TEST(LocalCrashReporter, StatusNamesAreDistinctAndReadBack) {
 }
 
 TEST(LocalCrashReporter, FolderThatCannotBeMadeLeavesReportingOff) {
-  const auto folder = freshFolder();
+  const FreshFolder fresh;
+  const std::filesystem::path& folder = fresh.path;
   std::filesystem::create_directories(folder.parent_path());
   std::ofstream(folder) << "a file where the folder should be";
   LocalCrashReporter reporter(folder);
@@ -181,7 +179,8 @@ TEST(LocalCrashReporter, FolderThatCannotBeMadeLeavesReportingOff) {
 }
 
 TEST(LocalCrashReporterFork, UncaughtExceptionWritesAReportAndEndsTheChild) {
-  const auto folder = freshFolder();
+  const FreshFolder fresh;
+  const std::filesystem::path& folder = fresh.path;
   const char* home = std::getenv("HOME");
   const std::string homeDir = home != nullptr && std::string(home).size() > 1 ? home : "/home/player";
   if (home == nullptr || std::string(home).size() <= 1) ::setenv("HOME", homeDir.c_str(), 1);
@@ -215,7 +214,8 @@ class LocalCrashReporterSignal : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(LocalCrashReporterSignal, FatalSignalWritesAReportAndEndsTheChildWithThatSignal) {
   const auto [signal, name] = GetParam();
-  const auto folder = freshFolder();
+  const FreshFolder fresh;
+  const std::filesystem::path& folder = fresh.path;
   const int status = crashInChild(folder, [signal = signal] { ::raise(signal); });
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), signal);
@@ -231,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, LocalCrashReporterSignal,
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST(LocalCrashReporterFork, SwitchedOffAgainPutsBackThePreviousHandling) {
-  const auto folder = freshFolder();
+  const FreshFolder fresh;
+  const std::filesystem::path& folder = fresh.path;
   const pid_t child = ::fork();
   if (child == 0) {
     // A sanitizer may own SIGFPE in the test binary; start from the default action so that what comes

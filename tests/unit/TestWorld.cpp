@@ -1,10 +1,6 @@
 #include "tests/unit/TestWorld.h"
 
-#include <unistd.h>
-
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "game/GameClasses.h"
@@ -14,31 +10,24 @@ namespace testworld {
 
 namespace {
 
-// "<suite>.<test>" with the parameter's slash made safe for a file name, plus the process and a count,
-// so two folders of one test, or two runs at once, never share a place.
-std::filesystem::path uniqueFolder() {
-  static std::atomic<int> made{0};
-  std::string name = "busgame-test-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
+// "test-<suite>.<test>" with the parameter's slash made safe for a file name, so a folder left behind
+// says whose it was.
+std::string folderName() {
+  std::string name = "test";
   if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
     name += std::string("-") + info->test_suite_name() + "." + info->name();
   }
   for (char& c : name) c = (c == '/') ? '_' : c;
-  return std::filesystem::temp_directory_path() / name;
+  return name;
 }
 
 }  // namespace
 
-TestFolder::TestFolder() : root_(uniqueFolder()) {
-  std::filesystem::remove_all(root_);
+TestFolder::TestFolder() : root_(folderName()) {
   std::filesystem::create_directories(assets() / "scenes");
   std::filesystem::create_directories(assets() / "config");
   std::filesystem::create_directories(data());
   writeFields(nlohmann::json::object());
-}
-
-TestFolder::~TestFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(root_, ec);
 }
 
 void TestFolder::writeScene(const std::string& file, const SceneText& scene) const {
@@ -50,13 +39,11 @@ void TestFolder::writeFields(const nlohmann::json& fields) const {
 }
 
 void TestFolder::write(const std::filesystem::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::trunc);
-  out << text;
+  testsupport::TempFolder::write(file, text);
 }
 
 std::string TestFolder::read(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return testsupport::TempFolder::read(file);
 }
 
 WorldSetup gameScenes(std::map<std::string, SceneText> files) {

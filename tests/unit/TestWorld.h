@@ -28,6 +28,7 @@
 #include "sdk/local/ads/SimulatedAdNetwork.h"
 #include "sdk/local/consent/LocalConsentModule.h"
 #include "sdk/local/crash/LocalCrashReporter.h"
+#include "tests/support/TempFolder.h"
 
 namespace testworld {
 
@@ -44,11 +45,8 @@ struct SceneText {
 class TestFolder {
  public:
   TestFolder();
-  ~TestFolder();
-  TestFolder(const TestFolder&) = delete;
-  TestFolder& operator=(const TestFolder&) = delete;
 
-  const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& root() const { return root_.path(); }
   std::filesystem::path assets() const { return root_ / "assets"; }
   std::filesystem::path data() const { return root_ / "data"; }
   std::filesystem::path logFile() const { return root_ / "game.log"; }
@@ -61,7 +59,7 @@ class TestFolder {
   static std::string read(const std::filesystem::path& file);
 
  private:
-  std::filesystem::path root_;
+  testsupport::TempFolder root_;
 };
 
 struct WorldSetup {
