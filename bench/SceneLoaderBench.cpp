@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "engine/SceneLoader.h"
 #include "engine/SceneObject.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -71,9 +72,6 @@ std::string writtenOut() {
 class LoaderWorld {
  public:
   LoaderWorld() {
-    std::string pattern = (fs::temp_directory_path() / "busgame-loaderbench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create " + pattern);
-    folder_ = pattern;
     fs::create_directories(scenes() / "prefabs");
     std::ofstream(scenes() / "prefabs" / "Tree.json") << R"({"object": )" << kTreeObject << "}";
     std::ofstream(scenes() / "Instances.json") << instances();
@@ -84,11 +82,7 @@ class LoaderWorld {
         registry_, log_,
         engine::EngineSettings{folder_ / "assets", folder_ / "data", {{"Instances", "Instances.json"}}});
   }
-  ~LoaderWorld() {
-    engine_.reset();
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
+  ~LoaderWorld() { engine_.reset(); }
   LoaderWorld(const LoaderWorld&) = delete;
   LoaderWorld& operator=(const LoaderWorld&) = delete;
 
@@ -96,7 +90,7 @@ class LoaderWorld {
   engine::Engine& engine() { return *engine_; }
 
  private:
-  fs::path folder_;
+  testsupport::TempFolder folder_{"loaderbench"};
   engine::ClassRegistry registry_;
   engine::Log log_;
   std::unique_ptr<engine::Engine> engine_;
