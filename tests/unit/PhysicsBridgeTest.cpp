@@ -1,4 +1,4 @@
-// The route scenes' own bridges (as tools/route_scenes.py lays them out) in the physics world: hung
+// The route scenes' own bridges (as tools/scenegen/route/level.py lays them out) in the physics world: hung
 // over their river between two banks, they sag under a load, hold a bus and swing less under the
 // drags the bridge components give them.
 #include <gtest/gtest.h>
