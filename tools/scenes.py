@@ -11,7 +11,7 @@ import pathlib
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from scenegen import output, tables  # noqa: E402
+from scenegen import menu, output, tables, yard  # noqa: E402
 from scenegen.route.scene import scene as route_scene  # noqa: E402
 
 SCENES = tables.ROOT / "scenes"
@@ -20,6 +20,8 @@ SCENES = tables.ROOT / "scenes"
 def generated(table):
     """{file name under scenes/: scene data}, every generated scene."""
     return {
+        "Menu.json": menu.scene(table),
+        "GamePlay.json": yard.scene(table),
         "HolderBus.json": route_scene("city", table),
         "HolderBusSnow.json": route_scene("snow", table),
     }
