@@ -1,0 +1,74 @@
+"""The written text of a scene and the check of stale files."""
+import json
+import pathlib
+import tempfile
+import unittest
+
+from scenegen import output
+
+
+def same(a, b):
+    """Equal as parsed JSON, with 1 and 1.0 told apart (the loader reads them as different types)."""
+    if type(a) is not type(b):
+        return False
+    if isinstance(a, dict):
+        return list(a) == list(b) and all(same(a[k], b[k]) for k in a)
+    if isinstance(a, list):
+        return len(a) == len(b) and all(same(x, y) for x, y in zip(a, b))
+    return a == b
+
+
+class DumpTest(unittest.TestCase):
+    def test_the_text_reads_back_as_the_same_data(self):
+        long_name = "N" * 300
+        cases = {
+            "leaf objects": {"objects": [{"name": "A", "position": [0, 1.0, -2.5], "visual": {"size": [0.0, 1, 2]}}]},
+            "children last": {"objects": [{"name": "P", "position": [1, 2, 3], "children": [
+                {"name": f"C{i}", "visual": {"shape": "box", "size": [i, 0.5, 1e-7], "color": "#ffffff"},
+                 "fields": {"list": list(range(40)), "flag": True, "none": None}} for i in range(5)]}]},
+            "children not last": {"name": "Q", "children": [{"name": "X" * 200}], "active": False},
+            "own members too long for the first line": {"name": long_name, "children": [{"name": "Y"}]},
+            "only children": {"children": [{"name": "Z", "children": [{"name": "W" * 170}]}]},
+            "empty lists and objects": {"name": "E", "children": [], "fields": {}, "x": [[], {}], "s": "é \"q\""},
+        }
+        for what, data in cases.items():
+            with self.subTest(what):
+                text = output.dump(data)
+                self.assertTrue(same(json.loads(text), data), text)
+                self.assertEqual(output.dump(data), text)
+
+    def test_a_short_object_stays_on_one_line(self):
+        trunk = {"name": "Trunk", "position": [0, 0.6, 0], "visual": {"shape": "cylinder", "size": [0.35, 1.2, 0.35]}}
+        crown = {"name": "Crown", "position": [0, 3.1, 0], "visual": {"shape": "sphere", "size": [3.2, 2.9, 3.2]}}
+        lines = output.dump({"objects": [{"name": "Tree", "position": [1, 0, 2], "children": [trunk, crown]}]})
+        self.assertIn('  {"name": "Tree", "position": [1, 0, 2], "children": [\n', lines)
+        self.assertIn('{"name": "Trunk", "position": [0, 0.6, 0], "visual": {"shape": "cylinder", '
+                      '"size": [0.35, 1.2, 0.35]}},\n', lines)
+
+
+class StaleTest(unittest.TestCase):
+    def test_changed_missing_and_left_over_generated_files_are_listed(self):
+        with tempfile.TemporaryDirectory() as fresh_dir, tempfile.TemporaryDirectory() as scenes_dir:
+            fresh, scenes = pathlib.Path(fresh_dir), pathlib.Path(scenes_dir)
+            files = {"Same.json": "{}\n", "Changed.json": "{\"a\": 1}\n", "Missing.json": "{}\n",
+                     "prefabs/Kept.json": "{}\n"}
+            for name, text in files.items():
+                (fresh / name).parent.mkdir(parents=True, exist_ok=True)
+                (fresh / name).write_text(text)
+            mine = {"Same.json": "{}\n", "Changed.json": "{\"a\": 2}\n", "prefabs/Kept.json": "{}\n",
+                    "prefabs/Old.json": "{}\n", "Boot.json": "{}\n"}
+            for name, text in mine.items():
+                (scenes / name).parent.mkdir(parents=True, exist_ok=True)
+                (scenes / name).write_text(text)
+            self.assertEqual(output.stale(fresh, scenes), [
+                ("Changed.json", "differs"), ("Missing.json", "missing"),
+                ("prefabs/Old.json", "no longer generated")])
+            # A hand-kept scene (Boot.json) is none of the generator's business.
+            (scenes / "Changed.json").write_text("{\"a\": 1}\n")
+            (scenes / "Missing.json").write_text("{}\n")
+            (scenes / "prefabs/Old.json").unlink()
+            self.assertEqual(output.stale(fresh, scenes), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
