@@ -7,7 +7,7 @@ piece (0 always; 1 and 2 only on the higher levels), so the far scenery thins ou
 """
 import random
 
-from .nodes import part, vis, with_detail
+from .nodes import part, prefab, vis, with_detail
 
 SHIRTS = ["#d9534f", "#3b7dd8", "#f0ad4e", "#5cb85c", "#8e44ad", "#e67e22", "#16a085", "#ecf0f1"]
 SKINS = ["#f1c27d", "#e0ac69", "#c68642", "#8d5524", "#ffdbac"]
@@ -50,7 +50,9 @@ def tree(name, position, r, snow=False, detail=0):
         crown = height * 0.55
         kids = [part("Trunk", [0, height * 0.25, 0], vis("cylinder", [0.4, height * 0.5, 0.4], trunk, "bark")),
                 part("Crown", [0, height * 0.5 + crown * 0.35, 0], vis("sphere", [crown, crown * 0.9, crown], green, "leaves"))]
-    return with_detail(part(name, position, rotation=[0, r.uniform(0, 360), 0], children=kids), detail)
+    o = with_detail(part(name, position, rotation=[0, r.uniform(0, 360), 0], children=kids), detail)
+    # Every fir's trunk is the same: the fir's prefab holds it, its crown (and snow) follow it.
+    return prefab(o, "FirTree" + (f"Detail{detail}" if detail else ""), "Tree", own=1) if fir else o
 
 
 def building(name, position, r, detail=1, facing=0):
@@ -86,11 +88,11 @@ def rock(name, position, r, snow=False, detail=1):
 
 def lamp(name, position, side):
     """A street lamp on the verge, its arm over the road (side -1 on the left, 1 on the right)."""
-    return part(name, position, children=[
+    return prefab(part(name, position, children=[
         part("Pole", [0, 3, 0], vis("cylinder", [0.16, 6, 0.16], "#55595e")),
         part("Arm", [-side * 0.7, 5.9, 0], vis("box", [1.5, 0.1, 0.1], "#55595e")),
         part("Light", [-side * 1.35, 5.8, 0], vis("box", [0.5, 0.12, 0.25], "#fff4c8")),
-    ])
+    ]), "StreetLamp" + ("Left" if side < 0 else "Right"), "Lamp")
 
 
 def shelter(colour):

@@ -1,7 +1,7 @@
 """The menu's garage showroom."""
 import random
 
-from .nodes import part, vis
+from .nodes import part, prefab, vis
 
 
 def garage_room():
@@ -23,11 +23,12 @@ def garage_room():
             part(f"Box{j}", [-2 + j * 1.3, 1.7, 0], vis("box", [1.0, 0.6, 0.8], r.choice(["#c0392b", "#2f6fd1", "#f2b807"])))
             for j in range(4)]))
     for i in range(5):
-        kids.append(part(f"Tyre{i}", [-18 + (i % 2) * 0.3, 0.25 + i * 0.45, -17], vis("cylinder", [1.1, 0.42, 1.1], "#ffffff", "tyre"),
-                         rotation=[0, 0, 0]))
+        kids.append(prefab(part(f"Tyre{i}", [-18 + (i % 2) * 0.3, 0.25 + i * 0.45, -17],
+                                vis("cylinder", [1.1, 0.42, 1.1], "#ffffff", "tyre"), rotation=[0, 0, 0]),
+                           "garage/Tyre", "Tyre"))
     for i, (x, z) in enumerate([(17, -17), (-17, 12), (17, 10)]):
-        kids.append(part(f"Chest{i}", [x, 0.7, z], vis("box", [1.6, 1.4, 0.8], "#c0392b"), children=[
-            part("Drawers", [0, 0, -0.41], vis("box", [1.4, 1.1, 0.02], "#8e2a20"))]))
+        kids.append(prefab(part(f"Chest{i}", [x, 0.7, z], vis("box", [1.6, 1.4, 0.8], "#c0392b"), children=[
+            part("Drawers", [0, 0, -0.41], vis("box", [1.4, 1.1, 0.02], "#8e2a20"))]), "garage/ToolChest", "Chest"))
     for i, (x, z) in enumerate([(-21.6, -8), (-21.6, 8), (21.6, -8), (21.6, 8), (-8, -21.6), (8, -21.6)]):
         kids.append(part(f"Lamp{i}", [x, 6.5, z], vis("box", [0.6 if abs(x) < 20 else 0.2, 0.3, 0.2 if abs(x) < 20 else 0.6], "#fff6d0")))
     return part("Room", [0, 0, 0], children=kids)

@@ -3,7 +3,7 @@ and variant of the bus table, and the panel that chooses, buys and dresses them)
 profile and the loading screens."""
 from . import bus_art
 from .garage import garage_room
-from .nodes import obj, part, refs
+from .nodes import obj, prefab, refs
 from .ui import FULL_SCREEN, call, ui
 
 MENU = "Menu"
@@ -114,9 +114,9 @@ def menu_controller(table):
 
 # --- the garage's showroom ---
 
-def variants(name, entries, y):
-    """One object per variant at height y, the first shown."""
-    return [dict({"name": f"{name}{j}", "active": j == 0, "position": [0, y, 0]}, children=parts)
+def variants(name, entries, y, kind):
+    """One object per variant at height y, the first shown; each the bus's prefab of its kind."""
+    return [prefab(dict({"name": f"{name}{j}", "active": j == 0, "position": [0, y, 0]}, children=parts), f"bus/{kind}{j}")
             for j, parts in enumerate(entries)]
 
 
@@ -128,11 +128,11 @@ def showroom(table):
     return obj("Garage", children=[
         garage_room(),
         obj("Buses", children=buses),
-        obj("Roofs", children=variants("Roof", [bus_art.roof_parts(j) for j in range(len(table["roofs"]))], 3.25)),
+        obj("Roofs", children=variants("Roof", [bus_art.roof_parts(j) for j in range(len(table["roofs"]))], 3.25, "Roof")),
         obj("FrontBumpers", children=variants("FrontBumper", [bus_art.front_parts(j)
-                                                              for j in range(len(table["frontBumpers"]))], 0.6)),
+                                                              for j in range(len(table["frontBumpers"]))], 0.6, "FrontBumper")),
         obj("BackBumpers", children=variants("BackBumper", [bus_art.back_parts(j)
-                                                            for j in range(len(table["backBumpers"]))], 0.6)),
+                                                            for j in range(len(table["backBumpers"]))], 0.6, "BackBumper")),
         obj("Stations", children=[obj(f"Station{i}", position=p, rotation=r) for i, (p, r) in enumerate(STATIONS)]),
         obj("Targets", children=[obj(f"Target{i}", position=[0, -0.6, 0]) for i in range(len(STATIONS))]),
     ])
@@ -178,8 +178,9 @@ def mode_panel():
 
 
 def levels_panel(name, sprite, op):
-    marks = [image("Locked", [-8, -8, 40, 40], "top-right", "#ffd400", "icon_lock", "Locked"),
-             image("Open", [-8, -8, 40, 40], "top-right", "#4cd964", "icon_open", "Open", active=False)]
+    marks = [prefab(image("Locked", [-8, -8, 40, 40], "top-right", "#ffd400", "icon_lock", "Locked"), "ui/LevelLocked"),
+             prefab(image("Open", [-8, -8, 40, 40], "top-right", "#4cd964", "icon_open", "Open", active=False),
+                    "ui/LevelOpen")]
     return screen(name, [
         mbutton(f"Level{k}", [-480 + 240 * k, 0, 200, 200], "center", f"Level {k + 1}", menu_call(op, k),
                 color="#2e6e9e", sprite=sprite, interactable=False, children=[dict(m) for m in marks])

@@ -1,5 +1,9 @@
 """Scene objects as the scene files hold them."""
 
+# The key that marks an object to be written as an instance of a prefab (see prefab()); it never
+# reaches a file.
+PREFAB = "$prefab"
+
 
 def obj(name, active=True, **parts):
     o = {"name": name}
@@ -63,3 +67,12 @@ def with_detail(o, detail):
 def refs(base, n):
     """Paths base0 .. base(n-1)."""
     return [f"{base}{i}" for i in range(n)]
+
+
+def prefab(o, path, root=None, own=None):
+    """Marks `o` to be written as an instance of scenes/prefabs/<path>.json, the prefab's root named
+    `root` (default o's name). The prefab holds o but for its name, position, rotation and active flag,
+    which each instance gives, with o's first `own` children (default all); an instance appends the
+    rest. Every object marked with one path must be the same in what the prefab holds."""
+    o[PREFAB] = (path, root or o["name"], own)
+    return o

@@ -5,6 +5,7 @@ import json
 import pathlib
 
 from . import menu, yard
+from .nodes import PREFAB
 from .route.scene import scene as route_scene
 
 WIDTH = 160  # a line's characters, its indentation included, up to which a value stays on one line
@@ -14,14 +15,89 @@ OBJECT_WIDTH = 260  # the same for a scene object without children
 GENERATED_FOLDERS = ("prefabs",)
 
 
-def generated(table):
-    """{path under scenes/: scene data} of every generated file."""
+# The instance's own keys, which replace the prefab root's.
+INSTANCE_KEYS = ("name", "position", "rotation", "active")
+# Whether the marked objects are written as instances of prefabs under scenes/prefabs/ (which the
+# scene loader builds as the written-out objects they stand for) or written out in full.
+INSTANCES = False
+
+
+def scenes(table):
+    """{path under scenes/: scene data} of every generated scene, its objects written out in full and
+    those to become instances marked (nodes.prefab)."""
     return {
         "Menu.json": menu.scene(table),
         "GamePlay.json": yard.scene(table),
         "HolderBus.json": route_scene("city", table),
         "HolderBusSnow.json": route_scene("snow", table),
     }
+
+
+def generated(table, instances=INSTANCES):
+    """{path under scenes/: data} of every generated file: the scenes with the marked objects as
+    instances and the prefabs they name (prefabs/...), or with instances=False the scenes written out."""
+    written = scenes(table)
+    if not instances:
+        return {name: written_out(data) for name, data in written.items()}
+    prefabs = {}
+    files = {name: dict(data, objects=[as_instance(o, prefabs) for o in data["objects"]])
+             for name, data in written.items()}
+    files.update({path: {"object": root} for path, root in sorted(prefabs.items())})
+    return files
+
+
+def written_out(value):
+    """`value` without its prefab marks: every object in full."""
+    if isinstance(value, dict):
+        return {k: written_out(v) for k, v in value.items() if k != PREFAB}
+    if isinstance(value, list):
+        return [written_out(v) for v in value]
+    return value
+
+
+def as_instance(o, prefabs):
+    """`o`, with every marked object in it an instance; the prefabs it needs are added to `prefabs`
+    ({path under scenes/: prefab root}). A marked object that differs from its prefab's first object in
+    what the prefab holds is refused, so an instance always loads as the object it stands for."""
+    children = [as_instance(c, prefabs) for c in o.get("children", [])]
+    if PREFAB not in o:
+        return dict(o, children=children) if "children" in o else dict(o)
+    path, root_name, own = o[PREFAB]
+    own = len(children) if own is None else own
+    root = {"name": root_name}
+    root.update((k, v) for k, v in o.items() if k not in INSTANCE_KEYS + (PREFAB, "children"))
+    if children[:own]:
+        root["children"] = children[:own]
+    file = f"prefabs/{path}.json"
+    first = prefabs.setdefault(file, root)
+    # The root's name is the first one's: an instance of another name gives its own.
+    if dict(first, name=None) != dict(root, name=None):
+        raise ValueError(f"{o['name']} differs from the other instances of {file}: {first} / {root}")
+    instance = {"instance": file}
+    instance.update((k, o[k]) for k in INSTANCE_KEYS if k in o and not (k == "name" and o[k] == first["name"]))
+    if children[own:]:
+        instance["children"] = children[own:]
+    return instance
+
+
+def expanded(value, prefabs):
+    """`value` with every instance in it replaced by the object it loads as (as the scene loader
+    builds it): the prefab's root with the instance's name, position, rotation and active flag, its
+    children followed by the instance's."""
+    if isinstance(value, list):
+        return [expanded(v, prefabs) for v in value]
+    if not isinstance(value, dict):
+        return value
+    out = {k: expanded(v, prefabs) for k, v in value.items() if k not in ("instance", "set")}
+    if "instance" not in value:
+        return out
+    root = expanded(prefabs[value["instance"]]["object"], prefabs)
+    root.update((k, out[k]) for k in INSTANCE_KEYS if k in out)
+    children = root.get("children", []) + out.get("children", [])
+    root.pop("children", None)
+    if children:
+        root["children"] = children
+    return root
 
 
 def dump(data):

@@ -5,7 +5,7 @@ import random
 
 from . import bus_art, tables
 from .art import tree
-from .nodes import obj, part, refs, vis
+from .nodes import obj, part, prefab, refs
 from .ui import FULL_SCREEN, call, ui
 
 # The bus's body is 3 m high, its origin at its middle: the ground is 1.5 m below it.
@@ -46,8 +46,9 @@ def lot():
     return obj("Yard", children=[
         obj("Lot", position=[0, 0, 0], body=body([120, 0.2, 120], 0, True),
             visual={"shape": "box", "size": [120, 0.2, 120], "color": "#8d949c", "texture": "concrete"}),
-        *[obj(f"Cone{i}", position=[x, 0.5, z], body=body([0.6, 1, 0.6], 2, False),
-              visual={"shape": "cylinder", "size": [0.6, 1, 0.6], "color": "#ff7a1a", "taper": 0.85})
+        *[prefab(obj(f"Cone{i}", position=[x, 0.5, z], body=body([0.6, 1, 0.6], 2, False),
+                     visual={"shape": "cylinder", "size": [0.6, 1, 0.6], "color": "#ff7a1a", "taper": 0.85}),
+                 "Cone", "Cone")
           for i, (x, z) in enumerate(CONES)],
         obj("Barrier", position=[0, 0.6, 55], body=body([20, 1.2, 1], 0, True),
             visual={"shape": "box", "size": [20, 1.2, 1], "color": "#d13b2f", "texture": "facade"}),
@@ -68,7 +69,8 @@ def shown_first(objects):
 
 
 def variant_group(name, entry, parts, y):
-    return obj(name, children=shown_first([part(f"{entry}{j}", [0, y, 0], children=p) for j, p in enumerate(parts)]))
+    return obj(name, children=shown_first([prefab(part(f"{entry}{j}", [0, y, 0], children=p), f"bus/{entry}{j}")
+                                           for j, p in enumerate(parts)]))
 
 
 def yard_bus(table):

@@ -3,7 +3,7 @@
 camera that chases it."""
 from .. import bus_art
 from ..art import person
-from ..nodes import box, obj
+from ..nodes import box, obj, prefab
 
 BUS_SIZE = [2.5, 3.2, 11]
 # The body (3.2 m high) has its origin at its middle: the ground is 1.6 m below it.
@@ -32,12 +32,12 @@ def variant_parts(table):
     children = [bus_art.bus_body(f"Body{i}", b["colour"], GROUND, False, material="BusGate", texture=f"bus{i}_gate")
                 for i, b in enumerate(table["buses"])]
     children += bus_art.bus_fittings(GROUND, "BusFlag")
-    children += [obj(f"Roof{i}", False, position=[0, GROUND + 3.25, 0], children=bus_art.roof_parts(i))
-                 for i, _ in enumerate(table["roofs"])]
-    children += [obj(f"Front{i}", False, position=[0, GROUND + 0.6, 0], children=bus_art.front_parts(i))
-                 for i, _ in enumerate(table["frontBumpers"])]
-    children += [obj(f"Back{i}", False, position=[0, GROUND + 0.6, 0], children=bus_art.back_parts(i))
-                 for i, _ in enumerate(table["backBumpers"])]
+    children += [prefab(obj(f"Roof{i}", False, position=[0, GROUND + 3.25, 0], children=bus_art.roof_parts(i)),
+                        f"bus/Roof{i}") for i, _ in enumerate(table["roofs"])]
+    children += [prefab(obj(f"Front{i}", False, position=[0, GROUND + 0.6, 0], children=bus_art.front_parts(i)),
+                        f"bus/FrontBumper{i}") for i, _ in enumerate(table["frontBumpers"])]
+    children += [prefab(obj(f"Back{i}", False, position=[0, GROUND + 0.6, 0], children=bus_art.back_parts(i)),
+                        f"bus/BackBumper{i}") for i, _ in enumerate(table["backBumpers"])]
     return children
 
 

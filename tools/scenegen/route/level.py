@@ -4,7 +4,7 @@ river crossed by a hanging bridge."""
 import math
 
 from .. import art
-from ..nodes import box, marker, obj, part, vis
+from ..nodes import PREFAB, box, marker, obj, part, prefab, vis
 from ..scatter import scenery
 
 # Soft ground, while the bus's body touches the zone: extra rolling resistance as a fraction of its
@@ -76,7 +76,7 @@ def stop_marker(name, tag, position, size):
     m = marker(name, tag, position, size)
     del m["visual"]
     m["children"] = [part("Bay", [0, 0.03 - position[1], 0], vis("road", [size[0] - 1, 0, size[2] + 6], "#ffd40060"))]
-    return m
+    return prefab(m, name)
 
 
 def checkpoint(name, tag, position, colour):
@@ -84,7 +84,7 @@ def checkpoint(name, tag, position, colour):
     m = marker(name, tag, position, [8, 4, 2])
     del m["visual"]
     m["children"] = art.arch(colour)
-    return m
+    return prefab(m, name)
 
 
 def dress_bridge(bridge, count, seg):
@@ -109,9 +109,10 @@ class Look:
 
 def stops_and_zones(k, x0):
     """The start bay, both stops with their shelters and waiting passengers, the three checkpoints, the
-    mud and the ford."""
+    mud and the ford: the same on every level but for where they are, so each is a prefab but the
+    passengers."""
     pick_z, mud_z, water_z, drop_z = stop_places(k)
-    return [
+    return [prefab(o, o["name"]) if o["name"] != "Passengers" and PREFAB not in o else o for o in [
         obj("BusStart", visual=box([3.4, 0.02, 12.5], "#ffffff50", "road"), position=[x0, 0.02, 10]),
         obj("PickStop", position=[x0 + 6, 0, pick_z],
             children=[obj("Shelter", children=art.shelter("#2f6fd1"))]),
@@ -134,7 +135,7 @@ def stops_and_zones(k, x0):
         checkpoint("Checkpoint2", "Check2", [x0, 2, water_z + 40], "#34aadc"),
         obj("DropStop", position=[x0 + 6, 0, drop_z], children=[obj("Shelter", children=art.shelter("#d13b2f"))]),
         stop_marker("DropMarker", "Drop", [x0, 1.5, drop_z], [8, 3, 4]),
-    ]
+    ]]
 
 
 def road_and_fields(length, gap, x0, look):

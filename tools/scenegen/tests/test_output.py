@@ -4,7 +4,8 @@ import pathlib
 import tempfile
 import unittest
 
-from scenegen import output
+from scenegen import output, tables
+from scenegen.nodes import prefab
 
 
 def same(a, b):
@@ -44,6 +45,55 @@ class DumpTest(unittest.TestCase):
         self.assertIn('  {"name": "Tree", "position": [1, 0, 2], "children": [\n', lines)
         self.assertIn('{"name": "Trunk", "position": [0, 0.6, 0], "visual": {"shape": "cylinder", '
                       '"size": [0.35, 1.2, 0.35]}},\n', lines)
+
+
+def same_loaded(a, b):
+    """Equal as the loader reads them: key order aside, 1 and 1.0 told apart."""
+    if type(a) is not type(b):
+        return False
+    if isinstance(a, dict):
+        return set(a) == set(b) and all(same_loaded(a[k], b[k]) for k in a)
+    if isinstance(a, list):
+        return len(a) == len(b) and all(same_loaded(x, y) for x, y in zip(a, b))
+    return a == b
+
+
+class InstanceTest(unittest.TestCase):
+    @staticmethod
+    def lamp(name, position, colour="#fff4c8", extra=()):
+        return prefab({"name": name, "position": position, "children": [
+            {"name": "Pole", "visual": {"shape": "cylinder", "size": [0.16, 6, 0.16]}},
+            {"name": "Light", "visual": {"shape": "box", "color": colour}}, *extra]}, "Lamp", own=2)
+
+    def test_instances_load_as_the_objects_they_stand_for(self):
+        scene = {"name": "S", "objects": [{"name": "Road", "children": [
+            self.lamp("Lamp0", [1, 0, 2]),
+            dict(self.lamp("Lamp1", [1, 0, 52], extra=[{"name": "Sign", "visual": {"shape": "box"}}]), active=False),
+            dict(self.lamp("Lamp", [0, 0, 0.0]), rotation=[0, 90, 0]),
+        ]}]}
+        prefabs = {}
+        instanced = output.as_instance(scene["objects"][0], prefabs)
+        self.assertEqual(list(prefabs), ["prefabs/Lamp.json"])
+        self.assertEqual(instanced["children"][0], {"instance": "prefabs/Lamp.json", "position": [1, 0, 2]})
+        self.assertEqual(instanced["children"][1]["children"], [{"name": "Sign", "visual": {"shape": "box"}}])
+        loaded = output.expanded(instanced, {path: {"object": root} for path, root in prefabs.items()})
+        self.assertTrue(same_loaded(loaded, output.written_out(scene["objects"][0])), loaded)
+
+    def test_an_object_unlike_its_prefab_is_refused(self):
+        with self.assertRaisesRegex(ValueError, "Lamp1 differs from the other instances of prefabs/Lamp.json"):
+            output.as_instance({"name": "Road", "children": [
+                self.lamp("Lamp0", [1, 0, 2]), self.lamp("Lamp1", [1, 0, 52], colour="#ff0000")]}, {})
+
+    def test_every_generated_instance_loads_as_the_written_out_object(self):
+        table = tables.load()
+        full = output.generated(table, instances=False)
+        files = output.generated(table, instances=True)
+        prefabs = {name: data for name, data in files.items() if name.startswith("prefabs/")}
+        self.assertTrue(prefabs)
+        self.assertEqual(sorted(set(files) - set(prefabs)), sorted(full))
+        for name, data in full.items():
+            with self.subTest(name):
+                self.assertTrue(same_loaded(output.expanded(files[name], prefabs), data))
 
 
 class StaleTest(unittest.TestCase):

@@ -39,17 +39,18 @@ def with_fifth_bus(table):
 class GeneratorTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.files = output.generated(TABLE)
+        cls.files = output.generated(TABLE, instances=False)
 
     def test_the_same_tables_give_the_same_text(self):
-        again = output.generated(copy.deepcopy(TABLE))
-        self.assertEqual(list(again), list(self.files))
-        for name in self.files:
-            with self.subTest(name):
-                self.assertEqual(output.dump(again[name]), output.dump(self.files[name]))
+        for instances in (False, True):
+            first, again = output.generated(TABLE, instances), output.generated(copy.deepcopy(TABLE), instances)
+            self.assertEqual(list(again), list(first))
+            for name in first:
+                with self.subTest(name, instances=instances):
+                    self.assertEqual(output.dump(again[name]), output.dump(first[name]))
 
     def test_a_fifth_bus_grows_the_garage_the_yard_and_both_routes_and_nothing_else(self):
-        bigger = output.generated(with_fifth_bus(TABLE))
+        bigger = output.generated(with_fifth_bus(TABLE), instances=False)
         grown = {  # file: the new objects, and (class, field) lists that gain the bus
             "Menu.json": ("Garage/Buses/Bus4", [("PlayerSelectionController", f)
                                                for f in ("players", "CarPrice", "CarPrefName", "_CarStats")]),
@@ -76,7 +77,7 @@ class GeneratorTest(unittest.TestCase):
         for bus in richer["buses"]:
             bus["livery"] = {"stripe": "#ffffff", "pattern": "band"}
         richer["somethingNew"] = [1, 2]
-        for name, data in output.generated(richer).items():
+        for name, data in output.generated(richer, instances=False).items():
             with self.subTest(name):
                 self.assertEqual(output.dump(data), output.dump(self.files[name]))
 
