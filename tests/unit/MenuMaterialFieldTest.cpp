@@ -2,6 +2,7 @@
 // materials when the scene is read: a name the scene does not declare is refused at its field.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -52,6 +53,10 @@ TEST(MenuMaterialField, AFlagMaterialTheSceneDoesNotDeclareIsRefusedAtItsField) 
     ASSERT_TRUE(pointer);
 
     testworld::TestWorld world(testworld::gameScenes({{"Good", data}}));
+    // The scene's instances name prefabs under the scenes folder.
+    std::filesystem::copy(std::string(BUSGAME_SOURCE_DIR) + "/scenes/prefabs",
+                          world.folder().assets() / "scenes" / "prefabs",
+                          std::filesystem::copy_options::recursive);
     engine::SceneObject good(world.engine(), "");
     EXPECT_NO_THROW(engine::SceneLoader(world.engine()).build(world.sceneFile("Good"), good, false));
 

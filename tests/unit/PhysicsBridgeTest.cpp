@@ -28,7 +28,8 @@ std::string bridgeScene(int level, const std::vector<json>& extra, float drag) {
   for (const json& object : scene["objects"]) {
     if (object["name"] != "Levels") continue;
     for (const json& child : object["children"][level]["children"]) {
-      const std::string name = child["name"];
+      // An instance of a prefab may go by its prefab's name and have none of its own here.
+      const std::string name = child.value("name", "");
       if (name != "Ground" && name != "GroundFar" && name != "RiverBed" && name != "Bridge") continue;
       json copy = child;
       if (name == "Bridge") {

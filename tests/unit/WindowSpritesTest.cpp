@@ -31,7 +31,10 @@ TEST(WindowSpritesTest, EverySpriteTheScenesNameIsPainted) {
       named.insert(v.get<std::string>());
     }
   };
-  for (const auto& file : std::filesystem::directory_iterator(std::string(BUSGAME_SOURCE_DIR) + "/scenes")) {
+  // The scenes and the prefabs their instances name (scenes/prefabs/).
+  for (const auto& file :
+       std::filesystem::recursive_directory_iterator(std::string(BUSGAME_SOURCE_DIR) + "/scenes")) {
+    if (!file.is_regular_file()) continue;
     walk(engine::JsonFile::read(file.path(), file.path().filename().string()), "");
   }
   ASSERT_GE(named.size(), 10u);

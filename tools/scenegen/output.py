@@ -19,7 +19,7 @@ GENERATED_FOLDERS = ("prefabs",)
 INSTANCE_KEYS = ("name", "position", "rotation", "active")
 # Whether the marked objects are written as instances of prefabs under scenes/prefabs/ (which the
 # scene loader builds as the written-out objects they stand for) or written out in full.
-INSTANCES = False
+INSTANCES = True
 
 
 def scenes(table):
