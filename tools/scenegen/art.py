@@ -12,6 +12,7 @@ from .nodes import part, prefab, vis, with_detail
 SHIRTS = ["#d9534f", "#3b7dd8", "#f0ad4e", "#5cb85c", "#8e44ad", "#e67e22", "#16a085", "#ecf0f1"]
 SKINS = ["#f1c27d", "#e0ac69", "#c68642", "#8d5524", "#ffdbac"]
 TROUSERS = ["#2c3e50", "#34495e", "#4b3b2a", "#1f2a44"]
+HAIR = ["#2b1d0e", "#5a3825", "#e6c15a", "#1a1a1a", "#8a8a8a"]
 
 
 def person(name, position, seed, facing=0, shirt=None, detail=0):
@@ -19,7 +20,7 @@ def person(name, position, seed, facing=0, shirt=None, detail=0):
     r = random.Random(seed)
     shirt = shirt or r.choice(SHIRTS)
     skin, legs = r.choice(SKINS), r.choice(TROUSERS)
-    hair = r.choice(["#2b1d0e", "#5a3825", "#e6c15a", "#1a1a1a", "#8a8a8a"])
+    hair = r.choice(HAIR)
     p = part(name, position, rotation=[0, facing, 0], children=[
         part("LegL", [-0.11, 0.42, 0], vis("box", [0.16, 0.84, 0.2], legs)),
         part("LegR", [0.11, 0.42, 0], vis("box", [0.16, 0.84, 0.2], legs)),
@@ -29,7 +30,12 @@ def person(name, position, seed, facing=0, shirt=None, detail=0):
         part("Head", [0, 1.6, 0], vis("sphere", [0.26, 0.28, 0.26], skin)),
         part("Hair", [0, 1.68, -0.02], vis("sphere", [0.28, 0.16, 0.28], hair)),
     ])
-    return with_detail(p, detail)
+    # People of one look are one prefab, named by the places of its colours in their lists (a shirt of
+    # no list by its colour).
+    look = "".join(str(table.index(c)) for table, c in ((SKINS, skin), (TROUSERS, legs), (HAIR, hair)))
+    shirt_name = str(SHIRTS.index(shirt)) if shirt in SHIRTS else shirt[1:]
+    return prefab(with_detail(p, detail), f"people/Person{shirt_name}-{look}" + (f"-{detail}" if detail else ""),
+                  "Person")
 
 
 def tree(name, position, r, snow=False, detail=0):

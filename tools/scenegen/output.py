@@ -141,11 +141,20 @@ def _items(items, indent, out):
 
 
 def write(files, folder):
+    """Writes `files` under `folder`, and takes out what the generated folders hold besides (a prefab
+    no scene names any more), so what is written is what --check compares."""
     folder = pathlib.Path(folder)
     for name, data in files.items():
         path = folder / name
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_text(dump(data))
+    for sub in GENERATED_FOLDERS:
+        for path in sorted((folder / sub).rglob("*"), reverse=True):
+            name = path.relative_to(folder).as_posix()
+            if path.is_file() and name not in files:
+                path.unlink()
+            elif path.is_dir() and not any(path.iterdir()):
+                path.rmdir()
 
 
 def stale(fresh, folder):

@@ -88,7 +88,8 @@ def checkpoint(name, tag, position, colour):
 
 
 def dress_bridge(bridge, count, seg):
-    """Handrails on the planks: a post at each side of every segment, so they swing with it."""
+    """Handrails on the planks: a post at each side of every segment, so they swing with it. (Written
+    out, not prefabs: the bridge tests build the bridge from the scene file alone.)"""
     for s in bridge["children"]:
         s["children"] = [part(f"Post{n}", [side * 3.85, 0.55, 0], vis("box", [0.14, 0.8, 0.14], "#6b4a2f"))
                          for n, side in (("L", -1), ("R", 1))] + \

@@ -113,11 +113,12 @@ class StaleTest(unittest.TestCase):
             self.assertEqual(output.stale(fresh, scenes), [
                 ("Changed.json", "differs"), ("Missing.json", "missing"),
                 ("prefabs/Old.json", "no longer generated")])
-            # A hand-kept scene (Boot.json) is none of the generator's business.
-            (scenes / "Changed.json").write_text("{\"a\": 1}\n")
-            (scenes / "Missing.json").write_text("{}\n")
-            (scenes / "prefabs/Old.json").unlink()
+            # Writing them afresh leaves nothing stale, and a hand-kept scene (Boot.json) where it was.
+            output.write({"Same.json": {}, "Changed.json": {"a": 1}, "Missing.json": {}, "prefabs/Kept.json": {}},
+                         scenes)
             self.assertEqual(output.stale(fresh, scenes), [])
+            self.assertTrue((scenes / "Boot.json").is_file())
+            self.assertFalse((scenes / "prefabs/Old.json").exists())
 
 
 if __name__ == "__main__":
