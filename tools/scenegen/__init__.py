@@ -12,7 +12,9 @@ two route scenes) built from config/buses.json and the tables and code of these 
   yard      scenes/GamePlay.json, the test-drive yard
   route/    scenes/HolderBus.json and scenes/HolderBusSnow.json: level content, the bus, HUD, panels,
             cut-scenes and the level controller's wiring
-  output    the files as they are written
+  output    the files as they are written: objects marked as prefabs (nodes.prefab) become instances of
+            scenes/prefabs/... files, each checked to load as the object it stands for; the text;
+            the check of stale files
 
 Run from anywhere: python3 tools/scenes.py (see its --help).
 """
