@@ -4,7 +4,7 @@ river crossed by a hanging bridge."""
 import math
 
 from .. import art
-from ..nodes import PREFAB, box, marker, obj, part, prefab, vis
+from ..nodes import box, marker, obj, part, prefab, vis
 from ..scatter import scenery
 
 # Soft ground, while the bus's body touches the zone: extra rolling resistance as a fraction of its
@@ -113,30 +113,37 @@ def stops_and_zones(k, x0):
     mud and the ford: the same on every level but for where they are, so each is a prefab but the
     passengers."""
     pick_z, mud_z, water_z, drop_z = stop_places(k)
-    return [prefab(o, o["name"]) if o["name"] != "Passengers" and PREFAB not in o else o for o in [
-        obj("BusStart", visual=box([3.4, 0.02, 12.5], "#ffffff50", "road"), position=[x0, 0.02, 10]),
-        obj("PickStop", position=[x0 + 6, 0, pick_z],
-            children=[obj("Shelter", children=art.shelter("#2f6fd1"))]),
+
+    def same_everywhere(o):
+        return prefab(o, o["name"])
+
+    return [
+        same_everywhere(obj("BusStart", visual=box([3.4, 0.02, 12.5], "#ffffff50", "road"), position=[x0, 0.02, 10])),
+        same_everywhere(obj("PickStop", position=[x0 + 6, 0, pick_z],
+                            children=[obj("Shelter", children=art.shelter("#2f6fd1"))])),
         stop_marker("PickMarker", "Pick", [x0, 1.5, pick_z], [8, 3, 4]),
         obj("Passengers", position=[x0 + 6, 0, pick_z + 0.5], children=[
             art.person(f"Passenger{i}", [-1.0 + 0.5 * (i % 2), 0, -1.8 + 1.0 * i], seed=100 * k + i, facing=-90)
             for i in range(3 + k % 3)]),
         checkpoint("Checkpoint0", "Check", [x0, 2, pick_z + 50], "#ffd400"),
-        marker("MudZone", "Mud", [x0, 0.5, mud_z], [8, 1, 30], surface=MUD),
-        obj("Mud", visual=dict(box([8, 0.03, 30], "#6b4a2a", "road"), texture="mud"), position=[x0, 0.02, mud_z],
-            children=[obj(f"Splash{i}", position=[side * 5.2, 0, dz],
-                          visual=dict(box([3.2, 0.02, 6], "#5e4024", "road"), texture="mud"))
-                      for i, (side, dz) in enumerate(((-1, -8), (1, 4), (-1, 10), (1, -12)))]),
+        same_everywhere(marker("MudZone", "Mud", [x0, 0.5, mud_z], [8, 1, 30], surface=MUD)),
+        same_everywhere(obj("Mud", visual=dict(box([8, 0.03, 30], "#6b4a2a", "road"), texture="mud"),
+                            position=[x0, 0.02, mud_z],
+                            children=[obj(f"Splash{i}", position=[side * 5.2, 0, dz],
+                                          visual=dict(box([3.2, 0.02, 6], "#5e4024", "road"), texture="mud"))
+                                      for i, (side, dz) in enumerate(((-1, -8), (1, 4), (-1, 10), (1, -12)))])),
         checkpoint("Checkpoint1", "Check1", [x0, 2, mud_z + 35], "#4cd964"),
-        marker("WaterZone", "Waterp", [x0, 0.3, water_z], [8, 0.6, 20], surface=WATER),
-        obj("Water", visual=dict(box([8, 0.05, 20], "#2f86c9b0", "plane"), texture="water"), position=[x0, 0.05, water_z],
-            # The stream the road fords, running off across the fields on both sides.
-            children=[obj("Stream", position=[0, -0.01, 0],
-                          visual=dict(box([120, 0, 16], "#2a78b8", "plane"), texture="water"))]),
+        same_everywhere(marker("WaterZone", "Waterp", [x0, 0.3, water_z], [8, 0.6, 20], surface=WATER)),
+        same_everywhere(obj("Water", visual=dict(box([8, 0.05, 20], "#2f86c9b0", "plane"), texture="water"),
+                            position=[x0, 0.05, water_z],
+                            # The stream the road fords, running off across the fields on both sides.
+                            children=[obj("Stream", position=[0, -0.01, 0],
+                                          visual=dict(box([120, 0, 16], "#2a78b8", "plane"), texture="water"))])),
         checkpoint("Checkpoint2", "Check2", [x0, 2, water_z + 40], "#34aadc"),
-        obj("DropStop", position=[x0 + 6, 0, drop_z], children=[obj("Shelter", children=art.shelter("#d13b2f"))]),
+        same_everywhere(obj("DropStop", position=[x0 + 6, 0, drop_z],
+                            children=[obj("Shelter", children=art.shelter("#d13b2f"))])),
         stop_marker("DropMarker", "Drop", [x0, 1.5, drop_z], [8, 3, 4]),
-    ]]
+    ]
 
 
 def road_and_fields(length, gap, x0, look):
