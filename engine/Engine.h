@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/BusTable.h"
 #include "engine/Clock.h"
 #include "engine/Device.h"
 #include "engine/EngineListeners.h"
@@ -67,6 +68,9 @@ class Engine {
   RunSettings& run() { return run_; }
   // What the ads SDK has on the screen, between the host's ad module and the window.
   ScreenOverlay& screenOverlay() { return screenOverlay_; }
+  // The garage's buses: set by the host before the boot scene, read by game code and the window.
+  BusTable& buses() { return buses_; }
+  const BusTable& buses() const { return buses_; }
 
   // The master volume of all game audio.
   float masterVolume = 1.0f;
@@ -233,6 +237,7 @@ class Engine {
   std::vector<SceneObject*> toDestroy_;
   RunSettings run_;
   ScreenOverlay screenOverlay_;
+  BusTable buses_;
   std::vector<Overlap> overlaps_;
   std::vector<Overlap> owedExits_;
   int reportDepth_ = 0;

@@ -4,6 +4,7 @@
 
 #include "game/GameClasses.h"
 #include "game/shell/SceneList.h"
+#include "host/BusSettings.h"
 #include "host/FieldSettings.h"
 #include "host/GraphicsSettings.h"
 
@@ -41,6 +42,7 @@ GameHost::~GameHost() {
 void GameHost::loadFieldSettings() {
   FieldSettings::load(settings_.assets / kFieldsFile, *registry_, *engine_);
   GraphicsSettings::load(settings_.assets, engine_->graphics());
+  BusSettings::load(settings_.assets, engine_->buses());
 }
 
 void GameHost::checkScenes() {

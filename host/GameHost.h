@@ -31,8 +31,8 @@ struct GameHostSettings {
 
 // The program around the engine: owns the log, the class registry, the engine and the host modules,
 // and runs the start-up in a fixed order, so that bad data stops the program before anything is
-// written to the data folder: the field settings (config/fields.json), every scene file read once,
-// then the modules (which may keep files of their own there), then the boot scene.
+// written to the data folder: the settings (config/fields.json, graphics.json, buses.json), every scene file
+// read once, then the modules (which may keep files of their own there), then the boot scene.
 class GameHost {
  public:
   // Throws std::runtime_error when the log file cannot be opened.
@@ -55,7 +55,7 @@ class GameHost {
   }
 
   // The start-up steps, each once and in this order; each throws engine::SceneDataError. The first
-  // reads config/fields.json and config/graphics.json.
+  // reads config/fields.json, config/graphics.json and config/buses.json.
   void loadFieldSettings();
   void checkScenes();
   void configureModules();
