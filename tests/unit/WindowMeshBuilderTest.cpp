@@ -10,7 +10,9 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "engine/BusTable.h"
 #include "window/rendering/MeshBuilder.h"
 #include "window/rendering/RenderQuality.h"
 #include "window/rendering/TextureBuilder.h"
@@ -123,22 +125,106 @@ TEST(MeshBuilderTest, ALongRoadHasMarkingsAndAPatchHasNone) {
   EXPECT_EQ(unpainted(buildMesh(visual(engine::Shape::Road, {8, 0.03f, 30}))), 0) << "mud on the road";
 }
 
+// Five buses, the shipped four's liveries and a fifth of its own: a table of any length is drawn.
+engine::BusTable fiveBuses() {
+  const auto hex = [](unsigned rgb) {
+    return engine::Color{static_cast<float>((rgb >> 16) & 0xff) / 255.0f,
+                         static_cast<float>((rgb >> 8) & 0xff) / 255.0f,
+                         static_cast<float>(rgb & 0xff) / 255.0f, 1};
+  };
+  std::vector<engine::BusInfo> buses(5);
+  const struct {
+    unsigned paint, stripe;
+    engine::StripePattern pattern;
+  } liveries[] = {{0xf2b807, 0x1a1a1f, engine::StripePattern::Band},
+                  {0xd13b2f, 0x2659cc, engine::StripePattern::Band},
+                  {0x2f6fd1, 0xf2bf1a, engine::StripePattern::Band},
+                  {0x3f9b4a, 0xe64d1a, engine::StripePattern::Band},
+                  {0xf2b807, 0x1a1a1f, engine::StripePattern::Twin}};
+  for (std::size_t i = 0; i < buses.size(); ++i)
+    buses[i].livery = {hex(liveries[i].paint), hex(liveries[i].stripe), liveries[i].pattern};
+  engine::BusTable table;
+  table.set(std::move(buses), {});
+  return table;
+}
+
+// The texel at u, v (v up the face) of a texture, as bytes.
+std::array<std::uint8_t, 4> texelAt(const TextureData& t, float u, float v) {
+  const auto x = static_cast<std::size_t>(u * static_cast<float>(t.width));
+  const auto y = static_cast<std::size_t>(v * static_cast<float>(t.height));
+  const std::uint8_t* p = &t.rgba[(y * static_cast<std::size_t>(t.width) + x) * 4];
+  return {p[0], p[1], p[2], p[3]};
+}
+
 TEST(TextureBuilderTest, EveryNameTheScenesUseHasAPictureOfItsOwn) {
+  const engine::BusTable buses = fiveBuses();
   std::set<std::vector<std::uint8_t>> pictures;
   for (const char* name :
-       {"grass",     "snow",      "asphalt",   "mud",    "water",  "planks", "bark",   "leaves", "rock",
-        "concrete",  "facade",    "glass",     "tyre",   "rim",    "floor",  "wall",   "livery", "bus0_gate",
-        "bus1_gate", "bus2_gate", "bus3_gate", "flag_0", "flag_1", "flag_2", "flag_3", "flag_4", "flag_5"}) {
+       {"grass",     "snow",   "asphalt",  "mud",       "water",     "planks",    "bark",
+        "leaves",    "rock",   "concrete", "facade",    "glass",     "tyre",      "rim",
+        "floor",     "wall",   "livery",   "bus0_gate", "bus1_gate", "bus2_gate", "bus3_gate",
+        "bus4_gate", "flag_0", "flag_1",   "flag_2",    "flag_3",    "flag_4",    "flag_5"}) {
     SCOPED_TRACE(name);
     TextureData t;
-    ASSERT_TRUE(buildTexture(name, t));
+    ASSERT_TRUE(buildTexture(name, t, buses));
     ASSERT_GT(t.width, 0);
     ASSERT_EQ(t.rgba.size(), static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height) * 4);
     EXPECT_TRUE(pictures.insert(t.rgba).second) << "the same picture as another name";
   }
   TextureData t;
-  for (const char* unknown : {"", "flag_6", "bus_gate", "bus10_gate", "Grass"})
-    EXPECT_FALSE(buildTexture(unknown, t)) << unknown;
+  for (const char* unknown : {"", "flag_6", "bus_gate", "bus5_gate", "bus05_gate", "bus-1_gate", "bus+1_gate",
+                              "bus1_gates", "bus99999999999_gate", "Grass"})
+    EXPECT_FALSE(buildTexture(unknown, t, buses)) << unknown;
+}
+
+// A bus's livery comes from its table entry alone: its stripe's colour on the stripe, its paint on the
+// body (not left to the object's colour), the glass alike for all. Outside the table there is none, so
+// the body is drawn in its plain colour rather than as another bus.
+TEST(TextureBuilderTest, ABusLiveryIsItsTableEntrysPaintStripeAndPattern) {
+  const engine::BusTable buses = fiveBuses();
+  const struct {
+    const char* name;
+    std::array<std::uint8_t, 4> stripe;  // at the band, v = 0.44
+    std::array<std::uint8_t, 4> body;    // above the band, v = 0.50
+  } cases[] = {{"bus0_gate", {0x1a, 0x1a, 0x1f, 0}, {230, 175, 7, 0}},
+               {"bus1_gate", {0x26, 0x59, 0xcc, 0}, {199, 56, 45, 0}},
+               {"bus2_gate", {0xf2, 0xbf, 0x1a, 0}, {45, 105, 199, 0}},
+               {"bus3_gate", {0xe6, 0x4d, 0x1a, 0}, {60, 147, 70, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextureData t;
+    ASSERT_TRUE(buildTexture(c.name, t, buses));
+    EXPECT_EQ(texelAt(t, 0.5f, 0.44f), c.stripe);
+    EXPECT_EQ(texelAt(t, 0.5f, 0.50f), c.body);
+  }
+  // The fifth bus has the first's colours in two thin bands: between them is paint, not stripe.
+  TextureData first, fifth;
+  ASSERT_TRUE(buildTexture("bus0_gate", first, buses));
+  ASSERT_TRUE(buildTexture("bus4_gate", fifth, buses));
+  EXPECT_EQ(texelAt(fifth, 0.5f, 0.375f), texelAt(first, 0.5f, 0.44f));
+  EXPECT_EQ(texelAt(fifth, 0.5f, 0.455f), texelAt(first, 0.5f, 0.44f));
+  EXPECT_EQ(texelAt(fifth, 0.5f, 0.415f), texelAt(first, 0.5f, 0.50f));
+  // The shipped four (a table of four): the fifth name has no livery.
+  engine::BusTable four;
+  four.set({buses.buses().begin(), buses.buses().begin() + 4}, {});
+  EXPECT_TRUE(buildTexture("bus3_gate", first, four));
+  EXPECT_FALSE(buildTexture("bus4_gate", fifth, four));
+  EXPECT_FALSE(buildTexture("bus0_gate", fifth, engine::BusTable{}));
+}
+
+// Each pattern puts the stripe somewhere else on the same paint.
+TEST(TextureBuilderTest, EveryStripePatternDrawsItsOwnPicture) {
+  std::set<std::vector<std::uint8_t>> pictures;
+  for (const auto& entry : engine::kStripePatternNames.entries()) {
+    SCOPED_TRACE(entry.word);
+    engine::BusInfo bus;
+    bus.livery = {{0.8f, 0.2f, 0.2f, 1}, {0.1f, 0.1f, 0.1f, 1}, entry.value};
+    engine::BusTable table;
+    table.set({bus}, {});
+    TextureData t;
+    ASSERT_TRUE(buildTexture("bus0_gate", t, table));
+    EXPECT_TRUE(pictures.insert(t.rgba).second);
+  }
 }
 
 TEST(RenderQualityTest, LevelsGoFromTheCheapestPictureToTheRichest) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace window {
@@ -74,20 +75,38 @@ Texel grey(float value) {
   return {value, value, value, 1};
 }
 
-// v runs up the face: 0 at the bottom of a side.
-void livery(TextureData& out, Texel stripe) {
+// Whether v (0 at the bottom of a side) lies on the stripe of `pattern`.
+bool onStripe(engine::StripePattern pattern, float v) {
+  switch (pattern) {
+    case engine::StripePattern::Band:
+      return v > 0.40f && v < 0.47f;
+    case engine::StripePattern::Twin:
+      return (v > 0.36f && v < 0.39f) || (v > 0.44f && v < 0.47f);
+    case engine::StripePattern::Skirt:
+      return v < 0.47f;
+    case engine::StripePattern::None:
+      break;
+  }
+  return false;
+}
+
+// v runs up the face: 0 at the bottom of a side. Without a paint the object's colour tints the body.
+void livery(TextureData& out, Texel stripe, engine::StripePattern pattern, const engine::Color* paint) {
   out.fit = true;
-  fill(out, 256, 128, [stripe](float u, float v, int, int) -> Texel {
+  const auto body = [paint](float shade) {
+    return paint ? Texel{paint->r * shade, paint->g * shade, paint->b * shade, 0} : grey(shade);
+  };
+  fill(out, 256, 128, [=](float u, float v, int, int) -> Texel {
     if (v < 0.1f) return {0.16f, 0.16f, 0.18f, 0};
-    if (v > 0.40f && v < 0.47f) return stripe;
+    if (onStripe(pattern, v)) return stripe;
     if (v > 0.53f && v < 0.87f) {
       const float cell = std::fmod(u * 7.0f, 1.0f);
-      if (cell < 0.06f || cell > 0.94f) return grey(0.92f);
+      if (cell < 0.06f || cell > 0.94f) return body(0.92f);
       // Glass: dark with a sky reflection toward the top.
       const float sky = (v - 0.53f) / 0.34f;
       return {0.16f + 0.25f * sky, 0.22f + 0.3f * sky, 0.30f + 0.35f * sky, 0};
     }
-    return grey(0.95f);
+    return body(0.95f);
   });
 }
 
@@ -121,7 +140,22 @@ void flag(TextureData& out, int which) {
 
 }  // namespace
 
-bool buildTexture(std::string_view name, TextureData& out) {
+std::optional<long long> liveryIndex(std::string_view name) {
+  constexpr std::string_view kPrefix = "bus", kSuffix = "_gate";
+  if (name.size() <= kPrefix.size() + kSuffix.size() || !name.starts_with(kPrefix) ||
+      !name.ends_with(kSuffix))
+    return std::nullopt;
+  const std::string_view digits = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+  // One spelling per bus: no sign, no leading zero, few enough digits to stay a bus's index.
+  if (digits.size() > 9 || (digits.size() > 1 && digits[0] == '0') ||
+      digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  long long index = 0;
+  for (const char c : digits) index = index * 10 + (c - '0');
+  return index;
+}
+
+bool buildTexture(std::string_view name, TextureData& out, const engine::BusTable& buses) {
   out = TextureData{};
   const std::string n(name);
   if (n == "grass") {
@@ -234,12 +268,12 @@ bool buildTexture(std::string_view name, TextureData& out) {
       return grey(panel * (v < 0.1f ? 0.7f : 1.0f));
     });
   } else if (n == "livery") {
-    livery(out, {0.97f, 0.97f, 0.97f, 0});
-  } else if (n.size() == 9 && n.compare(0, 3, "bus") == 0 && n.compare(4, 5, "_gate") == 0 && n[3] >= '0' &&
-             n[3] <= '9') {
-    static const std::array<Texel, 4> kStripes = {
-        {{0.1f, 0.1f, 0.12f, 0}, {0.15f, 0.35f, 0.8f, 0}, {0.95f, 0.75f, 0.1f, 0}, {0.9f, 0.3f, 0.1f, 0}}};
-    livery(out, kStripes[static_cast<std::size_t>(n[3] - '0') % kStripes.size()]);
+    livery(out, {0.97f, 0.97f, 0.97f, 0}, engine::StripePattern::Band, nullptr);
+  } else if (const auto bus = liveryIndex(n)) {
+    const engine::BusInfo* info = buses.find(*bus);
+    if (!info) return false;
+    const engine::Livery& l = info->livery;
+    livery(out, {l.stripe.r, l.stripe.g, l.stripe.b, 0}, l.pattern, &l.paint);
   } else if (n.size() == 6 && n.compare(0, 5, "flag_") == 0 && n[5] >= '0' && n[5] <= '5') {
     flag(out, n[5] - '0');
   } else {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#include "engine/BusTable.h"
 
 namespace window {
 
@@ -17,9 +20,14 @@ struct TextureData {
   float repeat = 4.0f;
 };
 
-// The texture of that name; false for a name no texture has. Names: grass, snow, asphalt, mud, water,
-// planks, bark, leaves, rock, concrete, facade, glass, tyre, rim, floor, wall, livery, bus0_gate to
-// bus9_gate (a livery each), flag_0 to flag_5.
-bool buildTexture(std::string_view name, TextureData& out);
+// The texture of that name; false for a name no texture has (the object is then drawn in its plain
+// colour). Names: grass, snow, asphalt, mud, water, planks, bark, leaves, rock, concrete, facade,
+// glass, tyre, rim, floor, wall, livery (a white stripe, the body tinted by the object's colour),
+// busN_gate for each bus N of `buses` (its livery from the table, painted; a bus outside the table has
+// none), flag_0 to flag_5.
+bool buildTexture(std::string_view name, TextureData& out, const engine::BusTable& buses);
+
+// N of a name "busN_gate" (N written without sign or leading zero); nullopt for any other name.
+std::optional<long long> liveryIndex(std::string_view name);
 
 }  // namespace window

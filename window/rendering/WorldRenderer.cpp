@@ -241,12 +241,12 @@ const WorldRenderer::Mesh& WorldRenderer::mesh(const engine::Visual& sized, bool
   return meshes_.emplace(key, m).first->second;
 }
 
-const WorldRenderer::Texture& WorldRenderer::texture(const std::string& name) {
+const WorldRenderer::Texture& WorldRenderer::texture(const std::string& name, const engine::BusTable& buses) {
   auto it = textures_.find(name);
   if (it != textures_.end()) return it->second;
   Texture t{white_, 1.0f, false};
   TextureData data;
-  if (!name.empty() && buildTexture(name, data)) {
+  if (!name.empty() && buildTexture(name, data, buses)) {
     glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, data.width, data.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -265,11 +265,12 @@ const WorldRenderer::Texture& WorldRenderer::texture(const std::string& name) {
 
 const WorldRenderer::Texture& WorldRenderer::textureOf(const engine::Visual& visual,
                                                        engine::SceneManager& scenes) {
+  engine::Engine& engine = scenes.sceneRoot().engine();
   if (!visual.material.empty()) {
-    const engine::Material* material = scenes.sceneRoot().engine().graphics().findMaterial(visual.material);
-    if (material && !material->mainTexture.empty()) return texture(material->mainTexture);
+    const engine::Material* material = engine.graphics().findMaterial(visual.material);
+    if (material && !material->mainTexture.empty()) return texture(material->mainTexture, engine.buses());
   }
-  return texture(visual.texture);
+  return texture(visual.texture, engine.buses());
 }
 
 void WorldRenderer::addVisual(const engine::SceneObject& object, const glm::mat4& model) {
@@ -308,7 +309,7 @@ void WorldRenderer::addVisual(const engine::SceneObject& object, const glm::mat4
           glm::translate(glm::mat4(1.0f), {centre.x, centre.y - visual.size.y / 2 + 0.04f, centre.z});
       s = glm::rotate(s, yaw, {0, 1, 0});
       s = glm::scale(s, {visual.size.x * grow, 1, visual.size.z * grow * 1.02f});
-      items_.push_back({&plane, &texture(""), {s, {0, 0, 0, 0.22f}}, 0.0f});
+      items_.push_back({&plane, &texture("", engine::BusTable{}), {s, {0, 0, 0, 0.22f}}, 0.0f});
     }
   }
 }

@@ -13,6 +13,7 @@
 #include "window/rendering/RenderQuality.h"
 
 namespace engine {
+class BusTable;
 class SceneManager;
 class SceneObject;
 struct VehicleController;
@@ -84,7 +85,8 @@ class WorldRenderer {
   // Whether a visual is drawn as a unit mesh scaled to its size rather than a mesh of its own size.
   static bool stretches(const engine::Visual& visual);
   const Mesh& mesh(const engine::Visual& visual, bool fit);
-  const Texture& texture(const std::string& name);
+  // Made once per name; a bus livery (busN_gate) from the engine's bus table.
+  const Texture& texture(const std::string& name, const engine::BusTable& buses);
   const Texture& textureOf(const engine::Visual& visual, engine::SceneManager& scenes);
   void collect(const engine::SceneObject& object, const glm::mat4& parent,
                const engine::VehicleController* vehicle);
