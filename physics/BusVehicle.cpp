@@ -188,7 +188,7 @@ BusVehicle::~BusVehicle() {
 }
 
 float BusVehicle::lockAt(float speed) const {
-  const float lock = std::atan(2 * settings_.wheelBase / settings_.turningCircle);
+  const float lock = std::atan(2 * settings_.wheelBase / object_.vehicle->drive.turningCircle);
   const float v2 = speed * speed;
   if (v2 < 1e-4f) return lock;
   return std::min(lock, std::atan(settings_.wheelBase * kCorneringLimit / v2));
@@ -203,7 +203,8 @@ void BusVehicle::drive(const DriverAsk& ask, const Ground& ground, bool frozen, 
   RaycastBus& vehicle = bullet_->vehicle;
   const int wheels = vehicle.getNumWheels();
   const float mass = chassis_.getInvMass() > 0 ? 1 / chassis_.getInvMass() : 0;
-  const engine::DriveSettings& s = settings_;
+  // How it drives is read every step: game code sets the chosen bus's settings after the body is built.
+  const engine::DriveSettings& s = object_.vehicle->drive;
 
   if (!frozen && (ask.gas > 0 || ask.brake > 0 || ask.steer != steer_)) chassis_.activate(true);
   const float turn = s.steerRate * dt;
@@ -291,7 +292,7 @@ void BusVehicle::writeBack(bool frozen) {
                              ? std::fmod(static_cast<float>(vehicle.getWheelInfo(0).m_rotation), kTwoPi)
                              : 0.0f;
   controller.engineLoad =
-      frozen ? 0.0f : clamp01(0.6f * std::abs(speed) / settings_.topSpeed + 0.4f * effort_);
+      frozen ? 0.0f : clamp01(0.6f * std::abs(speed) / controller.drive.topSpeed + 0.4f * effort_);
 }
 
 void BusVehicle::placed() {

@@ -78,6 +78,8 @@ class BusVehicle {
   btDynamicsWorld& world_;
   btRigidBody& chassis_;
   engine::SceneObject& object_;
+  // The wheels' layout as the body was built with (wheels, wheel base, radius, clearance); the rest of
+  // the drive (speeds, pull, brakes, steering) is read from the car controller at every step.
   engine::DriveSettings settings_;
   std::unique_ptr<Bullet> bullet_;
   float steer_ = 0.0f;   // -1..1, eased towards the ask

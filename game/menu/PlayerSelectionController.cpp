@@ -91,7 +91,6 @@ void PlayerSelectionController::TurnOnPlayer(int index) {
   }
   for (std::size_t k = 0; k < players.size(); ++k) setActive(players[k], static_cast<int>(k) == index);
 
-  const int last = static_cast<int>(players.size()) - 1;
   if (currentPlayer == 0) {
     setActive(prevarrow, false);
     setActive(nextarrow, true);
@@ -99,17 +98,19 @@ void PlayerSelectionController::TurnOnPlayer(int index) {
     setActive(prevarrow, true);
     setActive(nextarrow, true);
   }
-  if (currentPlayer == last && last > 0) {
-    setActive(prevarrow, true);
-    setActive(nextarrow, false);
-  }
+  // The last bus of the table has nothing after it (index 3 of the shipped four).
+  if (currentPlayer == lastBus()) setActive(nextarrow, false);
   if (CarPriceText && browsing < CarPrice.size()) CarPriceText->text = std::to_string(CarPrice[browsing]);
   engine().store().write(keys::CurrentPlayer, index);
   if (owned(index)) lastOwnedShown_ = index;
 }
 
+int PlayerSelectionController::lastBus() const {
+  return static_cast<int>(engine().buses().size()) - 1;
+}
+
 void PlayerSelectionController::Next() {
-  if (currentPlayer >= static_cast<std::int32_t>(players.size()) - 1) return;
+  if (currentPlayer >= lastBus()) return;
   ++currentPlayer;
   fillBars(currentPlayer);
   TurnOnPlayer(currentPlayer);

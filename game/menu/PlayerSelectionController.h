@@ -17,7 +17,8 @@ class Engine;
 namespace game {
 
 // The bus-selection panel: browse the buses, see price, lock state and statistics, buy one with
-// coins or unlock it with a rewarded video. Every bus shown is written as "CurrentPlayer"; what a
+// coins or unlock it with a rewarded video. How many buses there are is the engine's bus table's
+// count; the scene's per-bus arrays follow the table. Every bus shown is written as "CurrentPlayer"; what a
 // level drives is made an owned bus by driveOwnedBus when the level is chosen.
 class PlayerSelectionController : public engine::Component {
  public:
@@ -57,6 +58,8 @@ class PlayerSelectionController : public engine::Component {
   static void driveOwnedBus(engine::Engine& engine);
 
  private:
+  // The index of the bus table's last bus; -1 with no table.
+  int lastBus() const;
   void fillBars(int bus);
   void showOwned();
   int lastOwnedShown_ = -1;

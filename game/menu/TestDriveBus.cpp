@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/ProgressStore.h"
 #include "engine/SceneObject.h"
+#include "game/shell/BusDrive.h"
 #include "game/shell/ProgressKeys.h"
 
 namespace game {
@@ -28,6 +29,7 @@ void TestDriveBus::bind(engine::Binder<TestDriveBus>& b) {
 void TestDriveBus::onStart() {
   const auto& store = engine().store();
   showOnly(buses, store.read(keys::CurrentPlayer));
+  BusDrive::apply(engine(), &object(), store.read(keys::CurrentPlayer));
   showOnly(roofs, store.read(keys::Roof));
   showOnly(frontBumpers, store.read(keys::FrontBumper));
   showOnly(backBumpers, store.read(keys::BackBumper));

@@ -11,7 +11,7 @@
 namespace game {
 
 // The test-drive yard's bus: dressed when the yard starts from the saved choices of the garage (bus,
-// roof/rim, bumpers, flag), with a way back to the menu. It writes no saved key.
+// roof/rim, bumpers, flag) and given that bus's drive, with a way back to the menu. It writes no saved key.
 class TestDriveBus : public engine::Component {
  public:
   std::vector<engine::SceneObject*> buses;

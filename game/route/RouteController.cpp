@@ -6,6 +6,7 @@
 #include "game/ads/AdmobAdManager.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/CallAds.h"
+#include "game/shell/BusDrive.h"
 #include "game/shell/ProgressKeys.h"
 #include "game/shell/SavedIndex.h"
 
@@ -61,6 +62,7 @@ void RouteController::setUp() {
   // picks entry 0 instead of reading past the scene's arrays, and the completion uses that index.
   levelindex = static_cast<int>(SavedIndex::read(e, mode_.levelKey, levels.size()));
   busindex = activateSaved(e, keys::CurrentPlayer, bus);
+  BusDrive::apply(e, player, busindex);
   if (!busgatemesh.name.empty() && static_cast<std::size_t>(busindex) < busgate.size()) {
     e.graphics().material(busgatemesh.name).mainTexture = busgate[busindex].name;
   }

@@ -43,7 +43,7 @@ TEST(MenuBusTable, TheGaragesArraysFollowTheBusTable) {
   ASSERT_NE(menu, nullptr);
 
   const json& buses = table.at("buses");
-  ASSERT_EQ(buses.size(), 4u);
+  ASSERT_FALSE(buses.empty());
   for (const char* field : {"players", "CarPrice", "CarPrefName", "_CarStats"}) {
     EXPECT_EQ(selection->at(field).size(), buses.size()) << field;
   }

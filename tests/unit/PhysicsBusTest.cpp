@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/BusTable.h"
+#include "host/BusSettings.h"
 #include "physics/BusVehicle.h"
 #include "physics/PhysicsWorld.h"
 #include "tests/unit/PhysicsFixture.h"
@@ -128,6 +130,40 @@ INSTANTIATE_TEST_SUITE_P(
                                45},
                       PaceCase{"sixWheels", R"("wheels": 6, "topSpeed": 12, "brakingDistance": 15)", 12, 15}),
     [](const auto& c) { return std::string(c.param.name); });
+
+// Every bus of the shipped table as game code drives it: the scene's vehicle holds the first bus's
+// drive and the chosen bus's is set on it after the body is built. Each reaches its own top speed, stops
+// within its own braking distance and turns no wider than its circle, and each is at least as fast as
+// the one before it; the numbers the drive rule makes stay within what the vehicle handles.
+TEST_F(PhysicsBusTest, EveryBusOfTheTableDrivesAsItsStatsSayOnceChosen) {
+  BusTable table;
+  host::BusSettings::load(BUSGAME_SOURCE_DIR, table);
+  ASSERT_FALSE(table.empty());
+  float previousTop = 0;
+  for (const BusInfo& info : table.buses()) {
+    SCOPED_TRACE(info.name);
+    const DriveSettings& d = info.drive;
+    load({kRoad, bus()});
+    controller().drive = d;
+    controls().gas = true;
+    // From rest to 90% of the top speed in about the time the acceleration gives (the pull tapers
+    // towards the top).
+    float toNinety = 0;
+    for (int i = 0; i < 60 * 40 && controller().speed < 0.9f * d.topSpeed; ++i, toNinety += 1.0f / 60)
+      world->frames(1);
+    EXPECT_LT(toNinety, 2.5f * 0.9f * d.topSpeed / d.acceleration);
+    seconds(25);
+    EXPECT_NEAR(controller().speed, d.topSpeed, 0.02f * d.topSpeed);
+    EXPECT_GE(controller().speed, previousTop);
+    previousTop = controller().speed;
+    controls().gas = false;
+    controls().brake = true;
+    const float distance = distanceUntilBelow(0.05f, 30);
+    EXPECT_LE(distance, d.brakingDistance);
+    EXPECT_GT(distance, 0.8f * d.brakingDistance);
+    EXPECT_NEAR(physics->vehicleOf(theBus())->lockAt(0), std::atan(2 * d.wheelBase / d.turningCircle), 1e-5f);
+  }
+}
 
 // At walking pace on full lock the bus drives the circle its settings give.
 TEST_F(PhysicsBusTest, FullLockAtWalkingPaceDrivesTheTurningCircle) {
