@@ -1,7 +1,7 @@
 """scenes/Menu.json: the main menu, the route and level choice, the garage (its showroom with every bus
 and variant of the bus table, and the panel that chooses, buys and dresses them), settings, exit,
 profile and the loading screens."""
-from . import bus_art
+from . import bus_art, tables
 from .garage import garage_room
 from .nodes import obj, prefab, refs
 from .ui import FULL_SCREEN, call, ui
@@ -122,7 +122,7 @@ def variants(name, entries, y, kind):
 
 def showroom(table):
     buses = [{"name": f"Bus{i}", "active": i == 0, "position": [0, 0, 0], "tag": "Player",
-              "children": [bus_art.bus_body("Body", b["colour"], 0, True, texture=f"bus{i}_gate")]
+              "children": [bus_art.bus_body("Body", tables.paint(b), 0, True, texture=f"bus{i}_gate")]
               + bus_art.bus_fittings(0, "BusFlag")}
              for i, b in enumerate(table["buses"])]
     return obj("Garage", children=[

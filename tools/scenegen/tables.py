@@ -14,10 +14,17 @@ def load(path=BUSES_FILE):
         if not isinstance(table.get(key), list) or not table[key]:
             raise ValueError(f"{path}: \"{key}\" must be a list with at least one entry")
     for k, bus in enumerate(table["buses"]):
-        for key in ("name", "ownershipKey", "price", "stats", "colour"):
+        for key in ("name", "ownershipKey", "price", "stats", "livery"):
             if key not in bus:
                 raise ValueError(f"{path}: buses[{k}] has no \"{key}\"")
+        if not isinstance(bus["livery"], dict) or "paint" not in bus["livery"]:
+            raise ValueError(f"{path}: buses[{k}]/livery has no \"paint\"")
     return table
+
+
+def paint(bus):
+    """The colour a bus's body is painted: its livery's, which the renderer draws the stripes over."""
+    return bus["livery"]["paint"]
 
 
 def drive(table):

@@ -90,7 +90,7 @@ def yard_bus(table):
                components=[{"class": "TestDriveBus", "fields": fields}],
                vehicle=dict({"cameraViews": 1, "cameraView": 0, "maxEngineSoundVolume": 0.5}, **drive),
                children=[
-                   obj("Bodies", children=shown_first([bus_art.bus_body(f"Body{i}", b["colour"], GROUND, True,
+                   obj("Bodies", children=shown_first([bus_art.bus_body(f"Body{i}", tables.paint(b), GROUND, True,
                                                                         texture=f"bus{i}_gate")
                                                        for i, b in enumerate(buses)])),
                    variant_group("Roofs", "Roof", [bus_art.roof_parts(j) for j in range(len(table["roofs"]))],

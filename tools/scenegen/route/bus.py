@@ -1,7 +1,7 @@
 """The route scenes' bus: one rigid body on its wheels with every body, roof, bumper of the bus table
 (the garage's choice shows one of each), its fittings, the driver and the boarding zone; and the follow
 camera that chases it."""
-from .. import bus_art
+from .. import bus_art, tables
 from ..art import person
 from ..nodes import box, obj, prefab
 
@@ -29,7 +29,7 @@ VEHICLE_CAMERA = {"kind": "follow", "priority": 20, "target": "Bus", "views": [
 def variant_parts(table):
     """Every body of the table's buses and every roof, front and back variant, all hidden (the level
     controller shows the chosen ones), around the fittings every bus has."""
-    children = [bus_art.bus_body(f"Body{i}", b["colour"], GROUND, False, material="BusGate", texture=f"bus{i}_gate")
+    children = [bus_art.bus_body(f"Body{i}", tables.paint(b), GROUND, False, material="BusGate", texture=f"bus{i}_gate")
                 for i, b in enumerate(table["buses"])]
     children += bus_art.bus_fittings(GROUND, "BusFlag")
     children += [prefab(obj(f"Roof{i}", False, position=[0, GROUND + 3.25, 0], children=bus_art.roof_parts(i)),

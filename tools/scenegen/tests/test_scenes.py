@@ -32,7 +32,8 @@ def fields(objects, cls):
 def with_fifth_bus(table):
     bigger = copy.deepcopy(table)
     bigger["buses"].append({"name": "Night Owl", "ownershipKey": "Bus4Owned", "price": 40000,
-                            "stats": [0.95, 0.95, 0.9, 0.9], "colour": "#6a3fd1"})
+                            "stats": [0.95, 0.95, 0.9, 0.9],
+                            "livery": {"paint": "#6a3fd1", "stripe": "#e6e6e6", "pattern": "twin"}})
     return bigger
 
 
@@ -75,7 +76,8 @@ class GeneratorTest(unittest.TestCase):
     def test_keys_the_generator_does_not_know_change_nothing(self):
         richer = copy.deepcopy(TABLE)
         for bus in richer["buses"]:
-            bus["livery"] = {"stripe": "#ffffff", "pattern": "band"}
+            bus["livery"]["pattern"] = "twin"
+            bus["livery"]["somethingNew"] = True
         richer["somethingNew"] = [1, 2]
         for name, data in output.generated(richer, instances=False).items():
             with self.subTest(name):
@@ -85,8 +87,11 @@ class GeneratorTest(unittest.TestCase):
 class TableTest(unittest.TestCase):
     def test_a_table_without_what_the_scenes_need_is_refused_with_the_place(self):
         broken = copy.deepcopy(TABLE)
-        del broken["buses"][2]["colour"]
-        cases = [(broken, r'buses\[2\] has no "colour"'), ({**TABLE, "roofs": []}, '"roofs" must be a list')]
+        del broken["buses"][2]["livery"]
+        unpainted = copy.deepcopy(TABLE)
+        del unpainted["buses"][1]["livery"]["paint"]
+        cases = [(broken, r'buses\[2\] has no "livery"'), (unpainted, r'buses\[1\]/livery has no "paint"'),
+                 ({**TABLE, "roofs": []}, '"roofs" must be a list')]
         for table, message in cases:
             with self.subTest(message), tempfile.NamedTemporaryFile("w", suffix=".json") as f:
                 json.dump(table, f)
