@@ -1,0 +1,202 @@
+// A scene change as the player waits for it, in the game's own setup (every module of the game, the
+// physics among them): from the request to the end of the new scene's first frame, the old scene's
+// teardown included. The request comes between two frames, as a tap does; the frame that ends with
+// the switch and the new scene's first frame are both timed. Medians of many changes (median_ms), with
+// the first change of the run apart (first_ms: it also makes what the renderer keeps across scenes,
+// meshes and textures), and the median of the new scene's frames once it is in (frame_ms), which two
+// of the change's time are anyway. A second variant (Drawn) draws every frame offscreen on the
+// software rasterizer at 1280 x 720 through the game's window, each waited for to its last pixel, so
+// the window's reaction to the new scene counts too. The scene file's size and the objects it makes
+// are counters.
+#include <GLES3/gl3.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/SceneObject.h"
+#include "host/GameHost.h"
+#include "host/GameModules.h"
+#include "host/WindowModule.h"
+#include "window/GameWindow.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kChanges = 25;
+// Frames the scene left behind runs before the change is asked for: whatever its start does is done.
+constexpr int kSettleFrames = 10;
+
+double millis(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const std::size_t mid = v.size() / 2;
+  return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "busgame-sceneloadbench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create " + pattern);
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+host::GameHostSettings hostSettings(const fs::path& data) {
+  host::GameHostSettings settings = host::GameHostSettings::forGame();
+  settings.assets = BUSGAME_SOURCE_DIR;
+  settings.dataDir = data;
+  settings.logToStderr = false;
+  return settings;
+}
+
+std::size_t countObjects(const engine::SceneObject& object) {
+  std::size_t n = 0;
+  for (const auto& child : object.children()) n += 1 + countObjects(*child);
+  return n;
+}
+
+// The game, started and in its menu, with or without its window drawing offscreen.
+class Game {
+ public:
+  explicit Game(bool drawn) : host_(hostSettings(data_.path()), host::gameModules()) {
+    host_.start();
+    if (drawn) {
+      window::PlatformOptions options;
+      options.offscreen = true;
+      std::string problem;
+      window_ = window::GameWindow::open(options, problem);
+      if (!window_) throw std::runtime_error(problem);
+      window_->setControlsLayout(host_.module<host::WindowModule>()->controlsLayout());
+    }
+    enter("Menu");
+  }
+  ~Game() {
+    // The window's GL objects go before the engine they drew.
+    window_.reset();
+  }
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  engine::Engine& engine() { return host_.engine(); }
+
+  // One frame of the game loop: the player's input, the game, the picture to its last pixel.
+  void frame() {
+    if (window_) window_->handleEvents(engine());
+    host_.runFrame();
+    if (engine().failed()) throw std::runtime_error("a scene failed to load");
+    if (window_) {
+      window_->show(engine());
+      glFinish();
+    }
+  }
+
+  // Asks for the scene between frames and runs the frames to the end of its first one.
+  void change(const std::string& scene) {
+    if (!engine().scenes().load(scene)) throw std::runtime_error("no scene " + scene);
+    frame();  // ends with the switch
+    if (engine().scenes().activeSceneName() != scene) throw std::runtime_error(scene + " did not load");
+    frame();  // the new scene's first frame: its starts
+  }
+
+  void enter(const std::string& scene) {
+    change(scene);
+    for (int i = 0; i < kSettleFrames; ++i) frame();
+  }
+
+ private:
+  TempFolder data_;
+  host::GameHost host_;
+  std::unique_ptr<window::GameWindow> window_;
+};
+
+void sceneLoad(benchmark::State& state, const std::string& scene, const std::string& from, bool drawn) {
+  std::vector<double> times, frames;
+  double first = 0;
+  std::size_t objects = 0;
+  try {
+    Game game(drawn);
+    for (auto _ : state) {
+      for (int i = 0; i < kChanges; ++i) {
+        game.enter(from);
+        const auto start = Clock::now();
+        game.change(scene);
+        const double ms = millis(Clock::now() - start);
+        if (i == 0) {
+          first = ms;
+          objects = countObjects(game.engine().scenes().sceneRoot());
+        } else {
+          times.push_back(ms);
+        }
+        // The scene's frames once it is in, for comparison: the change costs two of them anyway.
+        for (int f = 0; f < kSettleFrames; ++f) {
+          const auto at = Clock::now();
+          game.frame();
+          frames.push_back(millis(Clock::now() - at));
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  state.counters["median_ms"] = median(times);
+  state.counters["min_ms"] = *std::min_element(times.begin(), times.end());
+  state.counters["first_ms"] = first;
+  state.counters["frame_ms"] = median(frames);
+  state.counters["objects"] = static_cast<double>(objects);
+  const fs::path file = fs::path(BUSGAME_SOURCE_DIR) / "scenes" / (scene + ".json");
+  state.counters["file_kb"] = static_cast<double>(fs::file_size(file)) / 1024.0;
+}
+
+void BM_SceneLoad(benchmark::State& state, const char* scene, const char* from) {
+  sceneLoad(state, scene, from, false);
+}
+void BM_SceneLoadDrawn(benchmark::State& state, const char* scene, const char* from) {
+  sceneLoad(state, scene, from, true);
+}
+
+// Into each route scene from the menu, into the menu from a route scene, and a route scene again
+// from itself (a level restarted, or the next one chosen: the heaviest change, 7,500 to 10,000 objects
+// torn down and as many built).
+#define SCENE_LOADS(bench)                                                                                \
+  BENCHMARK_CAPTURE(bench, HolderBus, "HolderBus", "Menu")->Iterations(1)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(bench, HolderBusSnow, "HolderBusSnow", "Menu")                                        \
+      ->Iterations(1)                                                                                     \
+      ->Unit(benchmark::kMillisecond);                                                                    \
+  BENCHMARK_CAPTURE(bench, Menu, "Menu", "HolderBus")->Iterations(1)->Unit(benchmark::kMillisecond);      \
+  BENCHMARK_CAPTURE(bench, HolderBusRestart, "HolderBus", "HolderBus")                                    \
+      ->Iterations(1)                                                                                     \
+      ->Unit(benchmark::kMillisecond);                                                                    \
+  BENCHMARK_CAPTURE(bench, HolderBusSnowRestart, "HolderBusSnow", "HolderBusSnow")                        \
+      ->Iterations(1)                                                                                     \
+      ->Unit(benchmark::kMillisecond)
+SCENE_LOADS(BM_SceneLoad);
+SCENE_LOADS(BM_SceneLoadDrawn);
+
+}  // namespace
