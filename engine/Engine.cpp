@@ -310,8 +310,8 @@ void Engine::enterScene(SceneObject& top) {
 }
 
 void Engine::leaveScene(SceneObject& root, const std::vector<SceneObject*>& kept) {
-  std::unordered_set<const Component*> gone;
-  std::unordered_set<const SceneObject*> left;
+  std::vector<const Component*> goneComponents;
+  std::vector<const SceneObject*> leftObjects;
   std::vector<SceneObject*> leaving;
   std::vector<SceneObject*> stack{&root};
   while (!stack.empty()) {
@@ -324,10 +324,12 @@ void Engine::leaveScene(SceneObject& root, const std::vector<SceneObject*>& kept
     }
     if (!o->destroyed_) leaving.push_back(o);
     o->destroyed_ = true;
-    left.insert(o);
-    for (auto& c : o->components_) gone.insert(c.get());
+    leftObjects.push_back(o);
+    for (auto& c : o->components_) goneComponents.push_back(c.get());
     for (auto& child : o->children_) stack.push_back(child.get());
   }
+  const AddressSet<Component> gone(std::move(goneComponents));
+  const AddressSet<SceneObject> left(std::move(leftObjects));
   tellLeaving(leaving);
   scheduler_.forget(gone);
   std::erase_if(components_, [&](Component* c) { return gone.contains(c); });
@@ -335,7 +337,7 @@ void Engine::leaveScene(SceneObject& root, const std::vector<SceneObject*>& kept
   clearReferencesTo(left);
 }
 
-void Engine::clearReferencesTo(const std::unordered_set<const SceneObject*>& gone) {
+void Engine::clearReferencesTo(const AddressSet<SceneObject>& gone) {
   if (gone.empty()) return;
   const auto involves = [&gone](const Overlap& o) {
     return gone.contains(o.receiver) || gone.contains(o.other);
@@ -351,10 +353,10 @@ void Engine::clearReferencesTo(const std::unordered_set<const SceneObject*>& gon
   registry_.clearStaticReferences(isGone);
 }
 
-void Engine::collectDestroyed(SceneObject& object, std::unordered_set<const Component*>& components,
-                              std::unordered_set<const SceneObject*>& objects) {
-  objects.insert(&object);
-  for (auto& c : object.components_) components.insert(c.get());
+void Engine::collectDestroyed(SceneObject& object, std::vector<const Component*>& components,
+                              std::vector<const SceneObject*>& objects) {
+  objects.push_back(&object);
+  for (auto& c : object.components_) components.push_back(c.get());
   for (auto& child : object.children_) collectDestroyed(*child, components, objects);
 }
 
@@ -370,9 +372,11 @@ void Engine::freeDestroyed() {
     }
     return false;
   });
-  std::unordered_set<const Component*> gone;
-  std::unordered_set<const SceneObject*> goneObjects;
-  for (SceneObject* o : batch) collectDestroyed(*o, gone, goneObjects);
+  std::vector<const Component*> goneComponents;
+  std::vector<const SceneObject*> destroyedObjects;
+  for (SceneObject* o : batch) collectDestroyed(*o, goneComponents, destroyedObjects);
+  const AddressSet<Component> gone(std::move(goneComponents));
+  const AddressSet<SceneObject> goneObjects(std::move(destroyedObjects));
   // Objects added under an object after it was destroyed go with it, and leave now.
   std::vector<SceneObject*> leaving;
   for (SceneObject* o : batch) markDestroyed(*o, leaving);

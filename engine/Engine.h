@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/AddressSet.h"
 #include "engine/BusTable.h"
 #include "engine/Clock.h"
 #include "engine/Device.h"
@@ -210,10 +211,10 @@ class Engine {
   static bool isActive(const Component& c);
   void startPass();
   void framePass();
-  void collectDestroyed(SceneObject& object, std::unordered_set<const Component*>& components,
-                        std::unordered_set<const SceneObject*>& objects);
+  void collectDestroyed(SceneObject& object, std::vector<const Component*>& components,
+                        std::vector<const SceneObject*>& objects);
   // References that lead to these objects read as none from now on.
-  void clearReferencesTo(const std::unordered_set<const SceneObject*>& gone);
+  void clearReferencesTo(const AddressSet<SceneObject>& gone);
   void freeDestroyed();
   // Marks the subtree destroyed; `leaving` gets the objects not marked before, a parent before its children.
   static void markDestroyed(SceneObject& top, std::vector<SceneObject*>& leaving);

@@ -134,7 +134,7 @@ void Scheduler::stepRoutines() {
   std::erase_if(routines_, [](const auto& r) { return r->routine.done() || !r->owner->alive(); });
 }
 
-void Scheduler::forget(const std::unordered_set<const Component*>& owners) {
+void Scheduler::forget(const AddressSet<Component>& owners) {
   if (owners.empty()) return;
   const auto owned = [&](const auto& call) {
     if (!owners.contains(call->owner)) return false;

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
+#include "engine/AddressSet.h"
 #include "engine/StepRoutine.h"
 
 namespace engine {
@@ -37,7 +37,7 @@ class Scheduler {
   void stepRoutines();
 
   // Everything of these owners ends now (their scene is going away, or they were destroyed).
-  void forget(const std::unordered_set<const Component*>& owners);
+  void forget(const AddressSet<Component>& owners);
 
  private:
   struct Call {
