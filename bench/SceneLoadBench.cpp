@@ -7,9 +7,10 @@
 // of the change's time are anyway. A second variant (Drawn) draws every frame offscreen on the
 // software rasterizer at 1280 x 720 through the game's window, each waited for to its last pixel, so
 // the window's reaction to the new scene counts too. The scene file's size and the objects it makes
-// are counters.
+// are counters, and the main thread's processor time of a change (cpu_ms, a median too).
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +40,14 @@ constexpr int kSettleFrames = 10;
 
 double millis(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The main thread's own processor time: on a machine shared with other work it moves far less than
+// the wall clock does (the rasterizer's threads are not in it).
+double threadMillis() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 double median(std::vector<double> v) {
@@ -136,7 +145,7 @@ class Game {
 };
 
 void sceneLoad(benchmark::State& state, const std::string& scene, const std::string& from, bool drawn) {
-  std::vector<double> times, frames;
+  std::vector<double> times, cpu, frames;
   double first = 0;
   std::size_t objects = 0;
   try {
@@ -145,13 +154,16 @@ void sceneLoad(benchmark::State& state, const std::string& scene, const std::str
       for (int i = 0; i < kChanges; ++i) {
         game.enter(from);
         const auto start = Clock::now();
+        const double cpuStart = threadMillis();
         game.change(scene);
         const double ms = millis(Clock::now() - start);
+        const double cpuMs = threadMillis() - cpuStart;
         if (i == 0) {
           first = ms;
           objects = countObjects(game.engine().scenes().sceneRoot());
         } else {
           times.push_back(ms);
+          cpu.push_back(cpuMs);
         }
         // The scene's frames once it is in, for comparison: the change costs two of them anyway.
         for (int f = 0; f < kSettleFrames; ++f) {
@@ -167,6 +179,7 @@ void sceneLoad(benchmark::State& state, const std::string& scene, const std::str
   }
   state.counters["median_ms"] = median(times);
   state.counters["min_ms"] = *std::min_element(times.begin(), times.end());
+  state.counters["cpu_ms"] = median(cpu);
   state.counters["first_ms"] = first;
   state.counters["frame_ms"] = median(frames);
   state.counters["objects"] = static_cast<double>(objects);
