@@ -96,18 +96,13 @@ class Game {
   explicit Game(bool drawn) : host_(hostSettings(data_.path()), host::gameModules()) {
     host_.start();
     if (drawn) {
-      window::PlatformOptions options;
-      options.offscreen = true;
+      // The game's own window, as a run without a display opens it: offscreen, 1280 x 720.
+      host::WindowModule& module = *host_.module<host::WindowModule>();
       std::string problem;
-      window_ = window::GameWindow::open(options, problem);
-      if (!window_) throw std::runtime_error(problem);
-      window_->setControlsLayout(host_.module<host::WindowModule>()->controlsLayout());
+      if (!module.open(host::WindowModule::Kind::Offscreen, problem)) throw std::runtime_error(problem);
+      window_ = module.window();
     }
     enter("Menu");
-  }
-  ~Game() {
-    // The window's GL objects go before the engine they drew.
-    window_.reset();
   }
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
@@ -141,7 +136,7 @@ class Game {
  private:
   TempFolder data_;
   host::GameHost host_;
-  std::unique_ptr<window::GameWindow> window_;
+  window::GameWindow* window_ = nullptr;  // the window module's
 };
 
 void sceneLoad(benchmark::State& state, const std::string& scene, const std::string& from, bool drawn) {
