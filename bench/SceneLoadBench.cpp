@@ -11,7 +11,6 @@
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +26,7 @@
 #include "host/GameHost.h"
 #include "host/GameModules.h"
 #include "host/WindowModule.h"
+#include "tests/support/TempFolder.h"
 #include "window/GameWindow.h"
 
 namespace {
@@ -56,25 +56,6 @@ double median(std::vector<double> v) {
   const std::size_t mid = v.size() / 2;
   return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
 }
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "busgame-sceneloadbench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create " + pattern);
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 host::GameHostSettings hostSettings(const fs::path& data) {
   host::GameHostSettings settings = host::GameHostSettings::forGame();
@@ -134,7 +115,7 @@ class Game {
   }
 
  private:
-  TempFolder data_;
+  testsupport::TempFolder data_{"sceneloadbench"};
   host::GameHost host_;
   window::GameWindow* window_ = nullptr;  // the window module's
 };
