@@ -9,9 +9,9 @@
 #     differ from the precompiled header's, and the compiler refuses a header made under other macros).
 # No build file lists sources or targets for it, so a new class or a new library is covered as it comes.
 #
-# On by default for clang only (the browser build's em++). GCC 12's precompiled header saved no time in
-# the release build (measured: the compile time goes to instantiating and optimising, not to parsing,
-# and every object then carries what the header instantiated), and GCC drops libstdc++'s own
+# On by default for clang only (the browser build's em++). With GCC 12 it saved about a twentieth of
+# the release build on two cores (the compile time goes to instantiating and optimising, not to
+# parsing, and every object then carries what the header instantiated), and GCC drops libstdc++'s own
 # diagnostic pragmas from it, so their -Warray-bounds false positives in std::string come back.
 # -DBUSGAME_PCH=OFF builds without (every source then has to name all it includes, as it should anyway).
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
