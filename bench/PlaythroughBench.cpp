@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchGame.h"
 #include "host/GameHost.h"
 #include "host/GameModules.h"
 #include "script/ExitStatus.h"
@@ -53,11 +54,7 @@ void BM_Playthrough(benchmark::State& state) {
     for (const fs::path& script : scripts) {
       state.PauseTiming();
       auto data = std::make_unique<testsupport::TempFolder>("playthrough");
-      host::GameHostSettings settings = host::GameHostSettings::forGame();
-      settings.assets = BUSGAME_SOURCE_DIR;
-      settings.dataDir = data->path();
-      settings.logToStderr = false;
-      script::ScriptRunner runner(std::move(settings), host::gameModules());
+      script::ScriptRunner runner(bench::gameSettings(data->path()), host::gameModules());
       const std::string text = readText(script);
       state.ResumeTiming();
 

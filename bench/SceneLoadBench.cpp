@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchGame.h"
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "host/GameHost.h"
@@ -50,21 +51,6 @@ double threadMillis() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  const std::size_t mid = v.size() / 2;
-  return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
-}
-
-host::GameHostSettings hostSettings(const fs::path& data) {
-  host::GameHostSettings settings = host::GameHostSettings::forGame();
-  settings.assets = BUSGAME_SOURCE_DIR;
-  settings.dataDir = data;
-  settings.logToStderr = false;
-  return settings;
-}
-
 std::size_t countObjects(const engine::SceneObject& object) {
   std::size_t n = 0;
   for (const auto& child : object.children()) n += 1 + countObjects(*child);
@@ -74,7 +60,7 @@ std::size_t countObjects(const engine::SceneObject& object) {
 // The game, started and in its menu, with or without its window drawing offscreen.
 class Game {
  public:
-  explicit Game(bool drawn) : host_(hostSettings(data_.path()), host::gameModules()) {
+  explicit Game(bool drawn) : host_(bench::gameSettings(data_.path()), host::gameModules()) {
     host_.start();
     if (drawn) {
       // The game's own window, as a run without a display opens it: offscreen, 1280 x 720.
@@ -153,11 +139,11 @@ void sceneLoad(benchmark::State& state, const std::string& scene, const std::str
     state.SkipWithError(e.what());
     return;
   }
-  state.counters["median_ms"] = median(times);
+  state.counters["median_ms"] = bench::median(times);
   state.counters["min_ms"] = *std::min_element(times.begin(), times.end());
-  state.counters["cpu_ms"] = median(cpu);
+  state.counters["cpu_ms"] = bench::median(cpu);
   state.counters["first_ms"] = first;
-  state.counters["frame_ms"] = median(frames);
+  state.counters["frame_ms"] = bench::median(frames);
   state.counters["objects"] = static_cast<double>(objects);
   const fs::path file = fs::path(BUSGAME_SOURCE_DIR) / "scenes" / (scene + ".json");
   state.counters["file_kb"] = static_cast<double>(fs::file_size(file)) / 1024.0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "bench/BenchGame.h"
 #include "engine/Engine.h"
 #include "host/GameHost.h"
 #include "host/GameModules.h"
@@ -25,11 +26,7 @@ namespace fs = std::filesystem;
 class RouteLevel {
  public:
   RouteLevel() {
-    host::GameHostSettings settings = host::GameHostSettings::forGame();
-    settings.assets = BUSGAME_SOURCE_DIR;
-    settings.dataDir = folder_.path();
-    settings.logToStderr = false;
-    host_ = std::make_unique<host::GameHost>(std::move(settings), host::gameModules());
+    host_ = std::make_unique<host::GameHost>(bench::gameSettings(folder_.path()), host::gameModules());
     host_->start();
     host_->engine().scenes().load(2);
     host_->runFrame();

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchGame.h"
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/ProgressStore.h"
@@ -43,21 +44,6 @@ constexpr int kReferenceFrames = 240;
 
 double millis(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  const std::size_t mid = v.size() / 2;
-  return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
-}
-
-host::GameHostSettings hostSettings(const fs::path& data) {
-  host::GameHostSettings settings = host::GameHostSettings::forGame();
-  settings.assets = BUSGAME_SOURCE_DIR;
-  settings.dataDir = data;
-  settings.logToStderr = false;
-  return settings;
 }
 
 // An offscreen surface with its GL context current, and the game's renderer on it.
@@ -97,7 +83,7 @@ struct Screen {
 // driving off from its start, the top banners over it as in play.
 class BridgeLevel {
  public:
-  BridgeLevel() : host_(hostSettings(data_.path()), host::gameModules()) {
+  BridgeLevel() : host_(bench::gameSettings(data_.path()), host::gameModules()) {
     host_.start();
     engine::Engine& e = host_.engine();
     e.store().write("OffRoadMode", 2);
@@ -253,11 +239,11 @@ double referenceMedian(Screen& screen) {
     cubes.draw(*screen.platform, static_cast<float>(i) * 0.01f);
     times.push_back(millis(Clock::now() - start));
   }
-  return median(times);
+  return bench::median(times);
 }
 
 void report(benchmark::State& state, const std::vector<double>& times, double reference) {
-  const double level = median(times);
+  const double level = bench::median(times);
   state.counters["median_ms"] = level;
   state.counters["reference_ms"] = reference;
   state.counters["ratio"] = reference > 0 ? level / reference : 0.0;
@@ -307,7 +293,7 @@ void BM_WindowFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     testsupport::TempFolder data{"windowbench"};
     const auto start = Clock::now();
-    auto host = std::make_unique<host::GameHost>(hostSettings(data.path()), host::gameModules());
+    auto host = std::make_unique<host::GameHost>(bench::gameSettings(data.path()), host::gameModules());
     host->start();
     auto screen = std::make_unique<Screen>();
     screen->draw(host->engine());
@@ -317,7 +303,7 @@ void BM_WindowFirstFrame(benchmark::State& state) {
     host.reset();
     state.ResumeTiming();
   }
-  state.counters["median_ms"] = median(times);
+  state.counters["median_ms"] = bench::median(times);
 }
 BENCHMARK(BM_WindowFirstFrame)->Iterations(9)->Unit(benchmark::kMillisecond);
 
