@@ -38,58 +38,126 @@ def person(name, position, seed, facing=0, shirt=None, detail=0):
                   "Person")
 
 
-def tree(name, position, r, snow=False, detail=0):
-    """A leafy tree or a fir, of a height drawn from r; a fir in the snow wears a white top."""
-    fir = snow or r.random() < 0.35
-    height = r.uniform(5, 9)
-    trunk = "#6b4a2f"
+# Scenery comes in a few looks per kind, each a prefab that every spot of that look places: the
+# tables below give the looks, the placement (scatter.py) picks one per spot and turns it about y.
+TRUNK = "#6b4a2f"
+TREE_HEIGHTS = (5.5, 7.0, 8.5)
+LEAF_GREENS = ("#4e8f3a", "#3f7f34", "#6aa84f")
+FIR_GREENS = ("#2f6b3a", "#2a5e34", "#3a7a44")
+ROCK_SIZES = (0.9, 1.5, 2.1, 2.6)
+ROCK_GREYS = ("#8a8d91", "#7b7f84", "#9a9690")
+# A town house: width, depth, height, walls, roof.
+HOUSES = (
+    (12.5, 9.0, 6, "#e8d8b0", "#7a3b2e"),
+    (9.0, 11.0, 9, "#d9b38c", "#5a5a60"),
+    (13.5, 10.5, 12, "#c9d6df", "#5a5a60"),
+    (10.0, 8.5, 6, "#e6c3c3", "#6b4f3a"),
+    (11.5, 11.5, 9, "#f0e6d2", "#7a3b2e"),
+    (8.5, 9.5, 12, "#b8c7a4", "#6b4f3a"),
+)
+CABINS = ((6.2, 5.4), (7.0, 6.4), (7.8, 5.8), (6.6, 6.8))  # width, depth
+# Runs of snow banks: each heap's shift along the road from its place in the run and its length,
+# drawn once from a fixed seed.
+BANK_SPACING = 14
+SNOW_BANK_RUN = 4
+_banks = random.Random(14)
+SNOW_BANKS = tuple(tuple((round(_banks.uniform(-3, 3), 1), round(_banks.uniform(9, 14), 1)) for _ in range(SNOW_BANK_RUN))
+                   for _ in range(6))
+# A far hill: width (its depth a fifth more), height, grass.
+HILLS = (
+    (130, 35, "#5d8c46"), (160, 50, "#6a9a4f"), (190, 40, "#54803f"),
+    (210, 58, "#5d8c46"), (145, 55, "#54803f"), (200, 32, "#6a9a4f"),
+)
+MOUNTAIN_HEIGHTS = (75, 90, 105, 120, 135)
+
+
+def _look(kind, variant, detail):
+    return f"{kind}{variant}" + (f"-{detail}" if detail else "")
+
+
+def tree(name, position, fir=False, height=0, green=0, snow=False, detail=0):
+    """A leafy tree or a fir of the given places in TREE_HEIGHTS and its greens; a fir in the snow
+    wears a white top. A tree is round about its trunk, so turning it would change nothing: its
+    instances give no rotation."""
+    h = TREE_HEIGHTS[height]
     if fir:
-        green = r.choice(["#2f6b3a", "#2a5e34", "#3a7a44"])
-        kids = [part("Trunk", [0, 0.6, 0], vis("cylinder", [0.35, 1.2, 0.35], trunk, "bark")),
-                part("Crown", [0, 1.0 + height * 0.4, 0],
-                     vis("cylinder", [height * 0.42, height * 0.8, height * 0.42], green, "leaves", taper=1))]
+        kids = [part("Trunk", [0, 0.6, 0], vis("cylinder", [0.35, 1.2, 0.35], TRUNK, "bark")),
+                part("Crown", [0, 1.0 + h * 0.4, 0],
+                     vis("cylinder", [h * 0.42, h * 0.8, h * 0.42], FIR_GREENS[green], "leaves", taper=1))]
         if snow:
-            kids.append(part("Snow", [0, 1.0 + height * 0.62, 0],
-                             vis("cylinder", [height * 0.24, height * 0.36, height * 0.24], "#f4f8fb", "snow", taper=1)))
+            kids.append(part("Snow", [0, 1.0 + h * 0.62, 0],
+                             vis("cylinder", [h * 0.24, h * 0.36, h * 0.24], "#f4f8fb", "snow", taper=1)))
     else:
-        green = r.choice(["#4e8f3a", "#5c9e3f", "#3f7f34", "#6aa84f"])
-        crown = height * 0.55
-        kids = [part("Trunk", [0, height * 0.25, 0], vis("cylinder", [0.4, height * 0.5, 0.4], trunk, "bark")),
-                part("Crown", [0, height * 0.5 + crown * 0.35, 0], vis("sphere", [crown, crown * 0.9, crown], green, "leaves"))]
-    o = with_detail(part(name, position, rotation=[0, r.uniform(0, 360), 0], children=kids), detail)
-    # Every fir's trunk is the same: the fir's prefab holds it, its crown (and snow) follow it.
-    return prefab(o, "FirTree" + (f"Detail{detail}" if detail else ""), "Tree", own=1) if fir else o
+        crown = h * 0.55
+        kids = [part("Trunk", [0, h * 0.25, 0], vis("cylinder", [0.4, h * 0.5, 0.4], TRUNK, "bark")),
+                part("Crown", [0, h * 0.5 + crown * 0.35, 0],
+                     vis("sphere", [crown, crown * 0.9, crown], LEAF_GREENS[green], "leaves"))]
+    o = with_detail(part(name, position, children=kids), detail)
+    kind = ("SnowFir" if snow else "Fir") if fir else "Tree"
+    return prefab(o, _look(kind, f"{height}{green}", detail), "Tree")
 
 
-def building(name, position, r, detail=1, facing=0):
-    w, d = r.uniform(8, 14), r.uniform(8, 12)
-    h = r.choice([6, 9, 12])
-    colour = r.choice(["#e8d8b0", "#d9b38c", "#c9d6df", "#e6c3c3", "#f0e6d2", "#b8c7a4"])
-    roof = r.choice(["#7a3b2e", "#5a5a60", "#6b4f3a"])
-    return with_detail(part(name, position, rotation=[0, facing, 0], children=[
-        part("Walls", [0, h / 2, 0], vis("box", [w, h, d], colour, "facade")),
+def random_tree(name, position, r, snow=False, detail=0):
+    """A tree of a look drawn from r (in the snow every tree is a fir)."""
+    fir = snow or r.random() < 0.35
+    return tree(name, position, fir, r.randrange(len(TREE_HEIGHTS)), r.randrange(len(FIR_GREENS if fir else LEAF_GREENS)),
+                snow, detail)
+
+
+def building(name, position, look=0, detail=1, facing=0):
+    """A town house of HOUSES[look], its door on its -z side."""
+    w, d, h, walls, roof = HOUSES[look]
+    return prefab(with_detail(part(name, position, rotation=[0, facing, 0], children=[
+        part("Walls", [0, h / 2, 0], vis("box", [w, h, d], walls, "facade")),
         part("Roof", [0, h + 0.3, 0], vis("box", [w + 0.6, 0.6, d + 0.6], roof, "concrete")),
         part("Door", [0, 1.1, -d / 2 - 0.03], vis("box", [1.4, 2.2, 0.06], "#5a3d28")),
-    ]), detail)
+    ]), detail), _look("House", look, detail), "House")
 
 
-def cabin(name, position, r, detail=1, facing=0):
-    w, d = r.uniform(6, 8), r.uniform(5, 7)
-    return with_detail(part(name, position, rotation=[0, facing, 0], children=[
+def cabin(name, position, look=0, detail=1, facing=0):
+    """A log cabin of CABINS[look] under a snowy roof, its window on its -z side."""
+    w, d = CABINS[look]
+    return prefab(with_detail(part(name, position, rotation=[0, facing, 0], children=[
         part("Walls", [0, 1.6, 0], vis("box", [w, 3.2, d], "#8a5a34", "planks")),
         part("RoofL", [-w / 4, 3.9, 0], vis("box", [w / 2 + 0.6, 0.3, d + 0.6], "#f4f8fb", "snow"), rotation=[0, 0, 25]),
         part("RoofR", [w / 4, 3.9, 0], vis("box", [w / 2 + 0.6, 0.3, d + 0.6], "#f4f8fb", "snow"), rotation=[0, 0, -25]),
         part("Window", [0, 1.8, -d / 2 - 0.03], vis("box", [1.4, 1.0, 0.06], "#ffd98a")),
-    ]), detail)
+    ]), detail), _look("Cabin", look, detail), "House")
 
 
-def rock(name, position, r, snow=False, detail=1):
-    s = r.uniform(0.8, 2.6)
-    colour = r.choice(["#8a8d91", "#7b7f84", "#9a9690"])
-    kids = [part("Stone", [0, s * 0.3, 0], vis("sphere", [s * 1.3, s * 0.8, s], colour, "rock"))]
+def rock(name, position, facing=0, size=0, grey=0, snow=False, detail=1):
+    """A boulder of ROCK_SIZES[size] and ROCK_GREYS[grey]; in the snow it wears a white cap."""
+    s = ROCK_SIZES[size]
+    kids = [part("Stone", [0, s * 0.3, 0], vis("sphere", [s * 1.3, s * 0.8, s], ROCK_GREYS[grey], "rock"))]
     if snow:
         kids.append(part("Snow", [0, s * 0.62, 0], vis("sphere", [s * 1.0, s * 0.3, s * 0.8], "#f4f8fb", "snow")))
-    return with_detail(part(name, position, rotation=[0, r.uniform(0, 360), 0], children=kids), detail)
+    o = with_detail(part(name, position, rotation=[0, facing, 0], children=kids), detail)
+    return prefab(o, _look("SnowRock" if snow else "Rock", f"{size}{grey}", detail), "Rock")
+
+
+def snow_banks(name, position, look=0):
+    """A run of SNOW_BANK_RUN heaps of ploughed snow along the road, one every BANK_SPACING m from the
+    run's origin (SNOW_BANKS[look]: each heap's shift along the road and its length)."""
+    return prefab(part(name, position, children=[
+        part(f"Bank{i}", [0, 0, i * BANK_SPACING + shift], vis("sphere", [3.2, 0.7, long], "#f7fafc", "snow"))
+        for i, (shift, long) in enumerate(SNOW_BANKS[look])]), _look("SnowBanks", look, 0), "Banks")
+
+
+def hill(name, position, look=0):
+    """A far grassy hill of HILLS[look], drawn on the higher quality levels only."""
+    w, h, grass = HILLS[look]
+    return prefab(with_detail(part(name, position, vis("sphere", [w, h, w * 1.2], grass, "grass")), 1),
+                  _look("Hill", look, 0), "Hill")
+
+
+def mountain(name, position, height=0):
+    """A far rocky mountain of MOUNTAIN_HEIGHTS[height] with a snowy cap, its origin half its height
+    up; drawn on the higher quality levels only."""
+    h = MOUNTAIN_HEIGHTS[height]
+    return prefab(with_detail(part(name, [position[0], h / 2, position[2]], children=[
+        part("Rock", [0, 0, 0], vis("cylinder", [h * 1.6, h, h * 1.6], "#8c96a3", "rock", taper=1)),
+        part("Cap", [0, h * 0.28, 0], vis("cylinder", [h * 0.75, h * 0.45, h * 0.75], "#f6f9fc", "snow", taper=1)),
+    ]), 1), _look("Mountain", height, 0), "Mountain")
 
 
 def lamp(name, position, side):

@@ -109,13 +109,17 @@ def dump(data):
 
 
 def _flat(value):
+    # An instance placed on its own is one of thousands of scenery lines, so it is written without
+    # the spaces that help a person read the rest.
+    if isinstance(value, dict) and "instance" in value and "children" not in value:
+        return json.dumps(value, separators=(",", ":"))
     return json.dumps(value, separators=(", ", ": "))
 
 
 def _write(value, indent, lead, out):
     pad = " " * indent
     flat = _flat(value)
-    leaf = isinstance(value, dict) and "name" in value and "children" not in value
+    leaf = isinstance(value, dict) and ("name" in value or "instance" in value) and "children" not in value
     if not isinstance(value, (dict, list)) or not value or \
             len(pad) + len(lead) + len(flat) <= (OBJECT_WIDTH if leaf else WIDTH):
         out.append(pad + lead + flat)

@@ -3,8 +3,13 @@ snow banks, and far hills or mountains, drawn from one seeded generator so a see
 scenery every run."""
 import random
 
-from .art import building, cabin, lamp, rock, tree
-from .nodes import part, vis, with_detail
+from . import art
+from .art import building, cabin, hill, lamp, mountain, random_tree, rock, snow_banks
+
+
+def spot(x, z):
+    """A place on the ground to the metre: scattered scenery needs no finer, and its lines stay short."""
+    return [round(x), 0, round(z)]
 
 
 def kept_clear(z, x, keep_clear):
@@ -32,20 +37,19 @@ def scenery(mode, length, keep_clear, seed, road_width=8.0):
             for row, (near, far, chance, detail) in enumerate([(9, 15, 0.55, 0), (16, 32, 0.7, 1), (33, 70, 0.8, 2)]):
                 if r.random() > chance:
                     continue
-                x = side * r.uniform(near, far)
-                tz = z + r.uniform(-5, 5)
-                if abs(x) < 20 and clear(tz, x):
+                place = spot(side * r.uniform(near, far), z + r.uniform(-5, 5))
+                if abs(place[0]) < 20 and clear(place[2], place[0]):
                     continue
-                out.append(tree(f"Tree{n}", [x, 0, tz], r, snow, detail))
+                out.append(random_tree(f"Tree{n}", place, r, snow, detail))
                 n += 1
         z += 11
     rocks = 0
     for i in range(int(length / 25)):
-        x = r.choice((-1, 1)) * r.uniform(7, 40)
-        rz = r.uniform(-40, length + 40)
-        if clear(rz, x):
+        place = spot(r.choice((-1, 1)) * r.uniform(7, 40), r.uniform(-40, length + 40))
+        if clear(place[2], place[0]):
             continue
-        out.append(rock(f"Rock{rocks}", [x, 0, rz], r, snow, 0 if abs(x) < 15 else 1))
+        out.append(rock(f"Rock{rocks}", place, round(r.uniform(0, 360)), r.randrange(len(art.ROCK_SIZES)),
+                        r.randrange(len(art.ROCK_GREYS)), snow, 0 if abs(place[0]) < 15 else 1))
         rocks += 1
     houses = 0
     for hz in range(40, int(length), 90):
@@ -53,30 +57,26 @@ def scenery(mode, length, keep_clear, seed, road_width=8.0):
         x = side * r.uniform(22, 34)
         if clear(hz, x):
             continue
-        make = cabin if snow else building
-        out.append(make(f"House{houses}", [x, 0, hz + r.uniform(-10, 10)], r, 1, 90 if side < 0 else -90))
+        make, looks = (cabin, art.CABINS) if snow else (building, art.HOUSES)
+        out.append(make(f"House{houses}", spot(x, hz + r.uniform(-10, 10)), r.randrange(len(looks)), 1,
+                        90 if side < 0 else -90))
         houses += 1
     if not snow:
         for i, lz in enumerate(range(20, int(length), 50)):
             out.append(lamp(f"Lamp{i}", [-(road_width / 2 + 1.2), 0, lz], -1))
     else:
-        # Banks of ploughed snow along both verges.
-        for i, bz in enumerate(range(0, int(length), 14)):
+        # Banks of ploughed snow along both verges, in runs.
+        run = art.SNOW_BANK_RUN * art.BANK_SPACING
+        for i, bz in enumerate(range(0, int(length), run)):
             for side in (-1, 1):
-                out.append(part(f"Bank{i}{'LR'[side > 0]}", [side * (road_width / 2 + 1.6), 0, bz + r.uniform(-3, 3)],
-                                vis("sphere", [3.2, 0.7, r.uniform(9, 14)], "#f7fafc", "snow")))
+                out.append(snow_banks(f"Banks{i}{'LR'[side > 0]}", [side * (road_width / 2 + 1.6), 0, bz],
+                                      r.randrange(len(art.SNOW_BANKS))))
     # Hills, or snowy mountains, far off on both sides.
     for i, hz in enumerate(range(-100, int(length) + 200, 120)):
         for side in (-1, 1):
-            x = side * r.uniform(180, 320)
+            name, x = f"{i}{'LR'[side > 0]}", side * r.uniform(180, 320)
             if snow:
-                h = r.uniform(70, 140)
-                out.append(with_detail(part(f"Mountain{i}{'LR'[side > 0]}", [x, h / 2, hz], children=[
-                    part("Rock", [0, 0, 0], vis("cylinder", [h * 1.6, h, h * 1.6], "#8c96a3", "rock", taper=1)),
-                    part("Cap", [0, h * 0.28, 0], vis("cylinder", [h * 0.75, h * 0.45, h * 0.75], "#f6f9fc", "snow", taper=1)),
-                ]), 1))
+                out.append(mountain("Mountain" + name, spot(x, hz), r.randrange(len(art.MOUNTAIN_HEIGHTS))))
             else:
-                w = r.uniform(120, 220)
-                out.append(with_detail(part(f"Hill{i}{'LR'[side > 0]}", [x, 0, hz],
-                                            vis("sphere", [w, r.uniform(30, 60), w * 1.2], r.choice(["#5d8c46", "#6a9a4f", "#54803f"]), "grass")), 1))
+                out.append(hill("Hill" + name, spot(x, hz), r.randrange(len(art.HILLS))))
     return out

@@ -4,7 +4,7 @@ follow camera and the way back to the garage."""
 import random
 
 from . import bus_art, tables
-from .art import tree
+from .art import random_tree
 from .nodes import obj, part, prefab, refs
 from .ui import FULL_SCREEN, call, ui
 
@@ -57,7 +57,7 @@ def lot():
         obj("Lines", position=[0, 0.105, 0], children=[
             obj(f"Line{i}", position=[x, 0, 20], visual={"shape": "road", "size": [0.2, 0, 60], "color": "#ffffff"})
             for i, x in enumerate((-9, 9))]),
-        part("Trees", [0, 0, 0], children=[tree(f"Tree{i}", p, r) for i, p in enumerate(places)]),
+        part("Trees", [0, 0, 0], children=[random_tree(f"Tree{i}", p, r) for i, p in enumerate(places)]),
     ])
 
 

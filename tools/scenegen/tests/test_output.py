@@ -46,6 +46,13 @@ class DumpTest(unittest.TestCase):
         self.assertIn('{"name": "Trunk", "position": [0, 0.6, 0], "visual": {"shape": "cylinder", '
                       '"size": [0.35, 1.2, 0.35]}},\n', lines)
 
+    def test_a_placed_instance_is_one_tight_line(self):
+        text = output.dump({"objects": [{"name": "Scenery", "children": [
+            {"instance": "prefabs/Fir00.json", "name": "Tree0", "position": [-18, 0, 62]},
+            {"instance": "prefabs/Lamp.json", "children": [{"name": "Sign", "position": [0, 1, 0]}]}]}]})
+        self.assertIn('\n   {"instance":"prefabs/Fir00.json","name":"Tree0","position":[-18,0,62]},\n', text)
+        self.assertIn('{"name": "Sign", "position": [0, 1, 0]}', text)
+
 
 def same_loaded(a, b):
     """Equal as the loader reads them: key order aside, 1 and 1.0 told apart."""

@@ -1,7 +1,10 @@
 """Scenery placement: off the road, off the stretches kept clear, and the same for the same seed."""
 import random
+import re
 import unittest
 
+from scenegen import art
+from scenegen.nodes import PREFAB
 from scenegen.route import level as lv
 from scenegen.route.modes import Mode
 from scenegen.scatter import kept_clear, scenery
@@ -52,6 +55,24 @@ class SceneryPlacementTest(unittest.TestCase):
                     near = p["name"].startswith("Rock") or (p["name"].startswith("Tree") and abs(x) < 20)
                     if near:
                         self.assertFalse(kept_clear(z, x, keep), f"{p['name']} at {p['position']}")
+
+    def test_each_piece_is_one_of_a_few_looks_and_every_look_is_used(self):
+        # kind: how many looks its tables give (the detail levels aside)
+        looks = {"Tree": len(art.TREE_HEIGHTS) * len(art.LEAF_GREENS), "Fir": len(art.TREE_HEIGHTS) * len(art.FIR_GREENS),
+                 "SnowFir": len(art.TREE_HEIGHTS) * len(art.FIR_GREENS),
+                 "Rock": len(art.ROCK_SIZES) * len(art.ROCK_GREYS), "SnowRock": len(art.ROCK_SIZES) * len(art.ROCK_GREYS),
+                 "House": len(art.HOUSES), "Cabin": len(art.CABINS), "SnowBanks": len(art.SNOW_BANKS),
+                 "Hill": len(art.HILLS), "Mountain": len(art.MOUNTAIN_HEIGHTS), "StreetLampLeft": 1}
+        used = {}
+        for mode, k, _, pieces in self.levels():
+            for p in pieces:
+                self.assertIn(PREFAB, p, p["name"])
+                kind, look = re.fullmatch(r"([A-Za-z]+)(\d*)(?:-\d)?", p[PREFAB][0]).groups()
+                used.setdefault(kind, set()).add(look)
+        self.assertEqual(set(used), set(looks))
+        for kind, n in looks.items():
+            with self.subTest(kind):
+                self.assertEqual(len(used[kind]), n, sorted(used[kind]))
 
     def test_a_seed_gives_the_same_scenery_whatever_the_shared_generator_did(self):
         keep = lv.keep_clear_of(2, None)
