@@ -22,7 +22,8 @@ def kept_clear(z, x, keep_clear):
 def scenery(mode, length, keep_clear, seed, road_width=8.0):
     """Trees, rocks, buildings or cabins, lamps and far hills along a road from z = 0 to `length` on
     x = 0. `keep_clear` lists (z0, z1, side) stretches of the verge that stay free (side -1 left, 1
-    right, 0 both): the stops, the river."""
+    right, 0 both): the stops, the river. Each piece is one of its kind's few looks (the tables in
+    art.py), an instance of that look's prefab, its look and place drawn from the same generator."""
     snow = mode == "snow"
     r = random.Random(seed)
     out = []
