@@ -292,14 +292,20 @@ async function play(url) {
           await sleep(250);
         } else {
           const at = await where('Bus');
-          // Where the bus will be in about a second and a half, as it drifts now.
-          const ahead = at.x + (at.x - last.x) * 12;
+          // Where the bus will be in about three seconds, as it drifts now: a faster bus needs that
+          // long to turn its drift round at the lock the steering allows at speed, and a shorter look
+          // ahead sets it weaving ever wider.
+          const ahead = at.x + (at.x - last.x) * 24;
           last = at;
-          const pull = ahead * leftward > 0.4 ? 'right' : ahead * leftward < -0.4 ? 'left' : 'gas';
+          const side = ahead * leftward > 0.4 ? 'right' : ahead * leftward < -0.4 ? 'left' : 'gas';
+          // Well off the road the gas is let go while the arrow turns it back, as a player slows for a
+          // turn: the steering allows more lock the slower the bus goes.
+          const coast = side !== 'gas' && Math.abs(at.x) > 4;
+          const pull = coast ? `${side}, coasting` : side;
           if (pull !== holding) {
-            const arrow = pull !== 'gas' && (await find(page, pull));
+            const arrow = side !== 'gas' && (await find(page, side));
             if (holding !== 'none') await fingers(client, []);
-            await fingers(client, arrow ? [pedal, arrow] : [pedal]);
+            await fingers(client, arrow ? (coast ? [arrow] : [pedal, arrow]) : [pedal]);
             holding = pull;
           }
           await sleep(100);
