@@ -12,6 +12,7 @@
 #include "script/Autopilot.h"
 #include "script/BuiltinCommands.h"
 #include "script/CommandTable.h"
+#include "script/NumberCheck.h"
 #include "script/ScriptContext.h"
 
 namespace script {
@@ -125,8 +126,21 @@ void addDriveTo(CommandTable& table) {
                  engine::Engine& engine = ctx.engine();
                  const Autopilot autopilot(placementOf(goal).position, static_cast<float>(cruise));
                  // The marker is reached when the bus's body is inside its volume, or the marker's
-                 // handler has consumed it on the bus's entry.
+                 // handler has consumed it on the bus's entry; a bus whose place or speed is not finite
+                 // is nowhere, whatever the trigger reports say, and stops the drive at once.
                  const auto reached = [&] {
+                   const Placement at = placementOf(bus);
+                   const std::string lost = notFinite({{"the bus's x", at.position.x},
+                                                       {"the bus's y", at.position.y},
+                                                       {"the bus's z", at.position.z},
+                                                       {"the bus's heading x", at.forward.x},
+                                                       {"the bus's heading y", at.forward.y},
+                                                       {"the bus's heading z", at.forward.z},
+                                                       {"the bus's speed", bus.vehicle->speed}});
+                   if (!lost.empty()) {
+                     engine.input().driving() = {};
+                     ctx.fail(fmt::format("driving to {}: {}", marker.written, lost));
+                   }
                    return !goal.activeInHierarchy() || engine.overlapping(goal, bus);
                  };
                  long long frame = 0;
@@ -170,9 +184,9 @@ void addDriveCommands(CommandTable& table) {
            SceneObject& object = ctx.resolve(ref);
            if (!object.vehicle) ctx.fail(ref.written + " (\"" + object.path() + "\") has no car controller");
            const double found = object.vehicle->speed;
-           if (found < low || found > high) {
+           if (!isWithin(found, low, high)) {
              ctx.fail(fmt::format("{} speed from {} to {} m/s", ref.written, low, high),
-                      fmt::format("{:.3f}", found));
+                      foundText(fmt::format("{:.3f}", found), {{"its speed", found}}));
            }
          };
        }});

@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <cmath>
 #include <limits>
 #include <string>
 
@@ -16,6 +14,7 @@
 #include "engine/SceneObject.h"
 #include "script/BuiltinCommands.h"
 #include "script/CommandTable.h"
+#include "script/NumberCheck.h"
 #include "script/ScriptContext.h"
 
 namespace script {
@@ -35,8 +34,8 @@ std::string yesNo(bool value) {
 std::string number(double value) {
   return fmt::format("{}", value);
 }
-bool near(double a, double b) {
-  return std::fabs(a - b) <= kValueTolerance;
+bool near(double found, double expected) {
+  return isNear(found, expected, kValueTolerance);
 }
 
 engine::UiElement& uiOf(ScriptContext& ctx, const ObjectRef& ref) {
@@ -76,14 +75,16 @@ void addObjectFlag(CommandTable& table, const char* word, bool (*read)(ScriptCon
 // An expectation on one number of the engine.
 void addEngineNumber(CommandTable& table, const char* word, double (*read)(ScriptContext&)) {
   const std::string phrase = std::string("expect ") + word;
-  table.add({.phrase = phrase, .usage = phrase + " NUMBER", .compile = [word, read](ArgReader& args) -> Step {
-               const double expected = args.number("the expected value");
-               return [expected, word, read](ScriptContext& ctx) {
-                 const double found = read(ctx);
-                 if (!near(found, expected))
-                   ctx.fail(std::string(word) + " " + number(expected), number(found));
-               };
-             }});
+  table.add(
+      {.phrase = phrase, .usage = phrase + " NUMBER", .compile = [word, read](ArgReader& args) -> Step {
+         const double expected = args.number("the expected value");
+         return [expected, word, read](ScriptContext& ctx) {
+           const double found = read(ctx);
+           if (!near(found, expected)) {
+             ctx.fail(std::string(word) + " " + number(expected), foundText(number(found), {{word, found}}));
+           }
+         };
+       }});
 }
 
 // The save, the scene, its objects' UI and sound, the engine's clock and the device, the log.
@@ -139,8 +140,10 @@ void addGeneral(CommandTable& table) {
          const double expected = args.number("the expected fill");
          return [ref, expected](ScriptContext& ctx) {
            const double found = uiOf(ctx, ref).fillAmount();
-           if (!near(found, expected))
-             ctx.fail(ref.written + " filled to " + number(expected), number(found));
+           if (!near(found, expected)) {
+             ctx.fail(ref.written + " filled to " + number(expected),
+                      foundText(number(found), {{"its fill", found}}));
+           }
          };
        }});
   addEngineNumber(table, "timescale",
@@ -208,8 +211,10 @@ void addLevel(CommandTable& table) {
                return [ref, linear, angular](ScriptContext& ctx) {
                  const engine::RigidBody& body = bodyOf(ctx, ref);
                  if (!near(body.drag, linear) || !near(body.angularDrag, angular)) {
-                   ctx.fail(ref.written + " drag " + number(linear) + " " + number(angular),
-                            number(body.drag) + " " + number(body.angularDrag));
+                   ctx.fail(
+                       ref.written + " drag " + number(linear) + " " + number(angular),
+                       foundText(number(body.drag) + " " + number(body.angularDrag),
+                                 {{"its linear drag", body.drag}, {"its angular drag", body.angularDrag}}));
                  }
                };
              }});
@@ -235,7 +240,8 @@ void addLevel(CommandTable& table) {
                return [ref, expected](ScriptContext& ctx) {
                  const double found = vehicleOf(ctx, ref).maxEngineSoundVolume;
                  if (!near(found, expected)) {
-                   ctx.fail(ref.written + " engine-sound ceiling " + number(expected), number(found));
+                   ctx.fail(ref.written + " engine-sound ceiling " + number(expected),
+                            foundText(number(found), {{"its engine-sound ceiling", found}}));
                  }
                };
              }});
@@ -301,14 +307,13 @@ void addMenu(CommandTable& table) {
                  return [ref, x, y, z, word, angles](ScriptContext& ctx) {
                    const SceneObject& object = ctx.resolve(ref);
                    const engine::Vec3 found = angles ? object.rotation() : object.position();
-                   const auto apart = [angles](float a, float b) {
-                     double d = std::fabs(static_cast<double>(a) - b);
-                     if (angles) d = std::fmod(d, 360.0), d = std::min(d, 360.0 - d);
-                     return d > 1e-3;
+                   const auto close = [angles](float a, float b) {
+                     return angles ? isNearAngle(a, b, 1e-3) : isNear(a, b, 1e-3);
                    };
-                   if (apart(found.x, x) || apart(found.y, y) || apart(found.z, z)) {
+                   if (!close(found.x, x) || !close(found.y, y) || !close(found.z, z)) {
                      ctx.fail(ref.written + " " + word + " " + fmt::format("({}, {}, {})", x, y, z),
-                              fmt::format("({}, {}, {})", found.x, found.y, found.z));
+                              foundText(fmt::format("({}, {}, {})", found.x, found.y, found.z),
+                                        {{"its x", found.x}, {"its y", found.y}, {"its z", found.z}}));
                    }
                  };
                }});

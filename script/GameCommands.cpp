@@ -1,6 +1,5 @@
 #include "script/GameCommands.h"
 
-#include <cmath>
 #include <limits>
 #include <string>
 
@@ -15,6 +14,7 @@
 #include "host/FieldSettings.h"
 #include "script/BuiltinCommands.h"
 #include "script/CommandTable.h"
+#include "script/NumberCheck.h"
 #include "script/ScriptContext.h"
 
 namespace script {
@@ -27,7 +27,7 @@ namespace {
 // Scene values against what a script wrote: numbers within the tolerance, everything else exactly.
 bool sameValue(const json& found, const json& expected) {
   if (found.is_number() && expected.is_number()) {
-    return std::fabs(found.get<double>() - expected.get<double>()) <= kValueTolerance;
+    return isNear(found.get<double>(), expected.get<double>(), kValueTolerance);
   }
   if (found.type() != expected.type()) return false;
   if (found.is_array()) {
@@ -46,6 +46,25 @@ bool sameValue(const json& found, const json& expected) {
     return true;
   }
   return found == expected;
+}
+
+// Where `value` holds a number that is not finite (JSON text shows it as null): "NAME[1].x is not
+// finite (nan)", or "" when it holds none.
+std::string notFiniteIn(const json& value, const std::string& name) {
+  if (value.is_number_float()) return notFinite({{name, value.get<double>()}});
+  if (value.is_array()) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      std::string why = notFiniteIn(value[i], name + "[" + std::to_string(i) + "]");
+      if (!why.empty()) return why;
+    }
+  }
+  if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      std::string why = notFiniteIn(it.value(), name + "." + it.key());
+      if (!why.empty()) return why;
+    }
+  }
+  return {};
 }
 
 // The value of a field as a script sees it: the class's own encoding.
@@ -132,8 +151,10 @@ void addGameCommands(CommandTable& table) {
                return [name, expected](ScriptContext& ctx) {
                  const json found = fieldValue(ctx, name);
                  if (!sameValue(found, expected)) {
-                   ctx.fail(name.cls->name + "." + name.field->name + " = " + base::excerptOf(expected),
-                            base::excerptOf(found));
+                   const std::string written = name.cls->name + "." + name.field->name;
+                   const std::string why = notFiniteIn(found, written);
+                   ctx.fail(written + " = " + base::excerptOf(expected),
+                            base::excerptOf(found) + (why.empty() ? "" : ": " + why));
                  }
                };
              }});

@@ -14,6 +14,7 @@
 #include "script/BuiltinCommands.h"
 #include "script/CommandTable.h"
 #include "script/ModuleCommands.h"
+#include "script/NumberCheck.h"
 #include "script/ScriptContext.h"
 
 namespace script {
@@ -98,6 +99,20 @@ void addWalkCommands(CommandTable& table) {
              const Vec3 to = target.worldPosition();
              const Vec3 d{to.x - from.x, 0, to.z - from.z};
              const float distance = std::sqrt(d.x * d.x + d.z * d.z);
+             // A place or a pace that is not finite never arrives, and no step can mend it.
+             const std::string lost = notFinite({{"its x", from.x},
+                                                 {"its y", from.y},
+                                                 {"its z", from.z},
+                                                 {"its speed", walker.walker->speed},
+                                                 {"the target's x", to.x},
+                                                 {"the target's y", to.y},
+                                                 {"the target's z", to.z},
+                                                 {"its distance to the target", distance}});
+             if (!lost.empty()) {
+               stick = {};
+               ctx.fail(fmt::format("the on-foot character \"{}\" walking to {} (\"{}\"): {}", walker.path(),
+                                    ref.written, target.path(), lost));
+             }
              if (distance <= kArrived) break;
              if (frame >= most) {
                stick = {};

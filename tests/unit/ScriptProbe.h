@@ -27,6 +27,7 @@ class Probe : public engine::Component {
  public:
   int count = 0;
   float speed = 1.0f;
+  engine::Vec3 offset;
   std::string label;
   engine::SceneObject* target = nullptr;
   std::vector<engine::SceneObject*> items;
@@ -64,6 +65,7 @@ class Probe : public engine::Component {
   static void bind(engine::Binder<Probe>& b) {
     b.field("count", &Probe::count)
         .field("speed", &Probe::speed)
+        .field("offset", &Probe::offset)
         .field("label", &Probe::label)
         .field("target", &Probe::target)
         .field("items", &Probe::items)
