@@ -41,6 +41,25 @@ void BM_ProgressStoreWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgressStoreWrite)->UseRealTime();
 
+// The first change a store ever makes: its folder's first snapshot (both copies) and journal, and the
+// second snapshot that follows at once so that no frame is recorded after the first.
+void BM_ProgressStoreFirstCommit(benchmark::State& state) {
+  const testsupport::TempFolder folder = benchFolder();
+  engine::Log log;
+  log.setStderr(false);
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path save = folder.path() / std::to_string(n++);
+    state.ResumeTiming();
+    engine::ProgressStore store(save, log);
+    store.write("GamePlayFirstTime", 1);
+    store.endFrame();
+    if (store.failing()) state.SkipWithError("the store could not write");
+  }
+}
+BENCHMARK(BM_ProgressStoreFirstCommit)->UseRealTime();
+
 // The frame loop ends every frame; most frames change nothing.
 void BM_ProgressStoreIdleFrame(benchmark::State& state) {
   const testsupport::TempFolder folder = benchFolder();

@@ -175,6 +175,14 @@ bool ProgressStore::writeSnapshots() {
     needsRepair_ = true;
     return false;
   }
+  if (seq == SaveFormat::kFirstSequence) {
+    // Snapshot 1 was written with no journal on disk, so a stop before its journal leaves it alone,
+    // which the next opening cannot tell from that journal lost. Nothing is recorded after it, so
+    // there is nothing that could be lost: the next snapshot is written now, while this journal is in
+    // place, and only that one takes records. Should it fail, the next commit writes it again.
+    journalReady_ = false;
+    return writeSnapshots();
+  }
   return true;
 }
 
@@ -343,7 +351,9 @@ void ProgressStore::load() {
   SaveFormat::JournalScan scan;
   bool journalGood = false;
   if (journal.status == base::FileRead::Status::Missing) {
-    if (anySnapshot) {
+    // A store stopped in its first commit, after snapshot 1 and before its journal: nothing follows
+    // snapshot 1, so nothing is lost (see the class comment).
+    if (anySnapshot && base != SaveFormat::kFirstSequence) {
       problems.push_back(journalName + " is missing");
       losses.push_back(fmt::format("the changes after snapshot {} are lost", base));
     }
@@ -424,7 +434,8 @@ void ProgressStore::load() {
   }
   nextSeq_ = highest + 1;
 
-  if (journalGood && header->seq == base) {
+  // Frames are never recorded after snapshot 1: a store found there writes a new snapshot first.
+  if (journalGood && header->seq == base && base != SaveFormat::kFirstSequence) {
     journalReady_ = true;
     journalSize_ = scan.goodEnd;
     journalRoom_ = header->room;

@@ -37,9 +37,16 @@ struct ProgressStoreOptions {
 // key that is not valid UTF-8, anything but a regular file or JSON nested past base::kMaxJsonDepth is
 // refused as damage. Every store on disk has a snapshot and a journal that follows it, so a journal
 // that is missing, emptied, cut short or missing records, and a snapshot older than its journal, are
-// losses too. Whatever one opening finds is reported in one error line; damaged files are kept aside
-// as "<name>.damaged-<UTC time>", and everything is rewritten at the next durable point, so the next
-// opening is quiet. The player loses at most the frames whose records were damaged or lost.
+// losses too. The one snapshot that may stand alone is a store's first (sequence 1): it is written
+// before any journal exists, so a stop between the two leaves it without one. No frame is ever
+// recorded after it (the first commit goes straight on to a second snapshot, and a store found at
+// snapshot 1 takes its next change into a new one), so its journal missing costs nothing, whichever
+// way it came about, and is not reported. A save from a build before that rule may hold frames
+// recorded after snapshot 1; the first change made to it moves it on, and until then a loss of its
+// journal cannot be told from that stop. Whatever one opening finds is reported in one error line;
+// damaged files are kept aside as "<name>.damaged-<UTC time>", and everything is rewritten at the
+// next durable point, so the next opening is quiet. The player loses at most the frames whose
+// records were damaged or lost.
 //
 // Nothing is created on disk until the first change is made durable, so a run that stops at start-up
 // leaves the folder as it was (apart from the names under which damaged files are kept aside).

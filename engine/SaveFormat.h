@@ -62,6 +62,9 @@ class SaveFormat {
   // One sequence number per durable frame: at 60 frames a second this lasts for millennia, so a
   // larger number was not written by the store (and would soon wrap the next one to 0).
   static constexpr std::uint64_t kMaxSequence = std::uint64_t{1} << 48;
+  // The number of a store's first snapshot (0 is "no snapshot yet"). It is written before the journal
+  // that follows it, and no frame is ever recorded after it (engine/ProgressStore.h says why).
+  static constexpr std::uint64_t kFirstSequence = 1;
   static constexpr std::size_t kHeaderSize = 12 + 16;
   // Far beyond any real save; a larger file is not ours and is not worth reading into memory.
   static constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;

@@ -1,12 +1,15 @@
 // A writer process that changes the save every frame is killed at random moments, again and again, on
-// one data folder. After each kill the reopened save must hold every frame the writer had ended (and
-// at most the one it was ending), with no damage reported beyond a torn last record.
+// one data folder, or on a fresh one each time so that the kills land in the store's first commit.
+// After each kill the reopened save must hold every frame the writer had ended (and at most the one it
+// was ending), with no damage reported beyond a torn last record. BUSGAME_KILL_SOAK_KILLS sets how
+// many kills (100 by default); the figures go to the standard output.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -73,20 +76,41 @@ Values readBack(const ProgressStore& store) {
   }
 }
 
-TEST(ProgressStoreKillSoak, EveryEndedFrameSurvivesAKillAtAnyMoment) {
+// How many kills a soak makes: 100, or BUSGAME_KILL_SOAK_KILLS for a longer run that measures.
+int killsWanted() {
+  const char* wanted = std::getenv("BUSGAME_KILL_SOAK_KILLS");
+  const int n = wanted ? std::atoi(wanted) : 0;
+  return n > 0 ? n : 100;
+}
+
+struct Soak {
+  // Every life starts on an empty folder and is killed within its first frames: the store's first
+  // commit, which writes the first snapshot and then the journal that follows it.
+  bool freshFolder = false;
+  int framesFirst = 30;    // the writer ends up to this many frames before the kill comes...
+  int microsAfter = 2000;  // ...and goes on for up to this long
+};
+
+void soak(const Soak& how) {
   // A folder of this run's own: two runs at once (two checkouts, two build presets) must not share it.
   const testworld::TestFolder temp;
   const auto folder = temp.root() / "kill-soak";
   std::filesystem::create_directories(folder);
 
-  constexpr int kKills = 100;
-  constexpr auto kTimeLimit = std::chrono::seconds(20);
+  const int wanted = killsWanted();
+  const auto timeLimit = std::chrono::seconds(std::max(20, wanted / 5));
   std::mt19937 random(20240611);
   const auto started = std::chrono::steady_clock::now();
 
-  int kills = 0, tornTails = 0, framesAhead = 0, snapshotsCut = 0;
+  int kills = 0, tornTails = 0, framesAhead = 0, snapshotsCut = 0, beforeJournal = 0, otherErrors = 0;
+  std::string firstOther;
   std::int32_t lost = 0, saved = 0;
-  while (kills < kKills && std::chrono::steady_clock::now() - started < kTimeLimit) {
+  while (kills < wanted && std::chrono::steady_clock::now() - started < timeLimit) {
+    if (how.freshFolder) {
+      std::filesystem::remove_all(folder);
+      std::filesystem::create_directories(folder);
+      saved = 0;
+    }
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
     const pid_t child = ::fork();
@@ -99,10 +123,10 @@ TEST(ProgressStoreKillSoak, EveryEndedFrameSurvivesAKillAtAnyMoment) {
 
     // Let it end a few frames (none: it dies while opening the save), then a little more.
     std::int32_t reported = saved;
-    const int framesFirst = static_cast<int>(random() % 30);
+    const int framesFirst = static_cast<int>(random() % static_cast<unsigned>(how.framesFirst));
     for (int n = 0; n < framesFirst && ::read(pipeEnds[0], &reported, sizeof reported) == sizeof reported;)
       ++n;
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 2000));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % static_cast<unsigned>(how.microsAfter)));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -119,6 +143,9 @@ TEST(ProgressStoreKillSoak, EveryEndedFrameSurvivesAKillAtAnyMoment) {
         break;
       }
     }
+    const bool anySnapshot = std::filesystem::exists(folder / ProgressStore::kSnapshotName) ||
+                             std::filesystem::exists(folder / ProgressStore::kBackupName);
+    if (anySnapshot && !std::filesystem::exists(folder / ProgressStore::kJournalName)) ++beforeJournal;
 
     Log log;
     log.setStderr(false);
@@ -135,19 +162,33 @@ TEST(ProgressStoreKillSoak, EveryEndedFrameSurvivesAKillAtAnyMoment) {
     EXPECT_EQ(found, expectedAfter(frame)) << "the save is not what frames 1 to " << frame << " made it";
     for (const LogLine& line : log.linesSince(0)) {
       if (line.level != LogLevel::Error) continue;
-      const bool tornTail = line.text.find("ends in an incomplete record") != std::string::npos;
-      tornTails += tornTail ? 1 : 0;
-      EXPECT_TRUE(tornTail) << "damage beyond a torn last record: " << line.text;
+      if (line.text.find("ends in an incomplete record") != std::string::npos) {
+        ++tornTails;
+      } else if (otherErrors++ == 0) {
+        firstOther = "kill " + std::to_string(kills) + ": " + line.text;
+      }
     }
     if (::testing::Test::HasFailure()) break;
     saved = frame;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::cout << "kill soak: " << kills << " kills in " << seconds << " s, " << saved << " frames saved, "
-            << lost << " ended frames lost, " << framesAhead << " kills after an unreported frame, "
-            << tornTails << " torn last records, " << snapshotsCut << " kills in the middle of a snapshot\n";
+  std::cout << "kill soak" << (how.freshFolder ? " (a fresh folder every life)" : "") << ": " << kills
+            << " kills in " << seconds << " s, " << saved << " frames saved, " << lost
+            << " ended frames lost, " << framesAhead << " kills after an unreported frame, " << tornTails
+            << " torn last records, " << snapshotsCut << " kills in the middle of a snapshot, "
+            << beforeJournal << " kills after a snapshot with no journal on disk, " << otherErrors
+            << " error lines beyond a torn last record\n";
+  EXPECT_EQ(otherErrors, 0) << "damage beyond a torn last record, the first after " << firstOther;
   // A run cut short by the time limit still has to have killed the writer often enough to mean something.
   EXPECT_GE(kills, 20);
+}
+
+TEST(ProgressStoreKillSoak, EveryEndedFrameSurvivesAKillAtAnyMoment) {
+  soak({});
+}
+
+TEST(ProgressStoreKillSoak, AKillInTheFirstCommitOfAFreshStoreLosesNothingAndSaysNothing) {
+  soak({.freshFolder = true, .framesFirst = 2, .microsAfter = 3000});
 }
 
 }  // namespace
