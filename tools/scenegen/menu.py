@@ -57,8 +57,13 @@ def screen(name, children, color=PANEL, active=True, **parts):
     return o
 
 
-def back(op):
-    return mbutton("Back", [40, -150, 200, 80], "top-left", "Back", menu_call(op))
+def back(op, *before):
+    return mbutton("Back", [40, -150, 200, 80], "top-left", "Back", *before, menu_call(op))
+
+
+# A screen that asked for the bottom-left rectangle hides it on every way out, and every way into a
+# driving scene hides it too: a rectangle left up would lie over the steering controls there.
+HIDE_RECTANGLE = menu_call("hide")
 
 
 def coins():
@@ -155,7 +160,7 @@ def main_menu():
         mbutton("GarageButton", [0, -40, 420, 100], "center", "Garage", menu_call("LoadPlayers")),
         mbutton("SettingsButton", [0, -160, 420, 100], "center", "Settings", menu_call("LoadSettings")),
         mbutton("ExitButton", [0, -280, 420, 100], "center", "Quit", menu_call("LoadExit")),
-        mbutton("QuickDrive", [-40, 40, 300, 100], "bottom-right", "Quick drive",
+        mbutton("QuickDrive", [-40, 40, 300, 100], "bottom-right", "Quick drive", HIDE_RECTANGLE,
                 call("Loading", "Scene", "Loading", "HolderBus")),
         mbutton("RateUs", [40, 40, 220, 80], "bottom-left", "Rate us", menu_call("RateUs")),
         mbutton("Privacy", [280, 40, 220, 80], "bottom-left", "Privacy", menu_call("Privacy")),
@@ -182,8 +187,8 @@ def levels_panel(name, sprite, op):
              prefab(image("Open", [-8, -8, 40, 40], "top-right", "#4cd964", "icon_open", "Open", active=False),
                     "ui/LevelOpen")]
     return screen(name, [
-        mbutton(f"Level{k}", [-480 + 240 * k, 0, 200, 200], "center", f"Level {k + 1}", menu_call(op, k),
-                color="#2e6e9e", sprite=sprite, interactable=False, children=[dict(m) for m in marks])
+        mbutton(f"Level{k}", [-480 + 240 * k, 0, 200, 200], "center", f"Level {k + 1}", HIDE_RECTANGLE,
+                menu_call(op, k), color="#2e6e9e", sprite=sprite, interactable=False, children=[dict(m) for m in marks])
         for k in range(LEVELS)] + [back("LoadMode")], active=False)
 
 
@@ -266,7 +271,8 @@ def players_panel(table):
         mbutton("NextStation", [-40, 200, 240, 80], "right", "Next view", call("CameraRot", "MoveToNextPosition", camera)),
         mbutton("PrevStation", [40, 200, 240, 80], "left", "Previous view",
                 call("CameraRot", "MoveToPreviousPosition", camera)),
-        mbutton("TestDrive", [-40, -150, 240, 80], "top-right", "Test drive", call("CameraRot", "gameplayy", camera)),
+        mbutton("TestDrive", [-40, -150, 240, 80], "top-right", "Test drive", HIDE_RECTANGLE,
+                call("CameraRot", "gameplayy", camera)),
         back("LoadMenu"),
     ], color="#00000000", active=False,
         components=[{"class": "PlayerSelectionController", "fields": selection_fields(table)}])
@@ -291,7 +297,7 @@ def settings_panel():
             for i, words in enumerate(QUALITY_LEVELS)]),
         mbutton("Arrows", [-200, -320, 320, 80], "center", "Touch buttons", menu_call("arrow")),
         mbutton("Steering", [200, -320, 320, 80], "center", "Steering wheel", menu_call("steering")),
-        back("LoadMenu"),
+        back("LoadMenu", HIDE_RECTANGLE),
     ])
 
 
@@ -299,7 +305,7 @@ def exit_panel():
     return screen("ExitPanel", [
         mtext("Question", [0, 0, 400, 60], "center", "Leave the depot?"),
         mbutton("Yes", [-200, -150, 260, 100], "center", "Yes", menu_call("Exit")),
-        mbutton("No", [200, -150, 260, 100], "center", "No", menu_call("hide"), menu_call("LoadMenu")),
+        mbutton("No", [200, -150, 260, 100], "center", "No", HIDE_RECTANGLE, menu_call("LoadMenu")),
     ], active=False)
 
 
