@@ -52,6 +52,9 @@ class UiElement {
   int fontSize = 24;
   std::string sprite;
   bool interactable = true;
+  // The chosen one of its group (a setting, a part), and the look a key or controller focus takes:
+  // the window draws it outlined and lit. Game code and scene data set it; nothing else reads it.
+  bool selected = false;
   std::vector<BoundCall> onClick;
   // Calls made while a finger holds the button: when it goes down, and when it lets go.
   std::vector<BoundCall> onPress;

@@ -62,7 +62,7 @@ void readUi(const nlohmann::json& data, SceneObject& object, const ClassRegistry
             const std::string& where) {
   const SceneDataReader in(data, ctx, where);
   in.allowOnly({"kind", "rect", "anchor", "color", "text", "fontSize", "sprite", "fill", "interactable",
-                "onClick", "onPress", "onRelease"});
+                "selected", "onClick", "onPress", "onRelease"});
   UiElement ui;
   if (!in.has("kind")) in.failAt("kind", "a UI element needs a kind: " + kUiKindNames.wordList());
   ui.kind = in.word("kind", kUiKindNames, UiKind::Panel);
@@ -75,6 +75,7 @@ void readUi(const nlohmann::json& data, SceneObject& object, const ClassRegistry
   ui.sprite = in.read<std::string>("sprite", "");
   ui.setFillAmount(in.read<float>("fill", 1.0f));
   ui.interactable = in.read<bool>("interactable", true);
+  ui.selected = in.read<bool>("selected", false);
 
   readCalls(in, "onClick", ui, ui.onClick, registry);
   readCalls(in, "onPress", ui, ui.onPress, registry);

@@ -11,6 +11,7 @@
 #include "game/ads/UmpManager.h"
 #include "game/ads/ZentraConsentController.h"
 #include "game/ads/adsloading.h"
+#include "game/menu/BusNameText.h"
 #include "game/menu/CameraRot.h"
 #include "game/menu/MenuController.h"
 #include "game/menu/PlayerSelectionController.h"
@@ -24,6 +25,7 @@
 #include "game/route/thiredpersontrigger.h"
 #include "game/route/thiredpersontriggerSnow.h"
 #include "game/shell/AutoTypeText.h"
+#include "game/shell/ChoiceGroup.h"
 #include "game/shell/Loading.h"
 #include "game/shell/SoundController.h"
 #include "game/shell/splash.h"
@@ -39,6 +41,7 @@ void registerGameClasses(engine::ClassRegistry& registry) {
   registry.add<Loading>("Loading");
   registry.add<SoundController>("SoundController");
   registry.add<AutoTypeText>("AutoTypeText");
+  registry.add<ChoiceGroup>("ChoiceGroup");
   registry.add<uGUITools>("uGUITools");
 
   // Route levels
@@ -55,6 +58,7 @@ void registerGameClasses(engine::ClassRegistry& registry) {
   registry.add<MenuController>("MenuController");
   registry.add<PlayerSelectionController>("PlayerSelectionController");
   registry.add<CameraRot>("CameraRot");
+  registry.add<BusNameText>("BusNameText");
   registry.add<TestDriveBus>("TestDriveBus");
 
   // The engine's own: the fill animation of a bar

@@ -120,6 +120,8 @@ void addGeneral(CommandTable& table) {
   });
   addObjectFlag(table, "interactable",
                 [](ScriptContext& ctx, const ObjectRef& ref) { return uiOf(ctx, ref).interactable; });
+  addObjectFlag(table, "selected",
+                [](ScriptContext& ctx, const ObjectRef& ref) { return uiOf(ctx, ref).selected; });
   addObjectFlag(table, "playing", [](ScriptContext& ctx, const ObjectRef& ref) {
     SceneObject& object = ctx.resolve(ref);
     if (!object.sound) ctx.fail(ref.written + " (\"" + object.path() + "\") has no sound source");

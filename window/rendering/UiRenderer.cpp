@@ -75,6 +75,12 @@ Color times(const Color& c, float k, float alpha = 1) {
 Color lighter(const Color& c, float k) {
   return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a};
 }
+// From `a` towards `b` by `k` (0..1), alpha included.
+Color mix(const Color& a, const Color& b, float k) {
+  return {a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k, a.a + (b.a - a.a) * k};
+}
+// What a selected element is drawn in: its ring, and the tint its face takes.
+const Color kSelected{1.0f, 0.84f, 0.29f, 1.0f};
 Color withAlpha(Color c, float a) {
   c.a = a;
   return c;
@@ -281,6 +287,9 @@ void UiRenderer::button(const PlacedUi& p, float scale, bool pressed) {
   } else if (pressed) {
     face = times(face, 0.8f);
   }
+  // Selected: the face is lit towards the ring's colour, so the chosen option reads as filled in
+  // even where the ring is hard to see.
+  if (ui.selected) face = lighter(mix(face, withAlpha(kSelected, std::max(face.a, 0.9f)), 0.18f), 0.22f);
   const ScreenRect r = p.rect;
   const float lip = std::max(2.0f, 6.0f * scale);
   const float radius = std::min(std::min(r.width, r.height) * 0.22f, 30.0f * scale);
@@ -290,6 +299,7 @@ void UiRenderer::button(const PlacedUi& p, float scale, bool pressed) {
     shape({r.x, r.y + lip, r.width, r.height - lip}, radius, times(face, 0.5f), times(face, 0.45f));
   shape(top, radius, lighter(face, 0.16f), times(face, 0.85f));
   shape(top, radius, withAlpha({1, 1, 1, 1}, 0.22f * face.a), std::max(1.0f, 2.0f * scale));
+  if (ui.selected) selectedRing(r, radius, scale);
 
   float px = static_cast<float>(ui.fontSize);
   const std::string label = plainText(ui.text, px);
@@ -310,6 +320,13 @@ void UiRenderer::button(const PlacedUi& p, float scale, bool pressed) {
     return;
   }
   text(label, px, inner, ink, false);
+}
+
+void UiRenderer::selectedRing(const ScreenRect& r, float radius, float scale) {
+  // Just outside the element, so it frames the element without covering its edge or its label.
+  const float ring = std::max(2.0f, 6.0f * scale);
+  const float gap = std::max(1.0f, 3.0f * scale);
+  shape(inset(r, -(ring + gap)), radius + ring + gap, kSelected, ring);
 }
 
 void UiRenderer::control(const ControlLook& look, float scale) {
@@ -430,6 +447,7 @@ void UiRenderer::draw(const std::vector<PlacedUi>& placed, float scale, int widt
         text(label, px, p.rect, color, true);
         break;
     }
+    if (ui.selected && ui.kind != engine::UiKind::Button) selectedRing(p.rect, 12.0f * scale, scale);
   }
   for (const ControlLook& look : extras.controls) control(look, scale);
   if (vertices_.empty()) return;

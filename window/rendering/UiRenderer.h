@@ -30,8 +30,9 @@ struct UiExtras {
 };
 
 // Draws the placed UI over the world in one pass: panels, rounded and shaded buttons with their
-// pressed and non-interactable looks, images from the sprite atlas (or as their colour), fill bars,
-// texts fitted to their rectangles, and then the driving controls. Needs the GL context current.
+// pressed, non-interactable and selected looks (a selected element of any kind is framed), images from the
+// sprite atlas (or as their colour), fill bars, texts fitted to their rectangles, and then the driving
+// controls. Needs the GL context current.
 class UiRenderer {
  public:
   UiRenderer() = default;
@@ -63,6 +64,8 @@ class UiRenderer {
   void text(const std::string& text, float px, const ScreenRect& box, const engine::Color& c, bool shadow);
 
   void button(const PlacedUi& p, float scale, bool pressed);
+  // The frame round a selected element (whatever its kind), in the selected colour.
+  void selectedRing(const ScreenRect& r, float radius, float scale);
   void control(const ControlLook& look, float scale);
 
   GlProgram program_;
