@@ -1,6 +1,6 @@
 """scenes/GamePlay.json, the test-drive yard: a lot with cones and a barrier in a ring of trees, the bus
 dressed as the garage left it (every body and variant of the bus table, the chosen ones shown), its
-follow camera and the way back to the garage."""
+follow camera and the way back to the menu."""
 import random
 
 from . import bus_art, tables
@@ -109,8 +109,10 @@ def scene(table):
         yard_bus(table),
         obj("YardCamera", camera={"kind": "follow", "priority": 20, "target": "Bus", "views": VIEWS}),
         obj("Canvas", ui=ui("panel", FULL_SCREEN, "stretch", color="#00000000"), children=[
-            obj("Title", ui=ui("text", [0, -40, 900, 80], "top", color="#ffffff", text="Test drive", fontSize=48)),
-            obj("MenuButton", ui=ui("button", [40, -40, 240, 90], "top-left", color="#35607f", text="Garage",
-                                    fontSize=36, onClick=[call("TestDriveBus", "BackToMenu", "Bus")])),
+            # Below the top corners' banners; the way back is named as the screens' ways back are, so
+            # Escape takes it too.
+            obj("Title", ui=ui("text", [0, -140, 640, 110], "top", color="#ffffff", text="Test drive", fontSize=60)),
+            obj("Back", ui=ui("button", [40, -140, 340, 122], "top-left", color="#35607f", text="Back to menu",
+                              fontSize=36, onClick=[call("TestDriveBus", "BackToMenu", "Bus")])),
         ]),
     ]}
