@@ -156,5 +156,38 @@ TEST_F(WindowScreenshotTest, MenuShowsItsButtonsWithTheirLabels) {
   }
 }
 
+// The chosen quality level is framed in the selected colour just outside its button; the others are
+// not. The ring lies clear of the button, so its colour is the ring's own and not a label's.
+TEST_F(WindowScreenshotTest, TheChosenOptionIsFramed) {
+  for (int frame = 0; frame < 900 && host_->engine().scenes().activeSceneName() != "Menu"; ++frame)
+    host_->runFrame();
+  host_->runFrame();
+  engine::SceneObject* start = host_->engine().scenes().findObject("Canvas/ProfilePanel/Start");
+  if (start && start->activeInHierarchy()) {
+    ASSERT_TRUE(host_->engine().tap(*start));
+  }
+  engine::SceneObject* settings = host_->engine().scenes().findObject("Canvas/MainMenuPanel/SettingsButton");
+  ASSERT_TRUE(settings && host_->engine().tap(*settings));
+  host_->runFrame();
+  const Image image = shoot("settings");
+  const engine::Color ring{1.0f, 0.84f, 0.29f, 1.0f};
+  // A strip along the top edge, a few pixels above the button, short of its rounded corners.
+  auto above = [](const ScreenRect& r) {
+    return ScreenRect{r.x + r.width * 0.25f, r.y - 6, r.width * 0.5f, 9};
+  };
+  for (int level = 0; level < 6; ++level) {
+    SCOPED_TRACE(level);
+    const PlacedUi button = placed("Canvas/SettingsPanel/Quality/Quality" + std::to_string(level));
+    ASSERT_TRUE(button.ui);
+    const double framed = shareNear(image, above(button.rect), ring, 48);
+    if (level == 2) {
+      EXPECT_TRUE(button.ui->selected);
+      EXPECT_GT(framed, 0.2);
+    } else {
+      EXPECT_LT(framed, 0.02);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace window

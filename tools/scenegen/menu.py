@@ -16,10 +16,32 @@ QUALITY_LEVELS = ["Very Low", "Low", "Medium", "High", "Very High", "Ultra"]
 # The garage camera's stations round the turntable: (position, rotation).
 STATIONS = [([0, 3, -10], [10, 0, 0]), ([10, 3, 0], [10, -90, 0]), ([0, 3, 10], [10, 180, 0]),
             ([-10, 3, 0], [10, 90, 0])]
-# The garage panel's rows of variant buttons: (row name, table list, MenuController op, bottom offset).
-VARIANT_ROWS = [("Roofs", "roofs", "changeRim", 280), ("FrontBumpers", "frontBumpers", "changeFrontBumper", 210),
-                ("BackBumpers", "backBumpers", "changeBackBumper", 140), ("Flags", "flags", "changeFlag", 70),
-                ("Avatars", "avatars", "changeavatar", 0)]
+GOLD = "#ffd54a"
+# Sizes that stay usable on a phone, where the canvas's 1080 units are 390 CSS px: a touch target's
+# side (44 CSS px) and the smallest text (12 CSS px).
+TARGET = 122
+SMALL_TEXT = 36
+GAP = 10
+# Clear of the banners: the standard ones take the top 123 units of both corners, and the settings,
+# quit and "not enough coins" screens' rectangle the bottom left, 738 units wide and 615 high.
+BELOW_BANNERS = 140
+# Every screen's title sits in one place at the top, on a plate; the main menu's types itself out, and
+# every other screen's plate, drawn after it, covers it there.
+TITLE_RECT = [0, -BELOW_BANNERS, 640, 110]
+TITLE_SIZE = 60
+# The screens that show the rectangle keep their content right of it: this far right of the middle.
+CLEAR_OF_RECTANGLE = 280
+# The variant of each garage list the showroom shows before the player picks (the flag material's
+# and the avatar picture's first entry too), so the marks start on it.
+SHOWN_FIRST = 0
+# The garage panel's rows of variant buttons: (row name, label, table list, MenuController op), in two
+# blocks along the bottom, three rows each (the driver's row ends the right one).
+VARIANT_ROWS = [("Roofs", "Roof", "roofs", "changeRim"), ("FrontBumpers", "Front bumper", "frontBumpers",
+                                                         "changeFrontBumper"),
+                ("BackBumpers", "Back bumper", "backBumpers", "changeBackBumper"),
+                ("Flags", "Flag", "flags", "changeFlag"), ("Avatars", "Avatar", "avatars", "changeavatar")]
+ROW_LABEL = 160
+VARIANT_WIDTH = 136
 
 
 def menu_call(op, arg=None):
@@ -28,7 +50,10 @@ def menu_call(op, arg=None):
 
 def mbutton(name, rect, anchor, label, *calls, click=True, color=BUTTON, size=36, active=True, children=None,
             **extra):
-    """A menu button: the click sound, then its calls."""
+    """A menu button: the click sound, then its calls. `selected` marks it chosen (written only when
+    it is)."""
+    if not extra.get("selected", True):
+        del extra["selected"]
     u = ui("button", rect, anchor, color=color, text=label, fontSize=size, **extra)
     u["onClick"] = ([CLICK] if click else []) + list(calls)
     o = obj(name, active, ui=u)
@@ -58,7 +83,27 @@ def screen(name, children, color=PANEL, active=True, **parts):
 
 
 def back(op, *before):
-    return mbutton("Back", [40, -150, 200, 80], "top-left", "Back", *before, menu_call(op))
+    return mbutton("Back", [40, -BELOW_BANNERS, 240, TARGET], "top-left", "Back", *before, menu_call(op))
+
+
+def heading(words):
+    """A screen's title on its plate, where the main menu's typing title is."""
+    return obj("Title", ui=ui("panel", TITLE_RECT, "top", color="#0f2236"),
+               children=[mtext("Text", [0, 0, TITLE_RECT[2] - 40, TITLE_RECT[3]], "center", words, TITLE_SIZE, GOLD)])
+
+
+def choice_group(members, follows=None, values=None):
+    """The component that marks the chosen one of `members` (paths) as selected."""
+    fields = {"members": members}
+    if follows:
+        fields["follows"] = follows
+    if values:
+        fields["values"] = values
+    return {"class": "ChoiceGroup", "fields": fields}
+
+
+def choose(group, index):
+    return call("ChoiceGroup", "Choose", group, index)
 
 
 # A screen that asked for the bottom-left rectangle hides it on every way out, and every way into a
@@ -66,8 +111,8 @@ def back(op, *before):
 HIDE_RECTANGLE = menu_call("hide")
 
 
-def coins():
-    return mtext("Coins", [-40, -150, 160, 60], "top-right", "0",
+def coins(rect=(-40, -150, 160, 60)):
+    return mtext("Coins", list(rect), "top-right", "0",
                  children=[image("CoinIcon", [-56, 0, 52, 52], "left", "#ffffff", "icon_coin", "Coins")])
 
 
@@ -121,7 +166,7 @@ def menu_controller(table):
 
 def variants(name, entries, y, kind):
     """One object per variant at height y, the first shown; each the bus's prefab of its kind."""
-    return [prefab(dict({"name": f"{name}{j}", "active": j == 0, "position": [0, y, 0]}, children=parts), f"bus/{kind}{j}")
+    return [prefab(dict({"name": f"{name}{j}", "active": j == SHOWN_FIRST, "position": [0, y, 0]}, children=parts), f"bus/{kind}{j}")
             for j, parts in enumerate(entries)]
 
 
@@ -155,6 +200,7 @@ def garage_camera():
 
 def main_menu():
     return screen("MainMenuPanel", [
+        obj("TitlePlate", ui=ui("panel", TITLE_RECT, "top", color="#0f2236")),
         coins(),
         mbutton("PlayButton", [0, 100, 420, 120], "center", "Play", menu_call("LoadMode"), color="#2e9e4f"),
         mbutton("GarageButton", [0, -40, 420, 100], "center", "Garage", menu_call("LoadPlayers")),
@@ -170,23 +216,26 @@ def main_menu():
 
 
 def title():
-    return mtext("Title", [0, -150, 1200, 120], "top", "Choose your route", 72, "#ffd54a",
+    """The main menu's title, typed out once when the menu starts; it stays up, and the other screens'
+    title plates cover it (shown again, it would type nothing)."""
+    return mtext("Title", TITLE_RECT, "top", "Choose your route", TITLE_SIZE, GOLD,
                  components=[{"class": "AutoTypeText", "fields": {"letterPause": 0.2, "music": True}}])
 
 
 def mode_panel():
     return screen("ModePanel", [
+        heading("Route mode"),
         mbutton("City", [-300, 0, 460, 200], "center", "City and off-road", menu_call("LoadLevels")),
         mbutton("Snow", [300, 0, 460, 200], "center", "Snow", menu_call("LoadLevelsSnow")),
         back("LoadMenu"),
     ], active=False)
 
 
-def levels_panel(name, sprite, op):
+def levels_panel(name, words, sprite, op):
     marks = [prefab(image("Locked", [-8, -8, 40, 40], "top-right", "#ffd400", "icon_lock", "Locked"), "ui/LevelLocked"),
              prefab(image("Open", [-8, -8, 40, 40], "top-right", "#4cd964", "icon_open", "Open", active=False),
                     "ui/LevelOpen")]
-    return screen(name, [
+    return screen(name, [heading(words)] + [
         mbutton(f"Level{k}", [-480 + 240 * k, 0, 200, 200], "center", f"Level {k + 1}", HIDE_RECTANGLE,
                 menu_call(op, k), color="#2e6e9e", sprite=sprite, interactable=False, children=[dict(m) for m in marks])
         for k in range(LEVELS)] + [back("LoadMode")], active=False)
@@ -219,93 +268,208 @@ def selection_call(op):
 
 
 def notice(name, words, components):
-    """A small panel of the garage that its OK button closes."""
+    """A notice over the garage that its OK button closes: a shade that keeps the finger from the
+    garage under it, and a card right of the bottom-left rectangle that "not enough coins" asks for."""
     return {"name": name, "active": False,
-            "ui": ui("panel", [0, 0, 800, 400], "center", color="#000000cc", text=words),
+            "ui": ui("panel", FULL_SCREEN, "stretch", color="#00000099"),
             "components": components,
-            "children": [mbutton("Close", [0, 0, 360, 100], "center", "OK",
+            "children": [obj("Card", ui=ui("panel", [CLEAR_OF_RECTANGLE, 40, 800, 400], "center", color="#0b1a2bf2",
+                                           text=words, fontSize=44)),
+                         mbutton("Close", [CLEAR_OF_RECTANGLE, -60, 360, TARGET], "center", "OK",
                                  call("AdPanelClose", "Close", f"{SELECTION}/{name}"))]}
 
 
+# The garage's layout, on the canvas: along the top the way back, the title, the coins and the test
+# drive; under them the bus's name and stats on the left and what it costs, or that it is owned, with
+# its buttons and the camera's views on the right; the browse arrows either side of the bus; the rows
+# of parts in two blocks along the bottom, each row with its label.
+COLUMN = 580
+UPPER = BELOW_BANNERS + TARGET + 18
+
+
+def row_width(count):
+    return ROW_LABEL + GAP + count * VARIANT_WIDTH + (count - 1) * GAP
+
+
+def row_y(k):
+    """The bottom of row k of a block of three, above the screen's bottom (row 0 the top one)."""
+    return 20 + (2 - k) * (TARGET + GAP)
+
+
+# The driver's row: its label, the avatar's picture, man, girl, the button that shows the driver's
+# panel, and that panel's caption.
+SHOW_DRIVER = 220
+DRIVER_CAPTION = 200
+DRIVER_ROW = ROW_LABEL + GAP + TARGET + GAP + 2 * (VARIANT_WIDTH + GAP) + SHOW_DRIVER + GAP + DRIVER_CAPTION
+
+
+def blocks(table):
+    """The width of the bottom-left and the bottom-right block: their widest row (the right one at
+    least as wide as the driver's row). Both fit side by side on the widest canvas a screen shows
+    only of its own (16:9), else the table holds more parts than the garage can show."""
+    counts = [len(table[key]) for _, _, key, _ in VARIANT_ROWS]
+    widths = row_width(max(counts[:3])), max(row_width(max(counts[3:])), DRIVER_ROW)
+    if sum(widths) + 3 * 40 > FULL_SCREEN[2]:
+        raise ValueError(f"the garage's rows of parts ({counts}) are {sum(widths)} units wide side by side, "
+                         f"more than the {FULL_SCREEN[2] - 3 * 40} the canvas has for them")
+    return widths
+
+
 def customize(table):
-    rows = [obj(row, ui=ui("panel", [0, y, 1000, 64], "bottom", color="#00000000"), children=[
-        mbutton(f"{row}{j}", [-400 + 160 * j, 0, 150, 64], "center", label, menu_call(op, j), size=22)
-        for j, label in enumerate(table[key])])
-        for row, key, op, y in VARIANT_ROWS]
-    return obj("Customize", ui=ui("panel", [-200, 200, 1000, 350], "bottom-right", color="#00000000"), children=rows)
+    """The rows of parts: roof, front and back bumper in the bottom-left block, flag and avatar in the
+    bottom-right one, each with its label. A row marks the part last chosen in it, and before any
+    choice the one the showroom shows."""
+    widths = blocks(table)
+    rows = []
+    for k, (row, label, key, op) in enumerate(VARIANT_ROWS):
+        group = f"{SELECTION}/Customize/{row}"
+        buttons = [mbutton(f"{row}{j}", [ROW_LABEL + GAP + j * (VARIANT_WIDTH + GAP), 0, VARIANT_WIDTH, TARGET], "left",
+                           words, menu_call(op, j), choose(group, j), size=SMALL_TEXT, selected=j == SHOWN_FIRST)
+                   for j, words in enumerate(table[key])]
+        left = k < 3
+        rows.append(obj(row, ui=ui("panel", [40 if left else -40, row_y(k % 3), widths[0 if left else 1], TARGET],
+                                   "bottom-left" if left else "bottom-right", color="#00000000"),
+                        components=[choice_group([f"{group}/{b['name']}" for b in buttons])],
+                        children=[mtext("Label", [0, 0, ROW_LABEL, TARGET], "left", label, SMALL_TEXT)] + buttons))
+    return obj("Customize", ui=ui("panel", FULL_SCREEN, "stretch", color="#00000000"), children=rows)
 
 
-def driver_choice():
-    return obj("Driver", ui=ui("panel", [40, 160, 400, 400], "bottom-left", color="#00000000"), children=[
-        image("Avatar", [0, 0, 120, 120], "top", "#8fa9c4", "avatar_0", "Avatar"),
-        mbutton("Man", [-100, 0, 160, 80], "center", "Man", menu_call("man")),
-        mbutton("Girl", [100, 0, 160, 80], "center", "Girl", menu_call("girl")),
-        mbutton("ShowDriver", [0, -100, 300, 80], "center", "Driver", menu_call("mangirlpannel")),
-        obj("ManPanel", False, ui=ui("panel", [0, 0, 400, 300], "center", color="#00000000", text="Man driver")),
-        obj("GirlPanel", False, ui=ui("panel", [0, 0, 400, 300], "center", color="#00000000", text="Girl driver")),
+def driver_panel(name, words, rect):
+    return obj(name, False, ui=ui("panel", rect, "left", color="#00000000"),
+               children=[mtext("Words", [0, 0, rect[2], rect[3]], "center", words, SMALL_TEXT)])
+
+
+def driver_choice(table):
+    """The last row of the bottom-right block: the chosen avatar's picture, man or girl (marked), and
+    the button that shows the driver's panel, whose caption shows at the row's end."""
+    group = f"{SELECTION}/Driver"
+    x0 = ROW_LABEL + GAP
+    show = x0 + TARGET + GAP + 2 * (VARIANT_WIDTH + GAP)
+    caption = show + SHOW_DRIVER + GAP
+    width = blocks(table)[1]
+    return obj("Driver", ui=ui("panel", [-40, row_y(2), width, TARGET], "bottom-right", color="#00000000"),
+               components=[choice_group([f"{group}/Man", f"{group}/Girl"])], children=[
+        mtext("Label", [0, 0, ROW_LABEL, TARGET], "left", "Driver", SMALL_TEXT),
+        image("Avatar", [x0, 0, TARGET, TARGET], "left", "#8fa9c4", f"avatar_{SHOWN_FIRST}", "Avatar"),
+        # The man is the driver choice every visit starts with.
+        mbutton("Man", [x0 + TARGET + GAP, 0, VARIANT_WIDTH, TARGET], "left", "Man", menu_call("man"), choose(group, 0),
+                size=SMALL_TEXT, selected=True),
+        mbutton("Girl", [x0 + TARGET + GAP + VARIANT_WIDTH + GAP, 0, VARIANT_WIDTH, TARGET], "left", "Girl",
+                menu_call("girl"), choose(group, 1), size=SMALL_TEXT),
+        mbutton("ShowDriver", [show, 0, SHOW_DRIVER, TARGET], "left", "Show driver", menu_call("mangirlpannel"),
+                size=SMALL_TEXT),
+        # Once shown a driver's panel stays, so both may show: one above the other.
+        driver_panel("ManPanel", "Man driver", [caption, TARGET // 4, width - caption, TARGET // 2 - 4]),
+        driver_panel("GirlPanel", "Girl driver", [caption, -(TARGET // 4), width - caption, TARGET // 2 - 4]),
     ])
 
 
 def players_panel(table):
-    stats = [mtext(f"Stat{i}", [-300, 200 - 60 * i, 240, 40], "right", stat, 28, children=[
-        obj("Bar", ui=ui("image", [200, 0, 300, 30], "left", color="#ffc107", sprite="bar_fill", fill=0.0),
+    bar = 44
+    stats = [mtext(f"Stat{i}", [0, -bar * i, 200, bar - 2], "top-left", stat, SMALL_TEXT, children=[
+        obj("Bar", ui=ui("image", [210, 0, COLUMN - 220, 28], "left", color="#ffc107", sprite="bar_fill", fill=0.0),
             components=[{"class": "FillTween", "fields": {}}])])
         for i, stat in enumerate(table["statNames"])]
     camera = "GarageCamera"
+    half = (COLUMN - GAP * 2) // 2
     return screen("PlayersPanel", [
-        coins(),
-        obj("Price", ui=ui("panel", [0, 300, 400, 80], "center", color="#0b1a2bcc"),
-            children=[mtext("PriceText", [0, 0, 300, 60], "center", "0")]),
-        obj("Stats", ui=ui("panel", [0, 0, 800, 300], "left", color="#00000000"), children=stats),
-        mbutton("NextArrow", [-40, 0, 120, 120], "right", ">", selection_call("Next")),
-        mbutton("PrevArrow", [40, 0, 120, 120], "left", "<", selection_call("Prev")),
-        mbutton("PlayButton", [0, 80, 300, 100], "bottom", "Play", menu_call("LoadMode"), color="#2e9e4f"),
-        mbutton("BuyButton", [-200, 80, 300, 100], "bottom", "Buy", selection_call("PurchaseTruck")),
-        mbutton("RewardButton", [200, 80, 300, 100], "bottom", "Watch to unlock", selection_call("PurchaseTruckreaward")),
-        image("Lock", [0, 0, 120, 120], "center", "#ffd400", "icon_lock", "Locked"),
+        heading("Garage"),
+        coins((-340, -BELOW_BANNERS - 25, 150, 60)),
+        # The bus on show: its name, and its stats.
+        mtext("BusName", [40, -UPPER, COLUMN, 90], "top-left", "", 56, GOLD,
+              components=[{"class": "BusNameText", "fields": {"selection": SELECTION}}]),
+        obj("Stats", ui=ui("panel", [40, -UPPER - 110, COLUMN, bar * len(stats)], "top-left", color="#00000000"),
+            children=stats),
+        # What it costs, or that it is owned (the play button's caption), and what can be done with it.
+        image("Lock", [-40 - COLUMN + 90, -UPPER, 90, 90], "top-right", "#ffd400", "icon_lock", "Locked",
+              children=[mtext("Words", [100, 0, 180, 90], "left", "Locked", 40)]),
+        obj("Price", ui=ui("panel", [-40, -UPPER, 280, 90], "top-right", color="#0b1a2bcc"), children=[
+            image("CoinIcon", [12, 0, 64, 64], "left", "#ffffff", "icon_coin", "Coins"),
+            mtext("PriceText", [-12, 0, 190, 80], "right", "0", 44)]),
+        mbutton("PlayButton", [-40, -UPPER - 100, COLUMN, TARGET], "top-right", "Play", menu_call("LoadMode"),
+                color="#2e9e4f", children=[mtext("Owned", [0, 100, COLUMN, 90], "top", "Owned", 44, "#4cd964")]),
+        mbutton("BuyButton", [-40 - half - GAP * 2, -UPPER - 100, half, TARGET], "top-right", "Buy",
+                selection_call("PurchaseTruck")),
+        mbutton("RewardButton", [-40, -UPPER - 100, half, TARGET], "top-right", "Watch to unlock",
+                selection_call("PurchaseTruckreaward")),
+        mbutton("PrevStation", [-40 - half - GAP * 2, -UPPER - 100 - TARGET - 18, half, TARGET], "top-right",
+                "< View", call("CameraRot", "MoveToPreviousPosition", camera)),
+        mbutton("NextStation", [-40, -UPPER - 100 - TARGET - 18, half, TARGET], "top-right", "View >",
+                call("CameraRot", "MoveToNextPosition", camera)),
+        # Either side of the bus.
+        mbutton("PrevArrow", [40 + COLUMN + 40, 90, TARGET, TARGET], "left", "<", selection_call("Prev")),
+        mbutton("NextArrow", [-40 - COLUMN - 40, 90, TARGET, TARGET], "right", ">", selection_call("Next")),
+        customize(table),
+        driver_choice(table),
+        mbutton("TestDrive", [-40, -BELOW_BANNERS, 280, TARGET], "top-right", "Test drive", HIDE_RECTANGLE,
+                call("CameraRot", "gameplayy", camera)),
+        back("LoadMenu"),
+        # Drawn over everything else of the garage.
         notice("NotEnoughMoney", "Not enough coins",
                [{"class": "AdPanelClose", "fields": {}}, {"class": "adsloading", "fields": {}}]),
         notice("NoInternet", "No internet connection", [{"class": "AdPanelClose", "fields": {}}]),
-        customize(table),
-        driver_choice(),
-        mbutton("NextStation", [-40, 200, 240, 80], "right", "Next view", call("CameraRot", "MoveToNextPosition", camera)),
-        mbutton("PrevStation", [40, 200, 240, 80], "left", "Previous view",
-                call("CameraRot", "MoveToPreviousPosition", camera)),
-        mbutton("TestDrive", [-40, -150, 240, 80], "top-right", "Test drive", HIDE_RECTANGLE,
-                call("CameraRot", "gameplayy", camera)),
-        back("LoadMenu"),
     ], color="#00000000", active=False,
         components=[{"class": "PlayerSelectionController", "fields": selection_fields(table)}])
 
 
-def on_off(name, y, calls, sprite):
+def on_off(name, x, y, width, calls, sprite):
     sound = "SoundController"
-    return mbutton(f"{name}Button", [0, y, 440, 100], "center", name, *[call(sound, op, sound) for op in calls],
+    return mbutton(f"{name}Button", [x, y, width, TARGET], "center", name, *[call(sound, op, sound) for op in calls],
                    click=False, children=[
                        image(f"{name}On", [-20, 0, 80, 80], "right", "#4cd964", f"icon_{sprite}_on", "On"),
                        image(f"{name}Off", [-20, 0, 80, 80], "right", "#ff3b30", f"icon_{sprite}_off", "Off",
                              active=False)])
 
 
+# The settings' rows, right of the rectangle: a label column, then three columns of buttons.
+SETTINGS_LABEL = 220
+SETTINGS_CELL = 220
+SETTINGS_ROWS = 3 * SETTINGS_CELL + 2 * 14
+SETTINGS_LEFT = CLEAR_OF_RECTANGLE - (SETTINGS_LABEL + GAP + SETTINGS_ROWS) // 2
+
+
 def settings_panel():
+    panel = "Canvas/SettingsPanel"
+    label_x = SETTINGS_LEFT + SETTINGS_LABEL // 2
+    rows_x = SETTINGS_LEFT + SETTINGS_LABEL + GAP
+    half = (SETTINGS_ROWS - 14) // 2
+    left, right = rows_x + half // 2, rows_x + SETTINGS_ROWS - half // 2
+    # Rows from the top: sound, two of graphics quality, steering; y of their middles above the centre.
+    sound_y, quality_y, steering_y = 189, -29, -247
+
+    def label(name, words, y):
+        return mtext(name, [label_x, y, SETTINGS_LABEL, TARGET], "center", words, 40, GOLD)
+
     return screen("SettingsPanel", [
-        mtext("Heading", [0, -150, 480, 60], "top", "Settings", 40),
-        on_off("Music", 30, ["PlayClick", "Music"], "music"),
-        on_off("Sound", -90, ["Sound", "PlayClick"], "sound"),
-        obj("Quality", ui=ui("panel", [0, -200, 1400, 100], "center", color="#00000000"), children=[
-            mbutton(f"Quality{i}", [-600 + 220 * i, 0, 200, 80], "center", words, menu_call("GraphicChange", i))
-            for i, words in enumerate(QUALITY_LEVELS)]),
-        mbutton("Arrows", [-200, -320, 320, 80], "center", "Touch buttons", menu_call("arrow")),
-        mbutton("Steering", [200, -320, 320, 80], "center", "Steering wheel", menu_call("steering")),
+        heading("Settings"),
+        label("SoundLabel", "Sound", sound_y),
+        on_off("Music", left, sound_y, half, ["PlayClick", "Music"], "music"),
+        on_off("Sound", right, sound_y, half, ["Sound", "PlayClick"], "sound"),
+        label("QualityLabel", "Graphics", quality_y),
+        obj("Quality", ui=ui("panel", [rows_x + SETTINGS_ROWS // 2, quality_y, SETTINGS_ROWS, 2 * TARGET + 14], "center",
+                             color="#00000000"),
+            components=[choice_group([f"{panel}/Quality/Quality{i}" for i in range(len(QUALITY_LEVELS))], "quality")],
+            children=[mbutton(f"Quality{i}", [-SETTINGS_ROWS // 2 + SETTINGS_CELL // 2 + (i % 3) * (SETTINGS_CELL + 14),
+                                              (TARGET + 14) // 2 * (1 if i < 3 else -1), SETTINGS_CELL, TARGET],
+                              "center", words, menu_call("GraphicChange", i))
+                      for i, words in enumerate(QUALITY_LEVELS)]),
+        label("SteeringLabel", "Steering", steering_y),
+        mbutton("Arrows", [left, steering_y, half, TARGET], "center", "Touch buttons", menu_call("arrow")),
+        mbutton("Steering", [right, steering_y, half, TARGET], "center", "Steering wheel", menu_call("steering")),
+        # Marks the controls in force: the package's mode 0 is the arrows, 2 the wheel.
+        obj("SteeringChoice", components=[choice_group([f"{panel}/Arrows", f"{panel}/Steering"], "control-mode",
+                                                       [0, 2])]),
         back("LoadMenu", HIDE_RECTANGLE),
     ])
 
 
 def exit_panel():
+    x = CLEAR_OF_RECTANGLE
     return screen("ExitPanel", [
-        mtext("Question", [0, 0, 400, 60], "center", "Leave the depot?"),
-        mbutton("Yes", [-200, -150, 260, 100], "center", "Yes", menu_call("Exit")),
-        mbutton("No", [200, -150, 260, 100], "center", "No", HIDE_RECTANGLE, menu_call("LoadMenu")),
+        heading("Quit"),
+        mtext("Question", [x, 100, 700, 90], "center", "Leave the depot?", 48),
+        mbutton("Yes", [x - 140, -60, 240, TARGET], "center", "Yes", menu_call("Exit")),
+        mbutton("No", [x + 140, -60, 240, TARGET], "center", "No", HIDE_RECTANGLE, menu_call("LoadMenu")),
     ], active=False)
 
 
@@ -338,12 +502,12 @@ def loading_screen():
 def scene(table):
     canvas = obj("Canvas", ui=ui("panel", FULL_SCREEN, "stretch", color="#00000000"), children=[
         main_menu(), title(), mode_panel(),
-        levels_panel("LevelsPanel", "city_level_locked", "SelectLevel"),
-        levels_panel("LevelsPanelS", "snow_level_locked", "SelectLevelS"),
+        levels_panel("LevelsPanel", "City and off-road levels", "city_level_locked", "SelectLevel"),
+        levels_panel("LevelsPanelS", "Snow levels", "snow_level_locked", "SelectLevelS"),
         players_panel(table), settings_panel(), exit_panel(), profile_panel(),
         route_loading("LoadingCity", "Loading the city route"), route_loading("LoadingSnow", "Loading the snow route"),
         loading_screen(),
     ])
-    return {"name": "Menu", "materials": [{"name": "BusFlag", "mainTexture": "flag_0"}],
+    return {"name": "Menu", "materials": [{"name": "BusFlag", "mainTexture": f"flag_{SHOWN_FIRST}"}],
             "objects": [sound_controller(), loading(), menu_controller(table), showroom(table), garage_camera(),
                         canvas]}

@@ -38,6 +38,10 @@ def hud(mode):
         obj("streeings", children=[
             button("SteeringButton", [180, 450, 120, 90], "bottom-left", "Wheel", [hcall("steering")],
                    children=lock(), sprite="icon_wheel")]),
+        # Marks the controls in force, as the settings do: the package's mode 0 is the arrows, 2 the wheel.
+        obj("SteeringChoice", components=[{"class": "ChoiceGroup", "fields": {
+            "members": ["Canvas/HUD/arrows/ArrowsButton", "Canvas/HUD/streeings/SteeringButton"],
+            "follows": "control-mode", "values": [0, 2]}}]),
         text("CheckpointCount", [0, -60, 300, 70], "top", "0", 44),
         text("Emoji", [0, -160, 200, 120], "top", "Great!", 48, False, "#ffd400"),
         text("Emoji1", [0, -160, 200, 120], "top", "Super!", 48, False, "#7fff7f"),
