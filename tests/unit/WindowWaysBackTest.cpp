@@ -1,5 +1,6 @@
 // Escape on the game's real screens takes each screen's way back, as a tap on it would: the menu's
-// panels back to the main menu, the test-drive yard back to the menu scene.
+// panels back to the main menu, a notice's OK before the screen's own way back, the test-drive yard
+// back to the menu scene.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -86,8 +87,15 @@ TEST_F(WindowWaysBackTest, EscapeTakesEachScreensWayBack) {
     EXPECT_FALSE(object(p.screen).activeInHierarchy());
     EXPECT_TRUE(object("Canvas/MainMenuPanel").activeInHierarchy());
   }
-  // The test drive goes back to the menu scene.
+  // A notice over the garage closes first, and the garage stays.
   tap("Canvas/MainMenuPanel/GarageButton");
+  tap("Canvas/PlayersPanel/NextArrow");
+  tap("Canvas/PlayersPanel/BuyButton");
+  ASSERT_TRUE(object("Canvas/PlayersPanel/NotEnoughMoney").activeInHierarchy());
+  escape();
+  EXPECT_FALSE(object("Canvas/PlayersPanel/NotEnoughMoney").activeInHierarchy());
+  EXPECT_TRUE(object("Canvas/PlayersPanel").activeInHierarchy());
+  // The test drive goes back to the menu scene.
   tap("Canvas/PlayersPanel/TestDrive");
   frames(2);
   ASSERT_EQ(host_->engine().scenes().activeSceneName(), "GamePlay");

@@ -24,8 +24,9 @@ struct ControlsLayout {
 
   // The HUD the controls belong to, as a path from the scene root: they show only while it does.
   std::string hud = "Canvas/HUD";
-  // Buttons Escape taps, by name: the first name with an active, interactable button wins.
-  std::vector<std::string> escape = {"Pause", "Resume", "Back", "No", "Close", "CloseButton"};
+  // Buttons Escape taps, by name: the first name with an active, interactable button wins. A notice's
+  // OK comes first, since a notice lies over the screen whose way back is also there.
+  std::vector<std::string> escape = {"CloseButton", "Close", "Pause", "Resume", "Back", "No"};
 
   ControlPlace gas{{-50, 40, 170, 250}, engine::Anchor::BottomRight};
   ControlPlace brake{{-250, 40, 170, 190}, engine::Anchor::BottomRight};
