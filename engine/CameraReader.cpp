@@ -5,15 +5,34 @@
 
 namespace engine {
 
+namespace {
+
+// The numbers of a camera, a follow camera's view and a path camera's key, and why a level needs no
+// others.
+constexpr NumberRange kCameraRanges[] = {
+    {"priority", -1000, 1000, "", "a scene ranks its few cameras: cut-scenes 30, the bus 20, on foot 10"},
+    {"fieldOfView", 10, 120, "degrees", "narrower is a telescope, wider bends the picture past use"},
+};
+constexpr NumberRange kViewRanges[] = {
+    {"offset", -1000, 1000, "m", "in the target's axes; from a kilometre away the target is a dot"},
+    {"lookAt", -1000, 1000, "m", "in the target's axes; a kilometre from it is out of the picture"},
+};
+constexpr NumberRange kKeyRanges[] = {
+    {"time", 0, 3600, "s", "after the camera became active; a cut-scene lasts seconds, not an hour"},
+    {"position", -1e5, 1e5, "m", "a point of the level, which lies within 100 km of its origin"},
+    {"lookAt", -1e5, 1e5, "m", "a point of the level, which lies within 100 km of its origin"},
+};
+
+}  // namespace
+
 void readCamera(const nlohmann::json& data, SceneObject& object, LoadContext& ctx, const std::string& where) {
   const SceneDataReader in(data, ctx, where);
   in.allowOnly({"kind", "priority", "fieldOfView", "target", "views", "path"});
   if (!in.has("kind")) in.failAt("kind", "a camera needs a kind: " + kCameraKindNames.wordList());
   Camera camera;
   camera.kind = in.word("kind", kCameraKindNames, CameraKind::Fixed);
-  camera.priority = in.read<int>("priority", 0);
-  camera.fieldOfView =
-      in.within("fieldOfView", camera.fieldOfView, 10, 120, "a field of view is 10 to 120 degrees");
+  camera.priority = in.integer(rangeOf(kCameraRanges, "priority"), 0);
+  camera.fieldOfView = in.number(rangeOf(kCameraRanges, "fieldOfView"), camera.fieldOfView);
   const bool follow = camera.kind == CameraKind::Follow, path = camera.kind == CameraKind::Path;
   if (in.has("target") != follow)
     ctx.fail(where + (follow ? "" : "/target"),
@@ -32,7 +51,8 @@ void readCamera(const nlohmann::json& data, SceneObject& object, LoadContext& ct
       const std::string at = in.at("views") + "/" + std::to_string(i);
       const SceneDataReader view(views[i], ctx, at);
       view.allowOnly({"offset", "lookAt"});
-      CameraView v{view.vec3("offset", {}), view.vec3("lookAt", {})};
+      CameraView v{view.vec3(rangeOf(kViewRanges, "offset"), {}),
+                   view.vec3(rangeOf(kViewRanges, "lookAt"), {})};
       if (v.offset == v.lookAt) view.failAt("lookAt", "a view looks at a point away from its eye");
       camera.views.push_back(v);
     }
@@ -57,10 +77,9 @@ void readCamera(const nlohmann::json& data, SceneObject& object, LoadContext& ct
       key.allowOnly({"time", "position", "lookAt"});
       if (!key.has("time")) key.failAt("time", "a key needs its time");
       CameraKey k;
-      k.time = key.read<float>("time", 0);
-      k.position = key.vec3("position", {});
-      k.lookAt = key.vec3("lookAt", {});
-      if (!std::isfinite(k.time) || k.time < 0) key.failAt("time", "a key's time is 0 or more");
+      k.time = key.number(rangeOf(kKeyRanges, "time"), 0);
+      k.position = key.vec3(rangeOf(kKeyRanges, "position"), {});
+      k.lookAt = key.vec3(rangeOf(kKeyRanges, "lookAt"), {});
       if (i > 0 && k.time <= camera.path.back().time)
         key.failAt("time", "keys come in order of time, each after the one before");
       if (k.position == k.lookAt) key.failAt("lookAt", "a key looks at a point away from its eye");

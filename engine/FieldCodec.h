@@ -13,6 +13,7 @@
 #include "base/BoundedJson.h"
 #include "engine/Component.h"
 #include "engine/Graphics.h"
+#include "engine/NumberRange.h"
 #include "engine/Physics.h"
 #include "engine/SceneDataError.h"
 #include "engine/SceneObject.h"
@@ -73,15 +74,20 @@ requires(std::integral<I> && !std::same_as<I, bool>) struct FieldCodec<I> {
   static json encode(const I& v) { return v; }
 };
 
+// Every number field of a component, whatever it means: a field that needs a narrower range checks
+// it where it is used, but none may carry a magnitude that would turn what it feeds to NaN.
+inline constexpr NumberRange kFieldNumberRange{
+    "a number field", -1e5, 1e5, "",
+    "a component's number is a distance, time, speed, angle or share of a level: 100 km, or 27 hours, "
+    "is past any of them"};
+
 template <std::floating_point F>
 struct FieldCodec<F> {
   static constexpr const char* kType = "a number";
   static void decode(const json& j, F& out, LoadContext& ctx, const std::string& where) {
     if (!j.is_number()) ctx.fail(where, std::string("expected ") + kType + ", found " + base::excerptOf(j));
     const double value = j.get<double>();
-    if (!std::isfinite(value)) ctx.fail(where, "number is not finite");
-    if (!std::isfinite(static_cast<F>(value)))
-      ctx.fail(where, "number " + base::excerptOf(j) + " is out of range");
+    if (!kFieldNumberRange.holds(value)) ctx.fail(where, kFieldNumberRange.refusal(value, ctx.objectPath()));
     out = static_cast<F>(value);
   }
   static json encode(const F& v) { return v; }

@@ -9,15 +9,40 @@ namespace engine {
 
 namespace {
 
+// The numbers of a body, its joints, a volume and a walker, and why a level needs no others.
+constexpr NumberRange kBodyRanges[] = {
+    {"size", 0.01, 2e5, "m",
+     "a centimetre to the whole 200 km of a level across; thinner, a body is all collision margin"},
+    {"mass", 0.1, 1e5, "kg", "0 is a static collider; a cone of a kilo to a loaded lorry of 40 t, with room",
+     true},
+    {"drag", 0, 1000, "per second", "a drag of 50 stops a body within a few frames; 1000 in one"},
+    {"angularDrag", 0, 1000, "per second", "a drag of 50 stops a body within a few frames; 1000 in one"},
+};
+constexpr NumberRange kJointRanges[] = {
+    {"anchor", -1e5, 1e5, "m", "a point of the level, which lies within 100 km of its origin"},
+    {"axis", -1e5, 1e5, "", "a direction: only which way it points counts"},
+};
+constexpr NumberRange kVolumeRanges[] = {
+    {"size", 0.01, 2e5, "m", "a centimetre to the whole 200 km of a level across"},
+    {"rollingResistance", 0, 1, "of the weight",
+     "deep mud holds a bus back by a tenth of its weight; all of it stops one from 10 m/s in a second"},
+    {"topSpeed", 0, 100, "m/s", "0 leaves the vehicle's own; no vehicle drives faster than 100 m/s"},
+};
+constexpr NumberRange kWalkerRanges[] = {
+    {"speed", 0.1, 20, "m/s", "a stroll to a sprint, with room; the driver walks at 2.5"},
+    {"turnSpeed", 1, 3600, "degrees per second", "ten turns a second is past any person's"},
+    {"stepHeight", 0, 2, "m", "a kerb is 0.15 m; 2 m is a wall no one steps onto"},
+};
+
 // One joint of the body of `object`, its `index`th.
 Joint readJoint(const SceneDataReader& in, SceneObject& object, std::size_t index) {
   in.allowOnly({"to", "anchor", "axis"});
   Joint joint;
   joint.path = in.read<std::string>("to", "");
   if (joint.path.empty()) in.failAt("to", "a joint needs the path of the object it holds to");
-  joint.anchor = in.vec3("anchor", {});
+  joint.anchor = in.vec3(rangeOf(kJointRanges, "anchor"), {});
   if (in.has("axis")) {
-    const Vec3 axis = in.vec3("axis", {});
+    const Vec3 axis = in.vec3(rangeOf(kJointRanges, "axis"), {});
     const float length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
     if (!std::isfinite(length) || length == 0) in.failAt("axis", "a hinge's axis needs a direction");
     joint.axis = axis;
@@ -42,12 +67,12 @@ void readBody(const nlohmann::json& data, SceneObject& object, LoadContext& ctx,
   in.allowOnly({"shape", "size", "mass", "constraints", "freezeRotation", "drag", "angularDrag", "joints"});
   RigidBody rb;
   rb.shape = in.word("shape", kShapeNames, Shape::Box);
-  rb.size = in.size(rb.shape);
-  rb.mass = in.notNegative("mass", rb.mass);
+  rb.size = in.size(rb.shape, rangeOf(kBodyRanges, "size"));
+  rb.mass = in.number(rangeOf(kBodyRanges, "mass"), rb.mass);
   rb.constraints = in.word("constraints", kBodyConstraintsNames, BodyConstraints::None);
   rb.freezeRotation = in.read<bool>("freezeRotation", false);
-  rb.drag = in.notNegative("drag", rb.drag);
-  rb.angularDrag = in.notNegative("angularDrag", rb.angularDrag);
+  rb.drag = in.number(rangeOf(kBodyRanges, "drag"), rb.drag);
+  rb.angularDrag = in.number(rangeOf(kBodyRanges, "angularDrag"), rb.angularDrag);
   if (const nlohmann::json* joints = in.find("joints")) {
     if (!joints->is_array()) in.failAt("joints", "expected an array of joints");
     for (std::size_t i = 0; i < joints->size(); ++i) {
@@ -64,14 +89,14 @@ void readTrigger(const nlohmann::json& data, SceneObject& object, LoadContext& c
   in.allowOnly({"shape", "size", "surface"});
   TriggerVolume volume;
   volume.shape = in.word("shape", kShapeNames, Shape::Box);
-  volume.size = in.size(volume.shape);
+  volume.size = in.size(volume.shape, rangeOf(kVolumeRanges, "size"));
   if (const nlohmann::json* surface = in.find("surface")) {
     const std::string at = in.at("surface");
     const SceneDataReader ground(*surface, ctx, at);
     ground.allowOnly({"rollingResistance", "topSpeed"});
     Surface s;
-    s.rollingResistance = ground.notNegative("rollingResistance", 0.0f);
-    s.topSpeed = ground.notNegative("topSpeed", 0.0f);
+    s.rollingResistance = ground.number(rangeOf(kVolumeRanges, "rollingResistance"), 0.0f);
+    s.topSpeed = ground.number(rangeOf(kVolumeRanges, "topSpeed"), 0.0f);
     volume.surface = s;
   }
   object.trigger = volume;
@@ -85,9 +110,9 @@ void readWalker(const nlohmann::json& data, SceneObject& object, LoadContext& ct
   if (object.parent() && object.parent()->parent())
     in.fail("a walker is a top-level object: it walks in the world's coordinates");
   Walker walker;
-  walker.speed = in.positive("speed", walker.speed);
-  walker.turnSpeed = in.positive("turnSpeed", walker.turnSpeed);
-  walker.stepHeight = in.notNegative("stepHeight", walker.stepHeight);
+  walker.speed = in.number(rangeOf(kWalkerRanges, "speed"), walker.speed);
+  walker.turnSpeed = in.number(rangeOf(kWalkerRanges, "turnSpeed"), walker.turnSpeed);
+  walker.stepHeight = in.number(rangeOf(kWalkerRanges, "stepHeight"), walker.stepHeight);
   walker.viewPath = in.read<std::string>("view", "");
   object.walker = walker;
   if (walker.viewPath.empty()) return;

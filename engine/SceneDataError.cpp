@@ -1,5 +1,7 @@
 #include "engine/SceneDataError.h"
 
+#include "engine/SceneObject.h"
+
 namespace engine {
 
 SceneDataError::SceneDataError(std::string file, std::string where, std::string reason)
@@ -44,6 +46,10 @@ void LoadContext::fail(const std::string& where, const std::string& reason) cons
 const DataSource& LoadContext::addSource(const std::string& file, std::string instanceAt,
                                          const void* prefab) {
   return sources_.emplace_back(DataSource{&file, source_, std::move(instanceAt), prefab});
+}
+
+std::string LoadContext::objectPath() const {
+  return object_ ? object_->path() : std::string();
 }
 
 void LoadContext::runFixups() {

@@ -75,6 +75,23 @@ class LoadContext {
     LoadContext& ctx_;
     const DataSource* saved_;
   };
+  // The object whose data is being read, while it is: a refusal of a number names it, since its place
+  // in the file (deep in a level, or in a prefab) does not say which object it is.
+  class ObjectScope {
+   public:
+    ObjectScope(LoadContext& ctx, const SceneObject& object) : ctx_(ctx), saved_(ctx.object_) {
+      ctx.object_ = &object;
+    }
+    ~ObjectScope() { ctx_.object_ = saved_; }
+    ObjectScope(const ObjectScope&) = delete;
+    ObjectScope& operator=(const ObjectScope&) = delete;
+
+   private:
+    LoadContext& ctx_;
+    const SceneObject* saved_;
+  };
+  // The scene path of that object; empty outside one.
+  std::string objectPath() const;
   SceneObject* resolve(std::string_view path) const { return resolver_(path); }
   const std::string& file() const { return file_; }
   bool live() const { return live_; }
@@ -105,6 +122,7 @@ class LoadContext {
   // A deque keeps every source where it is while more are added.
   std::deque<DataSource> sources_;
   const DataSource* source_;
+  const SceneObject* object_ = nullptr;
   std::vector<Fixup> fixups_;
   std::vector<std::shared_ptr<void>> scratch_;
   std::set<std::string, std::less<>> materials_;

@@ -1,21 +1,10 @@
 #include "engine/SceneDataReader.h"
 
 #include <algorithm>
-#include <sstream>
 
 namespace engine {
 
 using json = nlohmann::json;
-
-namespace {
-
-std::string shown(float value) {
-  std::ostringstream out;
-  out << value;
-  return out.str();
-}
-
-}  // namespace
 
 const SceneDataReader& SceneDataReader::allowOnly(std::initializer_list<std::string_view> allowed) const {
   if (!data_.is_object()) fail("expected an object, found " + base::excerptOf(data_));
@@ -26,28 +15,43 @@ const SceneDataReader& SceneDataReader::allowOnly(std::initializer_list<std::str
   return *this;
 }
 
-float SceneDataReader::positive(const char* key, float fallback) const {
-  const float v = read<float>(key, fallback);
-  if (!(v > 0) || !std::isfinite(v)) failAt(key, std::string(key) + " is above 0, found " + shown(v));
-  return v;
+void SceneDataReader::refuse(const json& value, const NumberRange& range, const std::string& where) const {
+  if (!value.is_number()) ctx_.fail(where, "expected a number, found " + base::excerptOf(value));
+  ctx_.fail(where, range.refusal(value.get<double>(), ctx_.objectPath()));
 }
 
-float SceneDataReader::notNegative(const char* key, float fallback) const {
-  const float v = read<float>(key, fallback);
-  if (!(v >= 0) || !std::isfinite(v)) failAt(key, std::string(key) + " is 0 or more, found " + shown(v));
-  return v;
+float SceneDataReader::number(const NumberRange& range, float fallback) const {
+  const json* value = find(range.name);
+  if (!value) return fallback;
+  float out = fallback;
+  if (!takenInRange(*value, range, out)) refuse(*value, range, at(range.name));
+  return out;
 }
 
-float SceneDataReader::within(const char* key, float fallback, float low, float high,
-                              const char* rule) const {
-  const float v = read<float>(key, fallback);
-  if (!(v >= low && v <= high)) failAt(key, rule);
-  return v;
+int SceneDataReader::integer(const NumberRange& range, int fallback) const {
+  const json* value = find(range.name);
+  if (!value) return fallback;
+  if (!value->is_number_integer())
+    ctx_.fail(at(range.name), "expected an integer, found " + base::excerptOf(*value));
+  // Past what a double holds exactly, a whole number is past every range anyway.
+  const double number = value->is_number_unsigned() ? static_cast<double>(value->get<std::uint64_t>())
+                                                    : static_cast<double>(value->get<std::int64_t>());
+  if (!range.holds(number)) refuse(*value, range, at(range.name));
+  return static_cast<int>(number);
 }
 
-Vec3 SceneDataReader::vec3(const char* key, Vec3 fallback) const {
-  const auto v = numbers<3>(key, {fallback.x, fallback.y, fallback.z}, "three numbers [x, y, z]");
-  return {v[0], v[1], v[2]};
+Vec3 SceneDataReader::vec3(const NumberRange& range, Vec3 fallback) const {
+  const std::string_view key = range.name;
+  const json* value = find(key);
+  if (!value) return fallback;
+  if (!value->is_array() || value->size() != 3)
+    ctx_.fail(at(key), "expected three numbers [x, y, z], found " + base::excerptOf(*value));
+  float parts[3];
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (!takenInRange((*value)[i], range, parts[i]))
+      refuse((*value)[i], range, at(key) + "/" + std::to_string(i));
+  }
+  return {parts[0], parts[1], parts[2]};
 }
 
 Color SceneDataReader::color(const char* key, Color fallback) const {
@@ -66,21 +70,28 @@ Color SceneDataReader::color(const char* key, Color fallback) const {
   failAt(key, "expected a colour \"#rrggbb\" or \"#rrggbbaa\", found " + base::excerptOf(*value));
 }
 
-Vec3 SceneDataReader::size(Shape shape) const {
-  const Vec3 size = vec3("size", {1, 1, 1});
+Vec3 SceneDataReader::size(Shape shape, const NumberRange& range) const {
+  const json* value = find(range.name);
+  if (!value) return {1, 1, 1};
+  if (!value->is_array() || value->size() != 3)
+    ctx_.fail(at(range.name), "expected three numbers [x, y, z], found " + base::excerptOf(*value));
   const bool flat = shape == Shape::Plane || shape == Shape::Road;
-  const float parts[] = {size.x, size.y, size.z};
+  float parts[3];
   for (std::size_t i = 0; i < 3; ++i) {
-    const float v = parts[i];
-    const bool mayBeZero = flat && i == 1;
-    if (std::isfinite(v) && (v > 0 || (mayBeZero && v == 0))) continue;
-    const std::string shapeWord(kShapeNames.word(shape));
-    ctx_.fail(at("size") + "/" + std::to_string(i),
-              (mayBeZero ? "the height of a " + shapeWord + " is 0 or more"
-                         : "a " + shapeWord + "'s size is above 0 in every direction") +
-                  ", found " + shown(v));
+    const json& part = (*value)[i];
+    if (takenInRange(part, range, parts[i])) continue;
+    if (flat && i == 1 && part.is_number() && part.get<double>() == 0) {
+      parts[i] = 0;
+      continue;
+    }
+    const std::string where = at(range.name) + "/" + std::to_string(i);
+    if (!part.is_number()) refuse(part, range, where);
+    // A flat shape's height is not used: 0 is as good as any.
+    NumberRange rule = range;
+    rule.zeroToo = flat && i == 1;
+    ctx_.fail(where, rule.refusal(part.get<double>(), ctx_.objectPath()));
   }
-  return size;
+  return {parts[0], parts[1], parts[2]};
 }
 
 }  // namespace engine

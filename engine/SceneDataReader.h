@@ -16,6 +16,7 @@
 #include "base/NameTable.h"
 #include "engine/FieldCodec.h"
 #include "engine/Math.h"
+#include "engine/NumberRange.h"
 #include "engine/SceneDataError.h"
 #include "engine/Shape.h"
 
@@ -24,7 +25,8 @@ namespace engine {
 // One JSON object of scene data being read (an object, a part of it, a joint, a key of a path): its
 // keys checked against a list, its values read through the class registry's field codecs, each
 // refusal naming the value's place under `where`. Every number of the built-in parts is read here,
-// so a rule for numbers is written once.
+// each against its row of the range table beside the part's reader (engine/NumberRange), so a rule
+// for numbers is written once.
 //
 // A value the codec would take as it stands (a finite number where a float is read, a boolean, a
 // text) is taken without building its place, which a load of thousands of objects would otherwise
@@ -52,7 +54,7 @@ class SceneDataReader {
     return it == members.end() ? nullptr : &it->second;
   }
   // The place of a key of this object.
-  std::string at(const char* key) const { return where_ + "/" + key; }
+  std::string at(std::string_view key) const { return where_ + "/" + std::string(key); }
   [[noreturn]] void fail(const std::string& reason) const { ctx_.fail(where_, reason); }
   [[noreturn]] void failAt(const char* key, const std::string& reason) const { ctx_.fail(at(key), reason); }
 
@@ -65,29 +67,26 @@ class SceneDataReader {
     if (!takenAsItStands(*value, out)) FieldCodec<T>::decode(*value, out, ctx_, at(key));
     return out;
   }
-  // A number above 0 (a speed, a length).
-  float positive(const char* key, float fallback) const;
-  // A number that is 0 or more (a mass, a drag).
-  float notNegative(const char* key, float fallback) const;
-  // A number from `low` to `high`; `rule` says so when it is not.
-  float within(const char* key, float fallback, float low, float high, const char* rule) const;
-  // [x, y, z].
-  Vec3 vec3(const char* key, Vec3 fallback) const;
-  // N numbers; `shape` names them when the count is wrong ("four numbers [x, y, width, height]").
+  // The number under `range.name`, within the range; `fallback` when the key is absent.
+  float number(const NumberRange& range, float fallback) const;
+  // The same for a whole number.
+  int integer(const NumberRange& range, int fallback) const;
+  // [x, y, z] under `range.name`, each within the range.
+  Vec3 vec3(const NumberRange& range, Vec3 fallback) const;
+  // N numbers, each within its range (`parts`, in order); `shape` names them when the count is wrong
+  // ("four numbers [x, y, width, height]").
   template <std::size_t N>
-  std::array<float, N> numbers(const char* key, const std::array<float, N>& fallback,
-                               const char* shape) const {
+  std::array<float, N> numbers(const char* key, const std::array<float, N>& fallback, const char* shape,
+                               const std::array<const NumberRange*, N>& parts) const {
     const nlohmann::json* value = find(key);
     if (!value) return fallback;
+    if (!value->is_array() || value->size() != N)
+      failAt(key, std::string("expected ") + shape + ", found " + base::excerptOf(*value));
     std::array<float, N> out = fallback;
-    if (value->is_array() && value->size() == N) {
-      std::size_t taken = 0;
-      while (taken < N && takenAsItStands((*value)[taken], out[taken])) ++taken;
-      if (taken == N) return out;
+    for (std::size_t i = 0; i < N; ++i) {
+      if (!takenInRange((*value)[i], *parts[i], out[i]))
+        refuse((*value)[i], *parts[i], at(key) + "/" + std::to_string(i));
     }
-    auto values = read<std::vector<float>>(key, {fallback.begin(), fallback.end()});
-    if (values.size() != N) failAt(key, std::string("expected ") + shape);
-    for (std::size_t i = 0; i < N; ++i) out[i] = values[i];
     return out;
   }
   // A word of `names`; `fallback` when the key is absent.
@@ -102,11 +101,23 @@ class SceneDataReader {
   }
   // "#rrggbb" or "#rrggbbaa"; `fallback` when the key is absent.
   Color color(const char* key, Color fallback) const;
-  // The size of a body, a volume or a visual under "size": above 0 in every direction, except the
-  // height of a flat shape, which may be 0.
-  Vec3 size(Shape shape) const;
+  // The size of a body, a volume or a visual under "size": within `range` in every direction, except
+  // the height of a flat shape, which may be 0 as well.
+  Vec3 size(Shape shape, const NumberRange& range) const;
 
  private:
+  // Whether `value` is a number within `range`; `out` holds it then.
+  static bool takenInRange(const nlohmann::json& value, const NumberRange& range, float& out) {
+    if (!value.is_number()) return false;
+    const double number = value.get<double>();
+    if (!range.holds(number)) return false;
+    out = static_cast<float>(number);
+    return true;
+  }
+  // Refuses `value` at `where`: not a number, or one outside `range`.
+  [[noreturn]] void refuse(const nlohmann::json& value, const NumberRange& range,
+                           const std::string& where) const;
+
   // Whether `value` is one the codec of T takes as it stands; `out` holds it then.
   template <class T>
   static bool takenAsItStands(const nlohmann::json& value, T& out) {

@@ -25,6 +25,17 @@ namespace engine {
 
 using json = nlohmann::json;
 
+namespace {
+
+// The numbers every object has (an instance entry's too), and why a level needs no others.
+constexpr NumberRange kObjectRanges[] = {
+    {"position", -1e5, 1e5, "m",
+     "a level lies within 100 km of its origin, where a float still places a body to the centimetre"},
+    {"rotation", -3600, 3600, "degrees", "ten turns either way; past that an angle is a slip of the pen"},
+};
+
+}  // namespace
+
 // One load's state beside its context: the prefabs read so far and the objects made.
 struct SceneLoader::Build {
   LoadContext& ctx;
@@ -195,8 +206,13 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, Build& b, c
   object.setActive(
       own("active", [](const SceneDataReader& from) { return from.read<bool>("active", true); }));
   // Not yet in a loaded scene, so no one hears of these as placements.
-  object.setPosition(own("position", [](const SceneDataReader& from) { return from.vec3("position", {}); }));
-  object.setRotation(own("rotation", [](const SceneDataReader& from) { return from.vec3("rotation", {}); }));
+  const LoadContext::ObjectScope reading(ctx, object);
+  object.setPosition(own("position", [](const SceneDataReader& from) {
+    return from.vec3(rangeOf(kObjectRanges, "position"), {});
+  }));
+  object.setRotation(own("rotation", [](const SceneDataReader& from) {
+    return from.vec3(rangeOf(kObjectRanges, "rotation"), {});
+  }));
 
   // The instances around this object, each at this object's place in its "set"; then those rooted here.
   Layers layers;

@@ -5,6 +5,15 @@
 
 namespace engine {
 
+namespace {
+
+// The numbers of a sound source, and why a scene needs no others.
+constexpr NumberRange kSoundRanges[] = {
+    {"volume", 0, 1, "", "a share of the clip's own loudness"},
+};
+
+}  // namespace
+
 void readSound(const nlohmann::json& data, SceneObject& object, LoadContext& ctx, const std::string& where) {
   const SceneDataReader in(data, ctx, where);
   in.allowOnly({"clip", "loop", "playOnAwake", "volume", "enabled"});
@@ -12,7 +21,7 @@ void readSound(const nlohmann::json& data, SceneObject& object, LoadContext& ctx
   source.clip = in.read<std::string>("clip", "");
   source.loop = in.read<bool>("loop", false);
   source.playOnAwake = in.read<bool>("playOnAwake", false);
-  source.volume = in.read<float>("volume", 1.0f);
+  source.volume = in.number(rangeOf(kSoundRanges, "volume"), 1.0f);
   source.setEnabled(in.read<bool>("enabled", true));
   object.sound = source;
 }

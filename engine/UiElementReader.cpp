@@ -8,6 +8,16 @@ namespace engine {
 
 namespace {
 
+// The numbers of a UI element, in the reference canvas's pixels, and why a scene needs no others.
+constexpr NumberRange kUiRanges[] = {
+    {"x", -1e4, 1e4, "px", "from its anchor; the canvas is 1920 across, so five canvases away is off it"},
+    {"y", -1e4, 1e4, "px", "from its anchor; the canvas is 1080 high, so nine canvases away is off it"},
+    {"width", 0, 1e4, "px", "five canvases across"},
+    {"height", 0, 1e4, "px", "nine canvases high"},
+    {"fontSize", 1, 512, "px", "half the canvas's height in one letter"},
+    {"fill", 0, 1, "", "the share of an image drawn"},
+};
+
 // A button's list of calls under `key`.
 void readCalls(const SceneDataReader& in, const char* key, const UiElement& ui, std::vector<BoundCall>& out,
                const ClassRegistry& registry) {
@@ -66,14 +76,16 @@ void readUi(const nlohmann::json& data, SceneObject& object, const ClassRegistry
   UiElement ui;
   if (!in.has("kind")) in.failAt("kind", "a UI element needs a kind: " + kUiKindNames.wordList());
   ui.kind = in.word("kind", kUiKindNames, UiKind::Panel);
-  const auto rect = in.numbers<4>("rect", {0, 0, 100, 100}, "four numbers [x, y, width, height]");
+  const auto rect = in.numbers<4>("rect", {0, 0, 100, 100}, "four numbers [x, y, width, height]",
+                                  {&rangeOf(kUiRanges, "x"), &rangeOf(kUiRanges, "y"),
+                                   &rangeOf(kUiRanges, "width"), &rangeOf(kUiRanges, "height")});
   ui.rect = {rect[0], rect[1], rect[2], rect[3]};
   ui.anchor = in.word("anchor", kAnchorNames, Anchor::Center);
   ui.color = in.color("color", ui.color);
   ui.text = in.read<std::string>("text", "");
-  ui.fontSize = in.read<int>("fontSize", ui.fontSize);
+  ui.fontSize = in.integer(rangeOf(kUiRanges, "fontSize"), ui.fontSize);
   ui.sprite = in.read<std::string>("sprite", "");
-  ui.setFillAmount(in.read<float>("fill", 1.0f));
+  ui.setFillAmount(in.number(rangeOf(kUiRanges, "fill"), 1.0f));
   ui.interactable = in.read<bool>("interactable", true);
   ui.selected = in.read<bool>("selected", false);
 

@@ -9,21 +9,44 @@ namespace engine {
 
 namespace {
 
-// How the car controller drives, from the same block as the controller.
-DriveSettings readDrive(const SceneDataReader& in, const SceneObject& object) {
-  DriveSettings d;
-  d.topSpeed = in.positive("topSpeed", d.topSpeed);
-  d.reverseSpeed = in.positive("reverseSpeed", d.reverseSpeed);
-  d.acceleration = in.positive("acceleration", d.acceleration);
-  d.brakingDistance = in.positive("brakingDistance", d.brakingDistance);
-  d.steerRate = in.positive("steerRate", d.steerRate);
+// How a bus drives, and why no bus needs more: the scenes' vehicle blocks and config/buses.json's
+// drive block are both held to these. Every other bus rises from the first by at most twice a value
+// (engine/BusTable), which the physics still carries.
+constexpr NumberRange kDriveRanges[] = {
+    {"topSpeed", 1, 100, "m/s", "a bus tops out near 30 m/s; no road vehicle drives at 100"},
+    {"reverseSpeed", 0.5, 30, "m/s", "a bus backs up at walking pace"},
+    {"acceleration", 0.1, 20, "m/s^2", "a bus gains 1 to 2 m/s^2; 20 is twice gravity, past any tyre's grip"},
+    {"brakingDistance", 1, 1000, "m", "from its top speed; a bus stops from 16 m/s in 30 m"},
+    {"turningCircle", 2, 500, "m", "a bus turns in 20 to 25 m; at 500 m it cannot leave a road"},
+    {"steerRate", 0.1, 20, "full locks per second", "a driver turns from lock to lock in about a second"},
+    {"wheelBase", 1, 30, "m", "a bus's is 5 to 7 m, an articulated one's 18 m"},
+    {"wheelRadius", 0.1, 2, "m", "a bus's wheel is 0.5 m; a mining lorry's 2 m"},
+    {"groundClearance", 0, 2, "m", "a bus clears the road by a third of a metre"},
+};
+// The car controller's other numbers.
+constexpr NumberRange kVehicleRanges[] = {
+    {"cameraViews", 1, 16, "", "a follow camera goes through a few views in turn"},
+    {"cameraView", 0, 15, "", "one of the views"},
+    {"maxEngineSoundVolume", 0, 1, "", "a share of the clip's loudness; 0 keeps the engine silent"},
+};
+
+}  // namespace
+
+DriveSettings readDrive(const SceneDataReader& in, const DriveSettings& defaults,
+                        std::optional<float> bodyLength) {
+  DriveSettings d = defaults;
+  d.topSpeed = in.number(rangeOf(kDriveRanges, "topSpeed"), d.topSpeed);
+  d.reverseSpeed = in.number(rangeOf(kDriveRanges, "reverseSpeed"), d.reverseSpeed);
+  d.acceleration = in.number(rangeOf(kDriveRanges, "acceleration"), d.acceleration);
+  d.brakingDistance = in.number(rangeOf(kDriveRanges, "brakingDistance"), d.brakingDistance);
+  d.steerRate = in.number(rangeOf(kDriveRanges, "steerRate"), d.steerRate);
   d.wheels = in.read<int>("wheels", d.wheels);
   if (d.wheels != 4 && d.wheels != 6)
     in.failAt("wheels", "a bus has 4 or 6 wheels, found " + std::to_string(d.wheels));
-  d.wheelBase = in.positive("wheelBase", d.wheelBase);
-  d.wheelRadius = in.positive("wheelRadius", d.wheelRadius);
-  d.groundClearance = in.notNegative("groundClearance", d.groundClearance);
-  d.turningCircle = in.positive("turningCircle", d.turningCircle);
+  d.wheelBase = in.number(rangeOf(kDriveRanges, "wheelBase"), d.wheelBase);
+  d.wheelRadius = in.number(rangeOf(kDriveRanges, "wheelRadius"), d.wheelRadius);
+  d.groundClearance = in.number(rangeOf(kDriveRanges, "groundClearance"), d.groundClearance);
+  d.turningCircle = in.number(rangeOf(kDriveRanges, "turningCircle"), d.turningCircle);
   if (d.turningCircle < 2 * d.wheelBase) {
     std::ostringstream reason;
     reason << "a turning circle of " << d.turningCircle
@@ -31,20 +54,17 @@ DriveSettings readDrive(const SceneDataReader& in, const SceneObject& object) {
            << " m; it is at least twice the wheel base";
     in.failAt("turningCircle", reason.str());
   }
-  if (object.body && object.body->shape != Shape::Plane && object.body->shape != Shape::Road) {
-    const float length = object.body->size.z;
+  if (bodyLength) {
     const float tandem = d.wheels == 6 ? DriveSettings::kTandemSpacing : 0.0f;
-    if (d.wheelBase + tandem + 2 * d.wheelRadius > length) {
+    if (d.wheelBase + tandem + 2 * d.wheelRadius > *bodyLength) {
       std::ostringstream reason;
       reason << "the wheels (wheel base " << d.wheelBase << " m, radius " << d.wheelRadius
-             << " m) reach past the body, which is " << length << " m long";
+             << " m) reach past the body, which is " << *bodyLength << " m long";
       in.failAt("wheelBase", reason.str());
     }
   }
   return d;
 }
-
-}  // namespace
 
 void readVehicle(const nlohmann::json& data, SceneObject& object, LoadContext& ctx,
                  const std::string& where) {
@@ -53,13 +73,12 @@ void readVehicle(const nlohmann::json& data, SceneObject& object, LoadContext& c
                 "acceleration", "brakingDistance", "turningCircle", "steerRate", "wheels", "wheelBase",
                 "wheelRadius", "groundClearance"});
   VehicleController v;
-  v.cameraViews = in.read<int>("cameraViews", v.cameraViews);
-  if (v.cameraViews < 1) in.failAt("cameraViews", "a follow camera has at least one view");
-  v.cameraView = in.read<int>("cameraView", v.cameraView);
-  if (v.cameraView < 0 || v.cameraView >= v.cameraViews)
-    in.failAt("cameraView", "the view is one of 0 to cameraViews - 1");
-  v.maxEngineSoundVolume = in.read<float>("maxEngineSoundVolume", v.maxEngineSoundVolume);
-  v.drive = readDrive(in, object);
+  v.cameraViews = in.integer(rangeOf(kVehicleRanges, "cameraViews"), v.cameraViews);
+  v.cameraView = in.integer(rangeOf(kVehicleRanges, "cameraView"), v.cameraView);
+  if (v.cameraView >= v.cameraViews) in.failAt("cameraView", "the view is one of 0 to cameraViews - 1");
+  v.maxEngineSoundVolume = in.number(rangeOf(kVehicleRanges, "maxEngineSoundVolume"), v.maxEngineSoundVolume);
+  const bool boxed = object.body && object.body->shape != Shape::Plane && object.body->shape != Shape::Road;
+  v.drive = readDrive(in, v.drive, boxed ? std::optional<float>(object.body->size.z) : std::nullopt);
   object.vehicle = v;
 }
 

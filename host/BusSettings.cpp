@@ -4,7 +4,6 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,8 @@
 #include "engine/BusTable.h"
 #include "engine/ProgressStore.h"
 #include "engine/SceneDataError.h"
+#include "engine/SceneDataReader.h"
+#include "engine/VehicleReader.h"
 #include "host/SettingsFile.h"
 
 namespace host {
@@ -25,6 +26,7 @@ using nlohmann::json;
 class Reader {
  public:
   explicit Reader(const char* file) : file_(file) {}
+  const char* file() const { return file_; }
 
   [[noreturn]] void fail(const std::string& where, const std::string& reason) const {
     throw engine::SceneDataError(file_, where, reason);
@@ -65,13 +67,11 @@ class Reader {
     return out;
   }
 
-  float number(const json& value, const std::string& where, bool (*allowed)(float), const char* rule) const {
+  float number(const json& value, const std::string& where, const engine::NumberRange& range) const {
     if (!value.is_number())
-      fail(where, std::string("expected a number ") + rule + ", found " + base::excerptOf(value));
-    const auto v = value.get<double>();
-    if (!std::isfinite(v) || !allowed(static_cast<float>(v)))
-      fail(where, std::string("expected a number ") + rule + ", found " + base::excerptOf(value));
-    return static_cast<float>(v);
+      fail(where, "expected a number " + range.rule() + ", found " + base::excerptOf(value));
+    if (!range.holds(value.get<double>())) fail(where, range.refusal(value.get<double>()));
+    return value.get<float>();
   }
 
   engine::Color colour(const json& value, const std::string& where) const {
@@ -88,43 +88,18 @@ class Reader {
   const char* file_;
 };
 
-bool positive(float v) {
-  return v > 0;
-}
-bool notNegative(float v) {
-  return v >= 0;
-}
-bool unit(float v) {
-  return v >= 0 && v <= 1;
-}
+constexpr engine::NumberRange kStatRange{"a stat", 0, 1, "", "a bar of the garage, from empty to full"};
 
+// Every key is required here, and held to the rules of a scene's vehicle block, which holds the
+// first bus's drive too.
 engine::DriveSettings readDrive(const Reader& r, const json& data, const std::string& where) {
   r.keys(data, where,
          {"topSpeed", "reverseSpeed", "acceleration", "brakingDistance", "turningCircle", "steerRate",
           "wheels", "wheelBase", "wheelRadius", "groundClearance"});
-  engine::DriveSettings d;
-  const auto at = [&](const char* key) { return where + "/" + key; };
-  d.topSpeed = r.number(data["topSpeed"], at("topSpeed"), positive, "above 0");
-  d.reverseSpeed = r.number(data["reverseSpeed"], at("reverseSpeed"), positive, "above 0");
-  d.acceleration = r.number(data["acceleration"], at("acceleration"), positive, "above 0");
-  d.brakingDistance = r.number(data["brakingDistance"], at("brakingDistance"), positive, "above 0");
-  d.steerRate = r.number(data["steerRate"], at("steerRate"), positive, "above 0");
-  d.wheelBase = r.number(data["wheelBase"], at("wheelBase"), positive, "above 0");
-  d.wheelRadius = r.number(data["wheelRadius"], at("wheelRadius"), positive, "above 0");
-  d.groundClearance = r.number(data["groundClearance"], at("groundClearance"), notNegative, "0 or more");
-  const json& wheels = data["wheels"];
-  if (!wheels.is_number_integer() || (wheels.get<long long>() != 4 && wheels.get<long long>() != 6))
-    r.fail(at("wheels"), "a bus has 4 or 6 wheels, found " + base::excerptOf(wheels));
-  d.wheels = wheels.get<int>();
-  d.turningCircle = r.number(data["turningCircle"], at("turningCircle"), positive, "above 0");
-  if (d.turningCircle < 2 * d.wheelBase) {
-    std::ostringstream reason;
-    reason << "a turning circle of " << d.turningCircle
-           << " m needs more than 45 degrees of lock with a wheel base of " << d.wheelBase
-           << " m; it is at least twice the wheel base";
-    r.fail(at("turningCircle"), reason.str());
-  }
-  return d;
+  engine::LoadContext ctx(
+      r.file(), [](std::string_view) -> engine::SceneObject* { return nullptr; }, false);
+  const engine::SceneDataReader in(data, ctx, where);
+  return engine::readDrive(in, {}, std::nullopt);
 }
 
 engine::Livery readLivery(const Reader& r, const json& data, const std::string& where) {
@@ -181,7 +156,7 @@ engine::BusInfo readBus(const Reader& r, const json& data, const std::string& wh
     r.fail(where + "/stats", "expected a list of " + std::to_string(statCount) +
                                  " stats (one per stat name), found " + base::excerptOf(stats));
   for (std::size_t i = 0; i < stats.size(); ++i)
-    bus.stats.push_back(r.number(stats[i], where + "/stats/" + std::to_string(i), unit, "from 0 to 1"));
+    bus.stats.push_back(r.number(stats[i], where + "/stats/" + std::to_string(i), kStatRange));
   bus.livery = readLivery(r, data["livery"], where + "/livery");
   return bus;
 }

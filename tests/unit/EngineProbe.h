@@ -74,6 +74,7 @@ class Probe : public Component {
   std::string label;
   bool keep = false;
   SceneObject* target = nullptr;
+  float amount = 0;
   // Set by the test: runs inside the named operation ("Ping", "Pong", "Beep", "Take", "Say") or frame.
   std::map<std::string, std::function<void(Probe&)>> on;
   std::function<void(Probe&)> eachFrame;
@@ -86,6 +87,7 @@ class Probe : public Component {
     b.field("label", &Probe::label)
         .field("keep", &Probe::keep)
         .field("target", &Probe::target)
+        .field("amount", &Probe::amount)
         .staticField("shared", &Probe::shared)
         .staticField("anchor", &Probe::anchor)
         .resetStatics([] {

@@ -118,7 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"DriveKeyUnknown", R"([{"op": "add", "path": "/drive/grip", "value": 1}])", "/drive/grip",
                 "unknown key"},
         Refusal{"StandingTopSpeed", R"([{"op": "replace", "path": "/drive/topSpeed", "value": 0}])",
-                "/drive/topSpeed", "above 0"},
+                "/drive/topSpeed", "topSpeed is from 1 to 100 m/s"},
+        // The bounds of a scene's vehicle block, from the same table.
+        Refusal{"WheelOfAMiningLorry", R"([{"op": "replace", "path": "/drive/wheelRadius", "value": 50}])",
+                "/drive/wheelRadius", "wheelRadius is from 0.1 to 2 m"},
         Refusal{"FiveWheels", R"([{"op": "replace", "path": "/drive/wheels", "value": 5}])", "/drive/wheels",
                 "4 or 6 wheels"},
         Refusal{"TightCircle", R"([{"op": "replace", "path": "/drive/turningCircle", "value": 12}])",
