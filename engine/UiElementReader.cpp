@@ -15,7 +15,7 @@ constexpr NumberRange kUiRanges[] = {
     {"width", 0, 1e4, "px", "five canvases across"},
     {"height", 0, 1e4, "px", "nine canvases high"},
     {"fontSize", 1, 512, "px", "half the canvas's height in one letter"},
-    {"fill", 0, 1, "", "the share of an image drawn"},
+    {"fill", -1e5, 1e5, "", "the share of an image drawn, held to 0 to 1 as any fill amount set is"},
 };
 
 // A button's list of calls under `key`.

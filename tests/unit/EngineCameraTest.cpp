@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "/objects/1/camera/path/0/time", "needs its time"},
         CameraRefusal{"KeyBeforeZero",
                       R"("camera": {"kind": "path", "path": [{"time": -1, "position": [0, 1, 0]}]})",
-                      "/objects/1/camera/path/0/time", "0 or more"},
+                      "/objects/1/camera/path/0/time", "is from 0 to 3600 s"},
         CameraRefusal{"KeysOutOfOrder",
                       R"("camera": {"kind": "path", "path": [{"time": 2, "position": [0, 1, 0]},
                                                              {"time": 2, "position": [5, 1, 0]}]})",
@@ -108,11 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
         CameraRefusal{"OnlyACylinderNarrows", R"("visual": {"shape": "box", "taper": 0.5})",
                       "/objects/1/visual/taper", "only a cylinder"},
         CameraRefusal{"TaperPastACone", R"("visual": {"shape": "cylinder", "taper": 1.5})",
-                      "/objects/1/visual/taper", "0 (straight) to 1"},
+                      "/objects/1/visual/taper", "is from 0 to 1 (0 is straight, 1 a cone)"},
         CameraRefusal{"UnknownWheel", R"("visual": {"shape": "cylinder", "wheel": "middle"})",
                       "/objects/1/visual/wheel", "expected none, front or back, found \"middle\""},
         CameraRefusal{"NegativeDetail", R"("visual": {"shape": "box", "detail": -1})",
-                      "/objects/1/visual/detail", "0 or more"}));
+                      "/objects/1/visual/detail", "is from 0 to 8"}));
 
 bool near(Vec3 a, Vec3 b, float tolerance = 1e-4f) {
   return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
