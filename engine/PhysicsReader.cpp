@@ -32,6 +32,7 @@ constexpr NumberRange kWalkerRanges[] = {
     {"speed", 0.1, 20, "m/s", "a stroll to a sprint, with room; the driver walks at 2.5"},
     {"turnSpeed", 1, 3600, "degrees per second", "ten turns a second is past any person's"},
     {"stepHeight", 0, 2, "m", "a kerb is 0.15 m; 2 m is a wall no one steps onto"},
+    {"body size", 0.1, 5, "m", "a person's capsule, a child's to a costumed giant's"},
 };
 
 // One joint of the body of `object`, its `index`th.
@@ -109,6 +110,8 @@ void readWalker(const nlohmann::json& data, SceneObject& object, LoadContext& ct
   if (!object.body->joints.empty()) in.fail("a walker is held by no joint");
   if (object.parent() && object.parent()->parent())
     in.fail("a walker is a top-level object: it walks in the world's coordinates");
+  for (const float part : {object.body->size.x, object.body->size.y, object.body->size.z})
+    in.holdTo(rangeOf(kWalkerRanges, "body size"), part);
   Walker walker;
   walker.speed = in.number(rangeOf(kWalkerRanges, "speed"), walker.speed);
   walker.turnSpeed = in.number(rangeOf(kWalkerRanges, "turnSpeed"), walker.turnSpeed);

@@ -71,6 +71,11 @@ class SceneDataReader {
   float number(const NumberRange& range, float fallback) const;
   // The same for a whole number.
   int integer(const NumberRange& range, int fallback) const;
+  // Refuses, at this object's own place, a value `range` does not hold that was read elsewhere (the
+  // size of the body a walker walks).
+  void holdTo(const NumberRange& range, double value) const {
+    if (!range.holds(value)) fail(range.refusal(value, ctx_.objectPath()));
+  }
   // [x, y, z] under `range.name`, each within the range.
   Vec3 vec3(const NumberRange& range, Vec3 fallback) const;
   // N numbers, each within its range (`parts`, in order); `shape` names them when the count is wrong

@@ -28,6 +28,7 @@ constexpr NumberRange kVehicleRanges[] = {
     {"cameraViews", 1, 16, "", "a follow camera goes through a few views in turn"},
     {"cameraView", 0, 15, "", "one of the views"},
     {"maxEngineSoundVolume", 0, 1, "", "a share of the clip's loudness; 0 keeps the engine silent"},
+    {"body size", 0.5, 50, "m", "a bus is 2.5 m wide, 3 m high and 12 m long; a road train 50 m"},
 };
 
 }  // namespace
@@ -72,12 +73,17 @@ void readVehicle(const nlohmann::json& data, SceneObject& object, LoadContext& c
   in.allowOnly({"cameraViews", "cameraView", "maxEngineSoundVolume", "topSpeed", "reverseSpeed",
                 "acceleration", "brakingDistance", "turningCircle", "steerRate", "wheels", "wheelBase",
                 "wheelRadius", "groundClearance"});
+  // A flat body never moves: the physics makes it static.
+  const bool boxed = object.body && object.body->shape != Shape::Plane && object.body->shape != Shape::Road;
+  if (boxed) {
+    for (const float part : {object.body->size.x, object.body->size.y, object.body->size.z})
+      in.holdTo(rangeOf(kVehicleRanges, "body size"), part);
+  }
   VehicleController v;
   v.cameraViews = in.integer(rangeOf(kVehicleRanges, "cameraViews"), v.cameraViews);
   v.cameraView = in.integer(rangeOf(kVehicleRanges, "cameraView"), v.cameraView);
   if (v.cameraView >= v.cameraViews) in.failAt("cameraView", "the view is one of 0 to cameraViews - 1");
   v.maxEngineSoundVolume = in.number(rangeOf(kVehicleRanges, "maxEngineSoundVolume"), v.maxEngineSoundVolume);
-  const bool boxed = object.body && object.body->shape != Shape::Plane && object.body->shape != Shape::Road;
   v.drive = readDrive(in, v.drive, boxed ? std::optional<float>(object.body->size.z) : std::nullopt);
   object.vehicle = v;
 }
