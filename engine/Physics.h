@@ -30,10 +30,10 @@ struct Joint {
   std::optional<Vec3> axis;
 };
 
-// Physics data of a scene object; the physics back end reads and drives it. The loader refuses a
-// size that is not above 0 in every direction (a plane's and a road's height may be 0: they are
-// flat), a negative mass (0 is a static collider; a plane or a road is static whatever its mass)
-// and a negative drag.
+// Physics data of a scene object; the physics back end reads and drives it. The loader holds every
+// number to the range its table gives (engine/PhysicsReader): a size of 1 cm to 200 km in every
+// direction (a plane's and a road's height may be 0: they are flat), a mass of 0 (a static collider;
+// a plane or a road is static whatever its mass) or 0.1 kg to 100 t, a drag of 0 to 1000.
 struct RigidBody {
   Shape shape = Shape::Box;
   Vec3 size{1, 1, 1};
@@ -49,11 +49,12 @@ struct RigidBody {
 // The on-foot character: the physics walks its body's capsule (radius half the larger of the size's x
 // and z, height its y) from the driver's joystick and the keys' "Horizontal" and "Vertical" axes,
 // turns it to face where it walks, lets it fall and stops it at what it meets. Nothing pushes it, and
-// it pushes nothing. The loader refuses a walker without a body and speeds that are not above 0.
+// it pushes nothing. The loader refuses a walker without a body, one whose body is not a person's
+// size, and numbers outside their ranges (engine/PhysicsReader).
 struct Walker {
   float speed = 2.0f;        // metres per second at full stick
   float turnSpeed = 540.0f;  // degrees per second it turns toward where it walks
-  float stepHeight = 0.3f;   // what it steps up onto without climbing (0 or more)
+  float stepHeight = 0.3f;   // what it steps up onto without climbing
   // The on-foot view that the stick's x (right) and y (forward) are relative to, by its turn about
   // the vertical; it keeps its offset to the walker as the walker moves, and the stick walks it only
   // while the view is active. Empty: the world's x and z, always.
@@ -64,7 +65,7 @@ struct Walker {
 // Soft ground (mud, water) that holds a vehicle back while the vehicle's body touches the volume
 // that carries it. Of several such volumes the strongest of each value holds.
 struct Surface {
-  // Extra rolling resistance as a fraction of the vehicle's weight, 0 or more: 0.1 takes about
+  // Extra rolling resistance as a fraction of the vehicle's weight, 0 to 1: 0.1 takes about
   // 1 m/s of speed every second, with the engine pulling or not.
   float rollingResistance = 0.0f;
   // m/s the engine drives no faster than on it; 0 leaves the vehicle's own top speed.

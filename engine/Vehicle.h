@@ -3,23 +3,24 @@
 namespace engine {
 
 // How a bus drives: the settings of its car controller that scene data sets (the `vehicle` block),
-// all in metres, seconds and radians. The loader refuses values outside the ranges given.
+// all in metres, seconds and radians. The loader refuses values outside the ranges of the table in
+// engine/VehicleReader, which config/buses.json's drive block is held to as well.
 struct DriveSettings {
   static constexpr float kTandemSpacing = 1.4f;  // metres between the two rear axles of six wheels
 
-  float topSpeed = 16.0f;         // m/s the engine drives the bus up to on a flat road (above 0)
-  float reverseSpeed = 4.0f;      // m/s it backs up to (above 0)
-  float acceleration = 1.8f;      // m/s^2 from standstill, flat out on a flat road (above 0)
-  float brakingDistance = 30.0f;  // metres from top speed to standstill with the brake held (above 0)
+  float topSpeed = 16.0f;         // m/s the engine drives the bus up to on a flat road
+  float reverseSpeed = 4.0f;      // m/s it backs up to
+  float acceleration = 1.8f;      // m/s^2 from standstill, flat out on a flat road
+  float brakingDistance = 30.0f;  // metres from top speed to standstill with the brake held
   float turningCircle = 22.0f;    // metres across the circle the bus drives at walking pace on full
                                   // lock, measured at the middle of the rear axle (at least twice
                                   // the wheel base: the wheels turn at most 45 degrees)
   float steerRate = 1.5f;         // full locks per second the wheels turn towards what the driver
-                                  // asks, and back to straight when let go (above 0)
+                                  // asks, and back to straight when let go
   int wheels = 4;                 // 4 (two axles) or 6 (a front axle and a pair at the back)
   float wheelBase = 6.5f;         // metres from the front axle to the middle of the rear one(s),
                                   // centred on the body; less than the body's length
-  float wheelRadius = 0.55f;      // metres (above 0)
+  float wheelRadius = 0.55f;      // metres
   float groundClearance = 0.35f;  // metres from the ground to the bottom of the body at rest on a
                                   // flat road: where a placed bus rests is its height plus this
 };
