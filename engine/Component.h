@@ -90,6 +90,8 @@ class Component {
   virtual void onTrigger(TriggerPhase, const TriggerContact&) {}
   virtual void onAppPause(bool /*paused*/) {}
   virtual void onPointerDrag(const PointerDrag&) {}
+  // An object (this one's or any other) fell off the world; see Engine::reportFall.
+  virtual void onFall(SceneObject& /*fallen*/) {}
 
   // DelayedCall: runs the registered operation `Op` (a member function without arguments, bound in
   // the class's bind) after `delay` seconds of game time. The call is kept, and found in logs and

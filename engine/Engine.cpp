@@ -123,6 +123,16 @@ void Engine::deliverOwedExits() {
   }
 }
 
+void Engine::reportFall(SceneObject& fallen) {
+  if (!fallen.activeInHierarchy()) return;
+  outermostStep([&] {
+    const std::vector<Component*> snapshot = components_;
+    for (Component* c : snapshot) {
+      if (c->alive() && c->object().activeInHierarchy()) c->onFall(fallen);
+    }
+  });
+}
+
 void Engine::reportDrag(SceneObject& target, const PointerDrag& drag) {
   if (!target.activeInHierarchy()) return;
   std::vector<Component*> targets;

@@ -100,6 +100,10 @@ class Engine {
   void reportAppPause(bool paused);
   void reportTrigger(SceneObject& receiver, TriggerPhase phase, const TriggerContact& contact);
   void reportDrag(SceneObject& target, const PointerDrag& drag);
+  // The object fell off the world (the physics found it far below the lowest ground of the level):
+  // every live component of an active object hears it, and game code that knows where the object
+  // can go on puts it there. Told once a fall; the physics holds the object where it is until then.
+  void reportFall(SceneObject& fallen);
   // Presses a button as a player would: only an active, interactable button runs its calls.
   bool tap(SceneObject& button);
   // A finger goes down on a button and stays (its onPress calls), or lets go (its onRelease calls);

@@ -17,9 +17,9 @@ class SceneObject;
 // posts its work to Engine::mainThread(), which runs at the start of the next frame.
 // - From its own code between frames, and from FrameListener::beforeFrame and afterFrame: anything
 //   public on Engine, SceneManager and SceneObject. The reports (reportAppPause, reportTrigger,
-//   reportDrag, tap) call components at once: they are for the platform layers and the play-script
-//   runner, made from there and never from inside a component's callback (game code does not report).
-//   A scene load or a destroy asked for in beforeFrame takes effect at the end of that frame; one
+//   reportFall, reportDrag, tap) call components at once: they are for the platform layers and the
+//   play-script runner, made from there and never from inside a component's callback (game code does not
+//   report). A scene load or a destroy asked for in beforeFrame takes effect at the end of that frame; one
 //   asked for in afterFrame or between frames, at the end of the next.
 // - From inside an ObjectListener callback or FrameListener::sceneActivated, which arrive in the
 //   middle of the engine's own work (often inside a component's call): read anything, keep pointers to

@@ -10,6 +10,10 @@ struct Vec3 {
   friend Vec3 operator*(Vec3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 };
 
+// How far from the origin a place may be, in metres along each axis: what scene data and placing keep
+// to. A level is a few kilometres across; a float still tells centimetres apart this far out.
+inline constexpr float kWorldReach = 100000.0f;
+
 struct Rect {
   float x = 0, y = 0, width = 0, height = 0;
 };

@@ -117,6 +117,12 @@ class Probe : public Component {
     note(std::string("trigger-") + names[static_cast<int>(phase)] + ":" + contact.tag);
   }
   void onAppPause(bool paused) override { note(paused ? "background" : "return"); }
+  // The hook "fall" runs with `fallen` set to the object that fell.
+  void onFall(SceneObject& object) override {
+    fallen = &object;
+    fire("fall:" + object.name(), "fall");
+  }
+  SceneObject* fallen = nullptr;
 
   void Ping() { fire("Ping"); }
   void Pong() { fire("Pong"); }
