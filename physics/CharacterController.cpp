@@ -38,6 +38,9 @@ float dot(Vec3 a, Vec3 b) {
 float length(Vec3 v) {
   return std::sqrt(dot(v, v));
 }
+bool finite(Vec3 v) {
+  return std::isfinite(v.x + v.y + v.z);
+}
 
 // What its sweeps and contact tests meet: anything with a contact response but itself.
 bool meets(const btCollisionObject* other, const btCollisionObject* self) {
@@ -196,7 +199,7 @@ Vec3 CharacterController::recover(Vec3 at) const {
   return at;
 }
 
-void CharacterController::step(const engine::Input& input, float dt) {
+bool CharacterController::step(const engine::Input& input, float dt) {
   const engine::Walker& walker = *object_.walker;
   // The stick walks it only while its view is on: between the instruction panel and boarding.
   const engine::SceneObject* view = walker.view;
@@ -246,19 +249,30 @@ void CharacterController::step(const engine::Input& input, float dt) {
     const float most = walker.turnSpeed * dt;
     yaw_ = std::remainder(yaw_ + std::clamp(turn, -most, most), 360.0f);
   }
+  if (!finite(at) || !std::isfinite(yaw_)) {
+    fallSpeed_ = 0;
+    grounded_ = false;
+    if (!std::isfinite(yaw_)) yaw_ = 0;
+    write(position_, yaw_);
+    return false;
+  }
   write(at, yaw_);
+  return true;
 }
 
-void CharacterController::placed() {
-  position_ = object_.position();
-  yaw_ = object_.rotation().y;
+bool CharacterController::placed() {
+  held_ = false;
   fallSpeed_ = 0;
   grounded_ = false;
+  if (!finite(object_.position())) return false;
+  position_ = object_.position();
+  if (std::isfinite(object_.rotation().y)) yaw_ = object_.rotation().y;
   collider_->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(position_)));
   world_.updateSingleAabb(collider_.get());
   if (engine::SceneObject* view = object_.walker ? object_.walker->view : nullptr) {
     view->setPosition(position_ + viewOffset_);
   }
+  return true;
 }
 
 void CharacterController::write(Vec3 at, float yaw) {

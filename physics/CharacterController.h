@@ -40,16 +40,22 @@ class CharacterController {
   engine::SceneObject& object() const { return object_; }
   const btCollisionObject& collider() const;
   bool grounded() const { return grounded_; }
+  engine::Vec3 position() const { return position_; }
 
   // The stick as the walker reads it now: the joystick plus the keys' axes, at most 1 long.
   static engine::Vec3 stickOf(const engine::Input& input);
   // Where a stick (x right, y forward) walks in the world (y is 0), after the view's turn.
   engine::Vec3 worldDirection(engine::Vec3 stick) const;
 
-  // One step of `dt` seconds with the stick; writes the object's (and its view's) new place.
-  void step(const engine::Input& input, float dt);
-  // Game code put the object somewhere: it goes on from there, at rest.
-  void placed();
+  // One step of `dt` seconds with the stick; writes the object's (and its view's) new place. False
+  // when that place would not have been a number: it stays where it was, at rest.
+  bool step(const engine::Input& input, float dt);
+  // Game code put the object somewhere: it goes on from there, at rest. False when the place is not
+  // a number: it stays where it was, and its next step writes that back.
+  bool placed();
+  // Held where it is, stepping no more, until game code places it (it fell off the world).
+  void hold() { held_ = true; }
+  bool held() const { return held_; }
 
  private:
   engine::Vec3 sweep(engine::Vec3 from, engine::Vec3 to, engine::Vec3* normal, bool* hit,
@@ -69,6 +75,7 @@ class CharacterController {
   float yaw_ = 0;            // degrees
   float fallSpeed_ = 0;      // metres per second downward
   bool grounded_ = false;
+  bool held_ = false;
 };
 
 }  // namespace physics

@@ -2,10 +2,14 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "physics/BusVehicle.h"
 #include "physics/CharacterController.h"
@@ -80,6 +84,47 @@ bool isBelow(const SceneObject& object, const SceneObject& top) {
   return false;
 }
 
+bool finite(Vec3 v) {
+  return std::isfinite(v.x + v.y + v.z);
+}
+
+bool finite(const Pose& pose) {
+  const Quat& q = pose.rotation;
+  return finite(pose.position) && std::isfinite(q.w + q.x + q.y + q.z);
+}
+
+// One sum of everything a step moves: a NaN or an infinity anywhere (or values so large that they
+// add up to one) leaves it non-finite. Cheaper than a test per value, on every body every step.
+bool finite(const btRigidBody& rigid) {
+  const btTransform& t = rigid.getWorldTransform();
+  const btMatrix3x3& basis = t.getBasis();
+  const btVector3 sum =
+      t.getOrigin() + basis[0] + basis[1] + basis[2] + rigid.getLinearVelocity() + rigid.getAngularVelocity();
+  return std::isfinite(sum.x() + sum.y() + sum.z());
+}
+
+// The radius of the largest sphere about the shape's centre that lies inside it: what a body can move
+// in one step before the swept test is needed (see the class comment).
+btScalar innerRadius(Shape shape, Vec3 size) {
+  const float x = size.x / 2, y = size.y / 2, z = size.z / 2;
+  switch (shape) {
+    case Shape::Sphere:
+      return std::max({x, y, z});
+    case Shape::Capsule:
+      return std::max(x, z);
+    case Shape::Cylinder:
+      return std::min(x, y);
+    case Shape::Ramp:
+      // Its slope runs through its centre: half its thinnest size is about the sphere of its lower half.
+      return std::min({x, y, z}) / 2;
+    case Shape::Box:
+    case Shape::Plane:
+    case Shape::Road:
+      break;
+  }
+  return std::min({x, y, z});
+}
+
 // The collision shape of a body or volume; what owns it keeps the parts of a compound too. The loader
 // has refused sizes that are not above 0 (but the height of the flat shapes, which is not used).
 std::unique_ptr<btCollisionShape> makeShape(Shape shape, Vec3 size,
@@ -136,8 +181,13 @@ struct PhysicsWorld::Body {
   std::vector<std::unique_ptr<btCollisionShape>> parts;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btRigidBody> rigid;
+  btTransform lastFinite;
+  // What Bullet's activation state is while nothing is wrong: a body that may sleep (a jointed one, a
+  // bus) or one that never does.
+  int awake = DISABLE_DEACTIVATION;
   bool dynamic = false;
-  bool frozen = false;
+  bool frozen = false;  // held where it is: by its constraints, or off the world (below)
+  bool fallen = false;  // below the floor, until game code places it
 };
 
 struct PhysicsWorld::Volume {
@@ -224,6 +274,30 @@ Vec3 PhysicsWorld::angularVelocity(const SceneObject& object) const {
   return {};
 }
 
+void PhysicsWorld::setVelocity(const SceneObject& object, Vec3 linear, Vec3 angular) {
+  for (auto& body : bodies_) {
+    if (body->object != &object || !body->dynamic) continue;
+    body->rigid->setLinearVelocity(btVector3(linear.x, linear.y, linear.z));
+    body->rigid->setAngularVelocity(btVector3(angular.x, angular.y, angular.z));
+    body->rigid->activate(true);
+  }
+}
+
+float PhysicsWorld::floorHeight() {
+  if (floorKnown_) return floor_;
+  float lowest = std::numeric_limits<float>::infinity();
+  for (const auto& body : bodies_) {
+    if (!body->object || body->dynamic) continue;
+    btVector3 min, max;
+    body->rigid->getAabb(min, max);
+    lowest = std::min(lowest, static_cast<float>(min.y()));
+  }
+  floor_ = lowest - kFloorDepth;
+  if (!std::isfinite(floor_)) floor_ = -std::numeric_limits<float>::infinity();
+  floorKnown_ = true;
+  return floor_;
+}
+
 void PhysicsWorld::addBody(SceneObject& object) {
   const engine::RigidBody& data = *object.body;
   auto body = std::make_unique<Body>();
@@ -238,15 +312,23 @@ void PhysicsWorld::addBody(SceneObject& object) {
   info.m_startWorldTransform = toBullet(worldPose(object));
   body->rigid = std::make_unique<btRigidBody>(info);
   body->rigid->setUserPointer(body.get());
+  body->lastFinite = info.m_startWorldTransform;
   if (body->dynamic) {
     body->rigid->setActivationState(DISABLE_DEACTIVATION);
     body->rigid->setLinearVelocity(btVector3(data.velocity.x, data.velocity.y, data.velocity.z));
+    const btScalar inner = innerRadius(data.shape, data.size);
+    body->rigid->setCcdSweptSphereRadius(inner);
+    body->rigid->setCcdMotionThreshold(inner);
+  } else {
+    floorKnown_ = false;
   }
   bullet_->world.addRigidBody(body->rigid.get());
   bodies_.push_back(std::move(body));
   linkJoints(*bodies_.back());
-  if (object.vehicle && bodies_.back()->dynamic)
+  if (object.vehicle && bodies_.back()->dynamic) {
     vehicles_.push_back(std::make_unique<BusVehicle>(bullet_->world, *bodies_.back()->rigid, object));
+    bodies_.back()->awake = ACTIVE_TAG;
+  }
 }
 
 const BusVehicle* PhysicsWorld::vehicleOf(const SceneObject& object) const {
@@ -298,7 +380,10 @@ void PhysicsWorld::link(Body& a, const engine::Joint& joint, Body& b) {
   // until something moves it again: a body striking it, a bus rolling onto it, a placement, a joint
   // let go.
   for (Body* side : {&a, &b}) {
-    if (side->dynamic && !side->object->vehicle) side->rigid->forceActivationState(ACTIVE_TAG);
+    if (side->dynamic && !side->object->vehicle) {
+      side->rigid->forceActivationState(ACTIVE_TAG);
+      side->awake = ACTIVE_TAG;
+    }
   }
   joints_.push_back(std::make_unique<Link>(Link{a.object, b.object, std::move(constraint)}));
 }
@@ -328,8 +413,11 @@ void PhysicsWorld::drop(SceneObject& object) {
     if (body->object == &object) {
       bullet_->world.removeRigidBody(body->rigid.get());
       body->object = nullptr;
+      if (!body->dynamic) floorKnown_ = false;
     }
   }
+  std::erase_if(quiet_, [&](const Quiet& q) { return q.object == &object; });
+  std::erase(fallen_, &object);
   for (auto& volume : volumes_) {
     if (volume->object == &object) volume->object = nullptr;
   }
@@ -371,18 +459,28 @@ void PhysicsWorld::objectDeactivated(SceneObject& object) {
 
 void PhysicsWorld::objectPlaced(SceneObject& object) {
   if (writing_) return;
-  // The object and everything below it is where game code put it now, at rest.
+  // The object and everything below it is where game code put it now, at rest. A place that is not
+  // a number moves nothing: the next step writes the body's own place back over it.
   for (auto& body : bodies_) {
     if (!body->object || !isBelow(*body->object, object)) continue;
-    body->rigid->setWorldTransform(toBullet(worldPose(*body->object)));
+    const Pose pose = worldPose(*body->object);
+    if (finite(pose)) {
+      body->rigid->setWorldTransform(toBullet(pose));
+      body->lastFinite = body->rigid->getWorldTransform();
+      if (!body->dynamic) floorKnown_ = false;
+    } else {
+      reportNonFinite(*body->object, "was placed at a non-finite place");
+    }
     body->rigid->setLinearVelocity(btVector3(0, 0, 0));
     body->rigid->setAngularVelocity(btVector3(0, 0, 0));
     body->rigid->clearForces();
     body->rigid->activate(true);
     body->object->body->velocity = {};
+    body->fallen = false;
   }
   for (auto& c : characters_) {
-    if (isBelow(c->object(), object)) c->placed();
+    if (isBelow(c->object(), object) && !c->placed())
+      reportNonFinite(c->object(), "was placed at a non-finite place");
   }
   for (auto& vehicle : vehicles_) {
     if (isBelow(vehicle->object(), object)) vehicle->placed();
@@ -402,11 +500,11 @@ void PhysicsWorld::syncBodies() {
   for (auto& body : bodies_) {
     if (!body->object || !body->dynamic) continue;
     const engine::RigidBody& data = *body->object->body;
-    const bool frozen = data.constraints == engine::BodyConstraints::FreezeAll;
+    const bool frozen = data.constraints == engine::BodyConstraints::FreezeAll || body->fallen;
     btRigidBody& rigid = *body->rigid;
     if (frozen) {
       // Held where its object is, with nothing carried over when it is let go.
-      rigid.setWorldTransform(toBullet(worldPose(*body->object)));
+      if (const Pose pose = worldPose(*body->object); finite(pose)) rigid.setWorldTransform(toBullet(pose));
       rigid.setLinearVelocity(btVector3(0, 0, 0));
       rigid.setAngularVelocity(btVector3(0, 0, 0));
       rigid.clearForces();
@@ -420,6 +518,42 @@ void PhysicsWorld::syncBodies() {
   }
 }
 
+bool PhysicsWorld::keepFinite(Body& body) {
+  btRigidBody& rigid = *body.rigid;
+  if (finite(rigid)) {
+    body.lastFinite = rigid.getWorldTransform();
+    return false;
+  }
+  rigid.setWorldTransform(body.lastFinite);
+  rigid.setInterpolationWorldTransform(body.lastFinite);
+  rigid.setLinearVelocity(btVector3(0, 0, 0));
+  rigid.setAngularVelocity(btVector3(0, 0, 0));
+  rigid.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+  rigid.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+  rigid.clearForces();
+  // Bullet takes a body whose bounds are not numbers out of the simulation for good; and its contacts
+  // keep their last impulses to start the next step from, which would bring the values back.
+  if (rigid.getActivationState() == DISABLE_SIMULATION) rigid.forceActivationState(body.awake);
+  rigid.activate(true);
+  bullet_->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(rigid.getBroadphaseHandle(),
+                                                                     &bullet_->dispatcher);
+  for (auto& vehicle : vehicles_) {
+    if (&vehicle->object() == body.object) vehicle->placed();
+  }
+  reportNonFinite(*body.object, "had a non-finite place or velocity");
+  return true;
+}
+
+void PhysicsWorld::reportNonFinite(const SceneObject& object, const char* what) {
+  auto it = std::find_if(quiet_.begin(), quiet_.end(), [&](const Quiet& q) { return q.object == &object; });
+  if (it == quiet_.end()) it = quiet_.insert(quiet_.end(), Quiet{&object, 0});
+  if (steps_ >= it->until) {
+    engine_.log().error(
+        fmt::format("physics: \"{}\" {}; it is back at its last finite place, at rest", object.path(), what));
+  }
+  it->until = steps_ + kQuietSteps;
+}
+
 void PhysicsWorld::writeBack() {
   const auto dt = static_cast<btScalar>(kStep);
   ParentPoses parents;
@@ -428,11 +562,16 @@ void PhysicsWorld::writeBack() {
     if (!body->object || !body->dynamic) continue;
     btRigidBody& rigid = *body->rigid;
     engine::RigidBody& data = *body->object->body;
-    if (body->frozen) {
-      rigid.setWorldTransform(toBullet(worldPose(*body->object)));
+    const bool restored = keepFinite(*body);
+    if (body->frozen && !restored) {
+      const Pose pose = worldPose(*body->object);
       rigid.setLinearVelocity(btVector3(0, 0, 0));
       rigid.setAngularVelocity(btVector3(0, 0, 0));
-      continue;
+      // A frozen body follows its object, unless game code put that somewhere that is not a number.
+      if (finite(pose)) {
+        rigid.setWorldTransform(toBullet(pose));
+        continue;
+      }
     }
     const btScalar drag = std::isfinite(data.drag) ? std::max(data.drag, 0.0f) : 0;
     const btScalar angularDrag = std::isfinite(data.angularDrag) ? std::max(data.angularDrag, 0.0f) : 0;
@@ -453,7 +592,11 @@ void PhysicsWorld::writeBack() {
       local.rotation = inverse * local.rotation;
     }
     object.setPosition(local.position);
-    if (!data.freezeRotation) object.setRotation(local.rotation.toEuler());
+    if (!data.freezeRotation || restored) object.setRotation(local.rotation.toEuler());
+    if (!body->fallen && t.getOrigin().y() < floorHeight()) {
+      body->fallen = true;
+      fallen_.push_back(&object);
+    }
   }
   writing_ = false;
 }
@@ -546,12 +689,31 @@ void PhysicsWorld::step() {
   ++steps_;
   writeBack();
   writing_ = true;
-  for (auto& c : characters_) c->step(engine_.input(), static_cast<float>(kStep));
+  for (auto& c : characters_) {
+    if (c->held()) continue;
+    if (!c->step(engine_.input(), static_cast<float>(kStep)))
+      reportNonFinite(c->object(), "walked to a non-finite place");
+    if (c->position().y < floorHeight()) {
+      c->hold();
+      fallen_.push_back(&c->object());
+    }
+  }
   writing_ = false;
   findTouches();
   // After the reports: a bus that a report froze reads at a standstill at once.
   for (auto& vehicle : vehicles_) {
     vehicle->writeBack(vehicle->object().body->constraints == engine::BodyConstraints::FreezeAll);
+  }
+  findFalls();
+}
+
+void PhysicsWorld::findFalls() {
+  if (fallen_.empty()) return;
+  // What game code does about one fall may deactivate or destroy the object of a later one.
+  const std::vector<SceneObject*> falls = std::move(fallen_);
+  fallen_.clear();
+  for (SceneObject* object : falls) {
+    if (tracked(object)) engine_.reportFall(*object);
   }
 }
 

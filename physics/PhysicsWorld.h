@@ -50,12 +50,30 @@ class BusVehicle;
 // A body whose object has a car controller is a bus (physics/BusVehicle), driven every step by the
 // player's driving controls and keys and the soft ground its body touches (volumes with a surface),
 // its speed, engine load, steering and wheels written back after the step.
+//
+// A dynamic body that moves more than its inner radius (the largest sphere about its centre that
+// fits inside its shape) in one step is swept by Bullet's continuous collision detection: a step can
+// then never carry it through the ground however fast it falls; a body that moves less cannot get
+// deep enough into anything in one step to be pushed out of its far side.
+//
+// A pose or velocity that is no longer a number (a NaN or an infinity out of the solver) is caught
+// after the step that made it, before anything reads it: the body is put back where it last was
+// with finite values, at rest, and the log gets one error line naming the object, one for each
+// incident rather than each step.
+//
+// The floor: a body or walker more than kFloorDepth below the lowest static collider of the world
+// (the ground of the level that is active) has fallen off the world. It is reported once through
+// Engine::reportFall, and held at rest where it is (as if frozen) until game code places it.
 class PhysicsWorld final : public engine::ObjectListener, public engine::FrameListener {
  public:
   static constexpr double kStep = 1.0 / 60.0;
   static constexpr float kGravity = 9.8f;
   // More steps than this due in one frame (a long stall) are dropped rather than run at once.
   static constexpr int kMaxStepsPerFrame = 8;
+  // Metres below the lowest ground that a falling body is taken to have left the world.
+  static constexpr float kFloorDepth = 50.0f;
+  // Steps a body must stay finite before a new non-finite value counts as a new incident.
+  static constexpr int kQuietSteps = 60;
 
   explicit PhysicsWorld(engine::Engine& engine);
   ~PhysicsWorld() override;
@@ -86,6 +104,11 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   const BusVehicle* vehicleOf(const engine::SceneObject& object) const;
   // The body's angular velocity (radians per second), zero for an object with no body in the world.
   engine::Vec3 angularVelocity(const engine::SceneObject& object) const;
+  // Sets the body's velocities as a blow would (for tests, which feed it values no solver should
+  // give); nothing for an object with no body in the world.
+  void setVelocity(const engine::SceneObject& object, engine::Vec3 linear, engine::Vec3 angular);
+  // The height below which a body or walker has fallen off the world; -infinity with no static ground.
+  float floorHeight();
 
   void objectLeaving(engine::SceneObject& object) override;
   void objectActivated(engine::SceneObject& object) override;
@@ -116,6 +139,11 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   void findTouches();
   bool tracked(const engine::SceneObject* object) const;
   void driveVehicles();
+  bool keepFinite(Body& body);
+  // Writes the error line of a non-finite value of the object, unless one was written for it within
+  // the last kQuietSteps steps.
+  void reportNonFinite(const engine::SceneObject& object, const char* what);
+  void findFalls();
 
   engine::Engine& engine_;
   std::unique_ptr<Bullet> bullet_;
@@ -125,6 +153,14 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   std::vector<std::unique_ptr<CharacterController>> characters_;
   std::vector<Touch> touches_;
   std::vector<std::unique_ptr<BusVehicle>> vehicles_;
+  std::vector<engine::SceneObject*> fallen_;  // this step's falls, reported at its end
+  struct Quiet {
+    const engine::SceneObject* object;
+    std::int64_t until;  // the step from which a non-finite value is a new incident
+  };
+  std::vector<Quiet> quiet_;
+  float floor_ = 0;
+  bool floorKnown_ = false;
   std::int64_t steps_ = 0;
   std::int64_t stepsDue_ = -1;  // set from the game time at the first frame heard
   bool writing_ = false;

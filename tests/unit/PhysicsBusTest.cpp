@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -94,6 +95,46 @@ TEST_F(PhysicsBusTest, APlacedBusIsThereAtRestOnItsWheels) {
   EXPECT_NEAR(theBus().position().z, 200.0f, 0.02f);
   EXPECT_NEAR(theBus().rotation().y, 90.0f, 0.1f);
   EXPECT_NEAR(controller().speed, 0.0f, 0.01f);
+}
+
+// Dropped from high up the bus comes down at up to 1,400 m/s (from the highest place a scene or a script
+// may put it, 100 km up, some 143 s later): the swept test keeps it from passing through the road, and
+// it ends on its wheels, level, at rest where it stands on a road, and drives off from there. From
+// 1,140 m it used to go through.
+TEST_F(PhysicsBusTest, ABusDroppedFromHighUpLandsOnItsWheels) {
+  for (const float height : {1140.0f, kWorldReach}) {
+    SCOPED_TRACE(height);
+    load({kRoad, bus()});
+    theBus().setPosition({0, height, 0});
+    seconds(std::sqrt(2 * height / 9.8f) + 5);
+    EXPECT_NEAR(theBus().position().y, kRestY, 0.03f);
+    EXPECT_NEAR(theBus().rotation().x, 0.0f, 0.5f);
+    EXPECT_NEAR(theBus().rotation().z, 0.0f, 0.5f);
+    EXPECT_NEAR(controller().speed, 0.0f, 0.01f);
+    controls().gas = true;
+    seconds(2);
+    controls().gas = false;
+    EXPECT_GT(controller().speed, 2.0f);
+  }
+}
+
+// A bus whose velocity is not a number for a step is put back where it was, at rest: what the car
+// controller reads stays finite, and the bus drives on.
+TEST_F(PhysicsBusTest, ABusGoneNonFiniteIsPutBackAndDrivesOn) {
+  load({kRoad, bus()});
+  controls().gas = true;
+  seconds(3);
+  const Vec3 at = theBus().position();
+  physics->setVelocity(theBus(), {0, 0, std::numeric_limits<float>::quiet_NaN()}, {});
+  world->frames(1);
+  EXPECT_EQ(theBus().position(), at);
+  for (const float v :
+       {controller().speed, controller().engineLoad, controller().steerAngle, controller().wheelSpin}) {
+    EXPECT_TRUE(std::isfinite(v));
+  }
+  seconds(2);
+  EXPECT_GT(controller().speed, 2.0f);
+  EXPECT_EQ(world->errors().size(), 1u);
 }
 
 // Flat out from rest to the top speed, then the brake from there: the speed settles at the setting

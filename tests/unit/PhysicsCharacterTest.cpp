@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +121,38 @@ TEST_F(PhysicsCharacterTest, FallsLandsAndIsPlacedLikeAnyObject) {
   EXPECT_NEAR(object("Driver").position().y, 5.9f - 9.8f / 3600, 1e-4f);
   EXPECT_NEAR(object("Driver").position().x, 10.0f, 1e-5f);
   EXPECT_NEAR(object("Driver").rotation().y, 90.0f, 1e-3f);
+}
+
+// From the highest place a scene or a script may put it, the driver falls at most 50 m/s, under a metre
+// a step: every step's sweep down meets the ground before it could pass it, and it lands on its feet.
+TEST_F(PhysicsCharacterTest, FallsFromTheHighestPlaceOntoTheGround) {
+  load({kGround, walker(0, 0, kWorldReach)});
+  world->frames(static_cast<int>(kWorldReach / physics::CharacterController::kMaxFallSpeed + 10) * 60);
+  EXPECT_NEAR(object("Driver").position().y, 0.91f, 0.005f);
+  EXPECT_TRUE(physics->characterOf(object("Driver"))->grounded());
+}
+
+// Off the edge of the ground and 50 m below it, the driver is reported once and held there until the
+// game places it; a place that is not a number is refused with an error line naming it, and it stays.
+TEST_F(PhysicsCharacterTest, IsHeldBelowTheFloorAndRefusesANonFinitePlace) {
+  load({kGround, walker(60, 0, 3.9f),
+        R"({"name": "Watcher", "components": [{"class": "Probe", "fields": {"label": "Watcher"}}]})"});
+  world->frames(6 * 60);
+  EXPECT_EQ(world->journal().framesOf("Watcher", "fall:Driver").size(), 1u);
+  const Vec3 held = object("Driver").position();
+  EXPECT_LT(held.y, -51.0f);
+  world->frames(60);
+  EXPECT_EQ(object("Driver").position(), held);
+
+  object("Driver").setPosition({0, 0.91f, 0});
+  world->frames(30);
+  EXPECT_NEAR(object("Driver").position().y, 0.91f, 0.005f);
+  object("Driver").setPosition({std::numeric_limits<float>::quiet_NaN(), 0.91f, 0});
+  world->frames(1);
+  EXPECT_NEAR(object("Driver").position().x, 0.0f, 1e-5f);
+  EXPECT_NEAR(object("Driver").position().y, 0.91f, 0.005f);
+  ASSERT_EQ(world->errors().size(), 1u);
+  EXPECT_NE(world->errors()[0].find("\"Driver\""), std::string::npos);
 }
 
 // It walks up a kerb of 0.2 m, but a 0.5 m wall stops it, and so does a bus body: it slides along

@@ -1,12 +1,17 @@
-// The physics world against the engine: falling, frozen, placed and dragged bodies, and the trigger
-// reports of real overlaps, on small scenes of its own.
+// The physics world against the engine: falling, frozen, placed and dragged bodies, the trigger
+// reports of real overlaps, falls from the highest place that land, values that are not numbers put
+// right, and the floor under the world, on small scenes of its own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "physics/PhysicsWorld.h"
 #include "tests/unit/PhysicsFixture.h"
 
@@ -271,6 +276,196 @@ TEST_F(PhysicsWorldTest, AJointGoesWithEitherOfItsBodies) {
   object("BankB").setActive(true);
   world->frames(1);
   EXPECT_EQ(physics->jointCount(), 3u);
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+bool finite(Vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Lines of the log's errors that name the object.
+int errorsNaming(const ProbeWorld& world, const std::string& path) {
+  const auto errors = world.errors();
+  return static_cast<int>(std::count_if(errors.begin(), errors.end(), [&](const std::string& line) {
+    return line.find('"' + path + '"') != std::string::npos;
+  }));
+}
+
+// Dropped from high up (up to the highest place a scene or a script may put it), each shape lands on
+// the ground and rests there: from the top it comes down at some 1,400 m/s, 23 m a step, twenty times
+// the ground's depth, and the swept test stops it at the ground all the same. Without it, which
+// heights a body lands from is down to where its steps happen to fall, so several are tried. The thin
+// plank moves more than its inner radius in a step from a fall of a few metres.
+struct DropCase {
+  const char* name;
+  std::string keys;
+  float restY;  // its centre's height at rest on the ground
+  friend void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PhysicsDropTest : public PhysicsFixture, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(PhysicsDropTest, AFallFromHighUpLandsOnTheGround) {
+  const DropCase& c = GetParam();
+  for (const float height : {1140.0f, 4321.0f, 27000.0f, kWorldReach}) {
+    SCOPED_TRACE(height);
+    load({kGround, body("Thing", {0, height, 0}, c.keys)});
+    // Down in sqrt(2 h / g), then a few seconds to settle.
+    world->frames(static_cast<int>((std::sqrt(2 * height / 9.8f) + 5) * 60));
+    EXPECT_NEAR(object("Thing").position().y, c.restY, 0.03f);
+    // Where it came down: a landing at that speed may throw it a few metres, not off the ground.
+    EXPECT_NEAR(object("Thing").position().x, 0.0f, 5.0f);
+    EXPECT_LT(std::fabs(object("Thing").body->velocity.y), 0.05f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, PhysicsDropTest,
+    ::testing::Values(DropCase{"box", kUnitBox, 0.5f},
+                      DropCase{"plank", R"("shape": "box", "size": [4, 0.3, 2], "mass": 150)", 0.15f},
+                      DropCase{"sphere", R"("shape": "sphere", "size": [1, 1, 1], "mass": 5)", 0.5f},
+                      DropCase{"heavy", R"("shape": "box", "size": [2.5, 3.2, 11], "mass": 8000)", 1.6f}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+// Values that no step should give, fed to a falling box as a blow would: the step that meets them puts
+// it back where it last was with finite values, at rest, and says so in one error line naming it,
+// however many steps the blow goes on; a blow after a quiet second is a new incident. From rest it
+// falls on as any body does.
+struct PoisonCase {
+  const char* name;
+  Vec3 linear;
+  Vec3 angular;
+  friend void PrintTo(const PoisonCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PhysicsPoisonTest : public PhysicsFixture, public ::testing::WithParamInterface<PoisonCase> {};
+
+TEST_P(PhysicsPoisonTest, ABodyIsPutBackAtItsLastFinitePlaceAtRest) {
+  const PoisonCase& c = GetParam();
+  load({kGround, body("Box", {0, 3, 0}, kUnitBox, R"("rotation": [10, 20, 30])")});
+  world->frames(20);
+  const Vec3 at = object("Box").position();
+  const Vec3 turned = object("Box").rotation();
+  ASSERT_LT(object("Box").body->velocity.y, -2.0f);
+  physics->setVelocity(object("Box"), c.linear, c.angular);
+  world->frames(1);
+  EXPECT_EQ(object("Box").position(), at);
+  EXPECT_EQ(object("Box").rotation(), turned);
+  EXPECT_EQ(object("Box").body->velocity, (Vec3{}));
+  EXPECT_EQ(physics->angularVelocity(object("Box")), (Vec3{}));
+  EXPECT_EQ(errorsNaming(*world, "Box"), 1);
+  for (int i = 0; i < 30; ++i) {
+    physics->setVelocity(object("Box"), c.linear, c.angular);
+    world->frames(1);
+  }
+  EXPECT_EQ(object("Box").position(), at);
+  EXPECT_EQ(errorsNaming(*world, "Box"), 1);
+  world->frames(120);
+  EXPECT_NEAR(object("Box").position().y, 0.5f, 0.05f);
+  physics->setVelocity(object("Box"), c.linear, c.angular);
+  world->frames(1);
+  EXPECT_TRUE(finite(object("Box").position()));
+  EXPECT_EQ(errorsNaming(*world, "Box"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, PhysicsPoisonTest,
+                         ::testing::Values(PoisonCase{"nanVelocity", {0, kNaN, 0}, {}},
+                                           PoisonCase{"infiniteVelocity", {kInf, 0, 0}, {}},
+                                           PoisonCase{"nanSpin", {}, {kNaN, 0, 0}},
+                                           PoisonCase{"infiniteSpin", {}, {0, 0, -kInf}}),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+// Game code putting a body (a free one or a frozen one) at a place that is not a number moves nothing:
+// the body stays where it was, at rest, and the next step writes that place back over the object.
+TEST_F(PhysicsWorldTest, ABodyPlacedAtANonFinitePlaceStaysWhereItWas) {
+  for (const bool frozen : {false, true}) {
+    SCOPED_TRACE(frozen);
+    if (physics) physics->detach();
+    physics.reset();
+    load({kGround, body("Box", {2, 3, 0}, kUnitBox + (frozen ? R"(, "constraints": "freeze-all")" : ""))});
+    world->frames(10);
+    const Vec3 at = object("Box").position();
+    object("Box").setPosition({kNaN, 1, 0});
+    EXPECT_EQ(object("Box").body->velocity, (Vec3{}));
+    world->frames(1);
+    EXPECT_NEAR(object("Box").position().x, at.x, 1e-5f);
+    // Free, it is at rest there and falls one step from rest.
+    EXPECT_NEAR(object("Box").position().y, frozen ? at.y : at.y - 9.8f / 3600, 1e-4f);
+    EXPECT_EQ(errorsNaming(*world, "Box"), 1);
+    world->frames(120);
+    EXPECT_TRUE(finite(object("Box").position()));
+    EXPECT_NEAR(object("Box").position().y, frozen ? at.y : 0.5f, 0.05f);
+  }
+}
+
+// A plank of a bridge gone wrong in one step does not take the bridge with it: no other plank reads a
+// value that is not a number, and the bridge still hangs between its banks.
+TEST_F(PhysicsWorldTest, ANonFinitePlankLeavesTheRestOfItsBridgeFinite) {
+  load(bridge(8, 1));
+  world->frames(120);
+  std::vector<Vec3> before;
+  for (int i = 0; i < 8; ++i) before.push_back(object("Segment" + std::to_string(i)).position());
+  physics->setVelocity(object("Segment3"), {0, kNaN, 0}, {kNaN, 0, 0});
+  for (int f = 0; f < 120; ++f) {
+    world->frames(1);
+    for (int i = 0; i < 8; ++i) {
+      const SceneObject& plank = object("Segment" + std::to_string(i));
+      ASSERT_TRUE(finite(plank.position()) && finite(plank.rotation()) && finite(plank.body->velocity))
+          << plank.name() << " at frame " << f;
+    }
+  }
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_NEAR(object("Segment" + std::to_string(i)).position().y, before[static_cast<std::size_t>(i)].y,
+                0.3f)
+        << i;
+  }
+  EXPECT_GE(errorsNaming(*world, "Segment3"), 1);
+}
+
+// The floor under the world: a body that leaves the ground and falls more than 50 m below its lowest
+// point (the plane's underside, a metre down) is reported once, to every component, and held where it
+// is; placed back by the game it goes on from there and can fall off again. With no ground there is no
+// floor and nothing is reported.
+TEST_F(PhysicsWorldTest, ABodyFarBelowTheLowestGroundIsReportedOnceAndHeld) {
+  load({kGround, body("Box", {60, 3, 0}, kUnitBox), R"({"name": "Watcher", )" + probed("Watcher") + "}"});
+  EXPECT_FLOAT_EQ(physics->floorHeight(), -1.0f - physics::PhysicsWorld::kFloorDepth);
+  world->frames(6 * 60);
+  EXPECT_EQ(world->journal().framesOf("Watcher", "fall:Box").size(), 1u);
+  const float held = object("Box").position().y;
+  EXPECT_LT(held, -51.0f);
+  EXPECT_GT(held, -53.0f);
+  EXPECT_EQ(object("Box").body->velocity, (Vec3{}));
+  world->frames(60);
+  EXPECT_EQ(object("Box").position().y, held);
+
+  // Put back by whoever hears it, at once: it lands and stays on the ground.
+  Probe& watcher = *object("Watcher").getComponent<Probe>();
+  watcher.on["fall"] = [](Probe& p) { p.fallen->setPosition({0, 3, 0}); };
+  object("Box").setPosition({60, 3, 0});
+  world->frames(6 * 60);
+  EXPECT_EQ(world->journal().framesOf("Watcher", "fall:Box").size(), 2u);
+  EXPECT_NEAR(object("Box").position().y, 0.5f, 0.02f);
+  EXPECT_NEAR(object("Box").position().x, 0.0f, 0.01f);
+
+  load({body("Box", {0, 3, 0}, kUnitBox), R"({"name": "Watcher", )" + probed("Watcher") + "}"});
+  EXPECT_EQ(physics->floorHeight(), -kInf);
+  world->frames(6 * 60);
+  EXPECT_LT(object("Box").position().y, -100.0f);
+  EXPECT_TRUE(world->journal().framesOf("Watcher", "fall:Box").empty());
+}
+
+// The floor is the lowest ground of what is active: a river bed below the plane lowers it; gone
+// again, the floor is the plane's.
+TEST_F(PhysicsWorldTest, TheFloorFollowsTheLowestActiveGround) {
+  load({kGround, body("Bed", {0, -6, 200}, R"("shape": "plane", "size": [100, 0, 100], "mass": 0)")});
+  EXPECT_FLOAT_EQ(physics->floorHeight(), -57.0f);
+  object("Bed").setActive(false);
+  world->frames(1);
+  EXPECT_FLOAT_EQ(physics->floorHeight(), -51.0f);
+  object("Ground").setPosition({0, -10, 0});
+  EXPECT_FLOAT_EQ(physics->floorHeight(), -61.0f);
 }
 
 }  // namespace
