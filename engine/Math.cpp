@@ -54,6 +54,19 @@ Vec3 Quat::rotate(Vec3 v) const {
   return {r.x, r.y, r.z};
 }
 
+float headingOf(const Quat& q) {
+  const Vec3 forward = q.rotate({0, 0, 1});
+  const Vec3 up = q.rotate({0, 1, 0});
+  // Tipped nose up by a, the level part of its forward is cos(a) of the heading and that of its roof
+  // -sin(a) of it: the roof's, weighed by how far the nose points up (sin(a)), makes up what the
+  // forward's lacks, all of it when it stands on its end. A roll leaves the forward level and counts
+  // for nothing.
+  const float x = forward.x - forward.y * up.x;
+  const float z = forward.z - forward.y * up.z;
+  if (x * x + z * z < 1e-12f) return 0.0f;
+  return std::atan2(x, z) * kDegrees;
+}
+
 Quat nlerp(const Quat& a, const Quat& b, float t) {
   const float dot = a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
   const float s = dot < 0.0f ? -1.0f : 1.0f;

@@ -37,4 +37,9 @@ struct Quat {
 // Normalised linear blend by t (0 gives a, 1 gives b), along the shorter way round.
 Quat nlerp(const Quat& a, const Quat& b, float t);
 
+// Degrees about the vertical (-180 to 180) that an orientation heads: where its forward (+z) points on
+// the level, and for a nose tipped up or down the more from where its roof faces, so that something
+// stood on its end heads where it did before it tipped. What a vehicle set down upright keeps.
+float headingOf(const Quat& q);
+
 }  // namespace engine

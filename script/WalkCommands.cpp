@@ -8,6 +8,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "engine/Math.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
 #include "host/PhysicsModule.h"
@@ -53,6 +54,24 @@ SceneObject& walkerOf(ScriptContext& ctx) {
              found[1]->path() + "\"");
   }
   return *found.front();
+}
+
+// The rotation (relative to its parent) that stands the object upright in the world, its heading kept.
+Vec3 uprightRotation(const SceneObject& object) {
+  const engine::Quat upright = engine::Quat::fromEuler({0, engine::headingOf(object.worldRotation()), 0});
+  const SceneObject* parent = object.parent();
+  if (!parent) return upright.toEuler();
+  const engine::Quat p = parent->worldRotation();
+  return (engine::Quat{p.w, -p.x, -p.y, -p.z} * upright).toEuler();
+}
+
+// One coordinate of a place, within the reach of the world as scene data's places are.
+float coordinate(ArgReader& args, const char* what) {
+  const double v = args.number(what);
+  if (!(std::fabs(v) <= engine::kWorldReach))
+    args.fail(fmt::format("a place is within {} m of the origin on each axis, found {} {}",
+                          engine::kWorldReach, what, v));
+  return static_cast<float>(v);
 }
 
 std::string place(Vec3 v) {
@@ -135,12 +154,16 @@ void addWalkCommands(CommandTable& table) {
        }});
   table.add({.phrase = "place", .usage = "place REF X Y Z", .compile = [](ArgReader& args) -> Step {
                const ObjectRef ref = args.ref();
-               const auto x = static_cast<float>(args.number("X"));
-               const auto y = static_cast<float>(args.number("Y"));
-               const auto z = static_cast<float>(args.number("Z"));
-               if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
-                 args.fail("a place is finite");
-               return [ref, x, y, z](ScriptContext& ctx) { ctx.resolve(ref).setPosition({x, y, z}); };
+               const float x = coordinate(args, "X");
+               const float y = coordinate(args, "Y");
+               const float z = coordinate(args, "Z");
+               return [ref, x, y, z](ScriptContext& ctx) {
+                 SceneObject& object = ctx.resolve(ref);
+                 object.setPosition({x, y, z});
+                 // A vehicle is set down on its wheels, heading where it headed, as game code puts a bus
+                 // at a stop: position, then rotation.
+                 if (object.vehicle) object.setRotation(uprightRotation(object));
+               };
              }});
 }
 

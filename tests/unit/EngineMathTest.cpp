@@ -162,5 +162,31 @@ TEST(EngineQuat, NlerpOfAFrameStepStaysBetweenItsEnds) {
   EXPECT_LT(yaw, 40.0f);
 }
 
+// Where a tumbled vehicle heads when set down upright: its nose's way on the level, and for a nose
+// tipped up or down to the vertical the way its roof faces instead; over the top (on its roof, nose
+// up) it heads the other way, as it does once rolled back.
+TEST(EngineQuat, TheHeadingOfAnOrientationIsWhereItsNoseGoesOnTheLevel) {
+  struct Case {
+    const char* name;
+    Vec3 euler;
+    float heading;
+  };
+  const Case cases[] = {
+      {"level", {0, 30, 0}, 30},
+      {"nose down", {60, 30, 0}, 30},
+      {"nose up", {-60, -120, 0}, -120},
+      {"on its end, nose up", {-90, 30, 0}, 30},
+      {"on its end, nose down", {90, 150, 0}, 150},
+      {"on its side", {0, 30, 90}, 30},
+      {"on its roof", {0, -45, 180}, -45},
+      {"on its roof, pitched", {10, 45, 180}, 45},
+      {"over the top", {-89, 30, 180}, -150},
+  };
+  for (const Case& c : cases) {
+    const float found = headingOf(Quat::fromEuler(c.euler));
+    EXPECT_NEAR(std::remainder(found - c.heading, 360.0f), 0.0f, 0.5f) << c.name << ": " << found;
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "script/DriveCommands.h"
 #include "script/PlayScript.h"
 #include "script/ScriptError.h"
+#include "script/WalkCommands.h"
 #include "tests/unit/ScriptProbe.h"
 
 namespace script {
@@ -158,6 +159,27 @@ TEST_F(PlayScriptCompile, DrivingLinesAreCheckedWhenTheScriptIsRead) {
                     "drive to Probe.target at 12 within 30\ncontrol-mode 2\nexpect speed Root/Bus -1 1\n")
                 .size(),
             6u);
+}
+
+// A place is a number within the reach of the world on each axis, as scene data's places are: at its
+// edge it is taken, past it (or not a number) the line is refused before anything runs.
+TEST_F(PlayScriptCompile, PlacesAreCheckedWhenTheScriptIsRead) {
+  addWalkCommands(table_);
+  const std::vector<Malformed> cases = {
+      {"place Root/Bus 0 nan 0", "expected Y (a number), found nan"},
+      {"place Root/Bus 100000.1 0 0",
+       "a place is within 100000 m of the origin on each axis, found X 100000.1"},
+      {"place Root/Bus 0 -1e6 0", "a place is within 100000 m of the origin on each axis, found Y -1000000"},
+      {"place Root/Bus 0 0 1e39", "found Z 1e+39"},
+      {"place Root/Bus 0 0", "missing Z"},
+  };
+  for (const Malformed& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto found = problems(c.line);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found.front().reason.find(c.reason), std::string::npos) << found.front().reason;
+  }
+  EXPECT_EQ(compile("place Root/Bus 100000 -100000 0\nplace Probe.target -6 0.9 2\n").size(), 2u);
 }
 
 TEST_F(PlayScriptCompile, RefusesSettingsTheFieldCannotTake) {
