@@ -713,7 +713,12 @@ void PhysicsWorld::findFalls() {
   const std::vector<SceneObject*> falls = std::move(fallen_);
   fallen_.clear();
   for (SceneObject* object : falls) {
-    if (tracked(object)) engine_.reportFall(*object);
+    if (!tracked(object)) continue;
+    const Vec3 at = object->worldPosition();
+    engine_.log().info(
+        fmt::format("physics: \"{}\" fell off the world at ({:.1f}, {:.1f}, {:.1f}), {} m below its ground",
+                    object->path(), at.x, at.y, at.z, kFloorDepth));
+    engine_.reportFall(*object);
   }
 }
 

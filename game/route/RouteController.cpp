@@ -55,6 +55,44 @@ void RouteController::onStart() {
   setUp();
 }
 
+void RouteController::markerPassed() {
+  if (!player) return;
+  // Upright, heading where it heads, whatever it leaned by as it passed.
+  recovery_ = engine::Pose{player->position(),
+                           {0, engine::headingOf(engine::Quat::fromEuler(player->rotation())), 0}};
+}
+
+void RouteController::onFall(engine::SceneObject& fallen) {
+  if (&fallen == player) {
+    const engine::Pose* start = atLevel(startposition);
+    const engine::Pose* at = recovery_ ? &*recovery_ : start;
+    if (!at) return;
+    place(player, at);
+    blackOut();
+  } else if (&fallen == thiredperson && player) {
+    // Where the level set it down beside the bus, turned with the bus from its start point.
+    const engine::Pose* busStart = atLevel(startposition);
+    const engine::Pose* start = atLevel(Thiredpersonposition);
+    if (!busStart || !start) return;
+    const float turn = player->rotation().y - busStart->rotation.y;
+    const engine::Quat undo = engine::Quat::fromEuler({0, -busStart->rotation.y, 0});
+    const engine::Quat now = engine::Quat::fromEuler({0, player->rotation().y, 0});
+    const engine::Vec3 offset = undo.rotate(start->position - busStart->position);
+    const engine::Pose beside{player->position() + now.rotate(offset), {0, start->rotation.y + turn, 0}};
+    place(thiredperson, &beside);
+    blackOut();
+  }
+}
+
+void RouteController::blackOut() {
+  setActive(blckpanel, true);
+  invoke<&RouteController::blackpanelfalldely>(kFallBlackOut);
+}
+
+void RouteController::blackpanelfalldely() {
+  setActive(blckpanel, false);
+}
+
 void RouteController::setUp() {
   engine::Engine& e = engine();
   e.clock().setTargetFrameRate(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,17 @@ class RouteController : public engine::Component {
   engine::SoundRef Checkpoint1;
   engine::SoundRef Checkpoint2;
 
+  // Seconds the screen stays black while the bus or the driver is put back after a fall.
+  static constexpr double kFallBlackOut = 1.0;
+
   void onStart() override;
+  // The bus or the on-foot driver fell off the world: put back, behind a short black-out, where it can
+  // go on. The bus goes on the road where it passed the last route marker (or at its start point before
+  // the first), upright and at rest; the driver beside the bus, where it stood at the start.
+  void onFall(engine::SceneObject& fallen) override;
+  // The bus has just passed a route marker (the trigger handler tells): where it is now
+  // is where it goes on from after a fall.
+  void markerPassed();
 
   void Skip();
   void dely1();
@@ -97,6 +108,7 @@ class RouteController : public engine::Component {
   void arrow();
   void steering();
   void camerachange();
+  void blackpanelfalldely();
 
   // The per-level entry at `levelindex` (null when the scene's array lacks it).
   template <class T>
@@ -200,6 +212,7 @@ class RouteController : public engine::Component {
         .op("arrow", &R::arrow)
         .op("steering", &R::steering)
         .op("camerachange", &R::camerachange)
+        .op("blackpanelfalldely", &R::blackpanelfalldely)
         .property("arrowreward", [](const T& c) { return engine::json(c.arrowreward); })
         .property("streeingreward", [](const T& c) { return engine::json(c.streeingreward); })
         .property("hornreward", [](const T& c) { return engine::json(c.hornreward); })
@@ -214,8 +227,11 @@ class RouteController : public engine::Component {
   void touchButtons();
   void steeringWheel();
   void changeCamera();
+  void blackOut();
 
   const RouteMode& mode_;
+  // Where the bus goes on from after a fall, once it has passed a marker.
+  std::optional<engine::Pose> recovery_;
 };
 
 }  // namespace game

@@ -45,6 +45,7 @@ void RouteTrigger::stopAt(const engine::TriggerContact& contact, bool pickUp) {
   } else {
     invoke<&RouteTrigger::blackpanelDropdely>(1.5);
   }
+  level.markerPassed();
 }
 
 void RouteTrigger::blackpanelpickdely() {
@@ -99,6 +100,7 @@ void RouteTrigger::checkpoint(const engine::TriggerContact& contact, int kind) {
   store.write(keys::checkp, store.read(keys::checkp) + level.N);
   if (level.check) level.check->text = std::to_string(store.read(keys::checkp));
   invoke<&RouteTrigger::delyemoji>(1.5);
+  level.markerPassed();
 }
 
 void RouteTrigger::delyemoji() {
