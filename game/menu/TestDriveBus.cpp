@@ -27,6 +27,8 @@ void TestDriveBus::bind(engine::Binder<TestDriveBus>& b) {
 }
 
 void TestDriveBus::onStart() {
+  startPosition_ = object().position();
+  startRotation_ = object().rotation();
   const auto& store = engine().store();
   showOnly(buses, store.read(keys::CurrentPlayer));
   BusDrive::apply(engine(), &object(), store.read(keys::CurrentPlayer));
@@ -37,6 +39,12 @@ void TestDriveBus::onStart() {
   if (!FlagM.name.empty() && flag >= 0 && static_cast<std::size_t>(flag) < FlagT.size()) {
     engine().graphics().material(FlagM.name).mainTexture = FlagT[static_cast<std::size_t>(flag)].name;
   }
+}
+
+void TestDriveBus::onFall(engine::SceneObject& fallen) {
+  if (&fallen != &object()) return;
+  object().setPosition(startPosition_);
+  object().setRotation(startRotation_);
 }
 
 void TestDriveBus::BackToMenu() {

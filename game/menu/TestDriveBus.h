@@ -12,6 +12,7 @@ namespace game {
 
 // The test-drive yard's bus: dressed when the yard starts from the saved choices of the garage (bus,
 // roof/rim, bumpers, flag) and given that bus's drive, with a way back to the menu. It writes no saved key.
+// Driven off the lot and fallen off the world, it is back where the yard started it.
 class TestDriveBus : public engine::Component {
  public:
   std::vector<engine::SceneObject*> buses;
@@ -24,7 +25,12 @@ class TestDriveBus : public engine::Component {
   static void bind(engine::Binder<TestDriveBus>& b);
 
   void onStart() override;
+  void onFall(engine::SceneObject& fallen) override;
   void BackToMenu();
+
+ private:
+  engine::Vec3 startPosition_;
+  engine::Vec3 startRotation_;
 };
 
 }  // namespace game
