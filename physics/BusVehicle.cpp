@@ -301,6 +301,8 @@ void BusVehicle::placed() {
   for (int i = 0; i < vehicle.getNumWheels(); ++i) {
     btWheelInfo& wheel = vehicle.getWheelInfo(i);
     wheel.m_deltaRotation = 0;
+    // A body put back from values that were not numbers may have spun its wheels to one.
+    if (!std::isfinite(wheel.m_rotation)) wheel.m_rotation = 0;
     vehicle.updateWheelTransformsWS(wheel, false);
     vehicle.rayCast(wheel);
     vehicle.updateWheelTransform(i, false);
