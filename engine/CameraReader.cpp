@@ -1,5 +1,6 @@
 #include "engine/CameraReader.h"
 
+#include "engine/Math.h"
 #include "engine/SceneDataReader.h"
 #include "engine/SceneObject.h"
 
@@ -19,8 +20,10 @@ constexpr NumberRange kViewRanges[] = {
 };
 constexpr NumberRange kKeyRanges[] = {
     {"time", 0, 3600, "s", "after the camera became active; a cut-scene lasts seconds, not an hour"},
-    {"position", -1e5, 1e5, "m", "a point of the level, which lies within 100 km of its origin"},
-    {"lookAt", -1e5, 1e5, "m", "a point of the level, which lies within 100 km of its origin"},
+    {"position", -kWorldReach, kWorldReach, "m",
+     "a point of the level, which lies within 100 km of its origin"},
+    {"lookAt", -kWorldReach, kWorldReach, "m",
+     "a point of the level, which lies within 100 km of its origin"},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/Math.h"
 #include "engine/SceneDataReader.h"
 #include "engine/SceneObject.h"
 
@@ -19,7 +20,8 @@ constexpr NumberRange kBodyRanges[] = {
     {"angularDrag", 0, 1000, "per second", "a drag of 50 stops a body within a few frames; 1000 in one"},
 };
 constexpr NumberRange kJointRanges[] = {
-    {"anchor", -1e5, 1e5, "m", "a point of the level, which lies within 100 km of its origin"},
+    {"anchor", -kWorldReach, kWorldReach, "m",
+     "a point of the level, which lies within 100 km of its origin"},
     {"axis", -1e5, 1e5, "", "a direction: only which way it points counts"},
 };
 constexpr NumberRange kVolumeRanges[] = {

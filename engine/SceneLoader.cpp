@@ -11,6 +11,7 @@
 #include "engine/ClassRegistry.h"
 #include "engine/Engine.h"
 #include "engine/JsonFile.h"
+#include "engine/Math.h"
 #include "engine/PhysicsReader.h"
 #include "engine/PrefabLibrary.h"
 #include "engine/SceneDataError.h"
@@ -29,7 +30,7 @@ namespace {
 
 // The numbers every object has (an instance entry's too), and why a level needs no others.
 constexpr NumberRange kObjectRanges[] = {
-    {"position", -1e5, 1e5, "m",
+    {"position", -kWorldReach, kWorldReach, "m",
      "a level lies within 100 km of its origin, where a float still places a body to the centimetre"},
     {"rotation", -3600, 3600, "degrees", "ten turns either way; past that an angle is a slip of the pen"},
 };
