@@ -1,6 +1,7 @@
 #include "engine/VehicleReader.h"
 
 #include <sstream>
+#include <utility>
 
 #include "engine/SceneDataReader.h"
 #include "engine/SceneObject.h"
@@ -10,8 +11,8 @@ namespace engine {
 namespace {
 
 // How a bus drives, and why no bus needs more: the scenes' vehicle blocks and config/buses.json's
-// drive block are both held to these. Every other bus rises from the first by at most twice a value
-// (engine/BusTable), which the physics still carries.
+// drive block are both held to these, and so is every other bus's drive once it has risen from the
+// first's (engine/BusTable).
 constexpr NumberRange kDriveRanges[] = {
     {"topSpeed", 1, 100, "m/s", "a bus tops out near 30 m/s; no road vehicle drives at 100"},
     {"reverseSpeed", 0.5, 30, "m/s", "a bus backs up at walking pace"},
@@ -65,6 +66,24 @@ DriveSettings readDrive(const SceneDataReader& in, const DriveSettings& defaults
     }
   }
   return d;
+}
+
+std::optional<std::string> driveOutsideRanges(const DriveSettings& d) {
+  const std::pair<const NumberRange&, float> values[] = {
+      {rangeOf(kDriveRanges, "topSpeed"), d.topSpeed},
+      {rangeOf(kDriveRanges, "reverseSpeed"), d.reverseSpeed},
+      {rangeOf(kDriveRanges, "acceleration"), d.acceleration},
+      {rangeOf(kDriveRanges, "brakingDistance"), d.brakingDistance},
+      {rangeOf(kDriveRanges, "turningCircle"), d.turningCircle},
+      {rangeOf(kDriveRanges, "steerRate"), d.steerRate},
+      {rangeOf(kDriveRanges, "wheelBase"), d.wheelBase},
+      {rangeOf(kDriveRanges, "wheelRadius"), d.wheelRadius},
+      {rangeOf(kDriveRanges, "groundClearance"), d.groundClearance},
+  };
+  for (const auto& [range, value] : values) {
+    if (!range.holds(value)) return range.refusal(value);
+  }
+  return std::nullopt;
 }
 
 void readVehicle(const nlohmann::json& data, SceneObject& object, LoadContext& ctx,

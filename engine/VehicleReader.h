@@ -22,4 +22,8 @@ void readVehicle(const nlohmann::json& data, SceneObject& object, LoadContext& c
 DriveSettings readDrive(const SceneDataReader& in, const DriveSettings& defaults,
                         std::optional<float> bodyLength);
 
+// What the loader would say of the first number of `d` outside the ranges a drive block is read to,
+// or nothing when all are inside: for a drive worked out rather than read.
+std::optional<std::string> driveOutsideRanges(const DriveSettings& d);
+
 }  // namespace engine

@@ -193,6 +193,8 @@ void BusSettings::read(const json& data, const char* file, engine::BusTable& tab
     bus.drive = buses.empty()
                     ? first
                     : engine::BusTable::riseFrom(first, places.of(buses.front().stats), places.of(bus.stats));
+    if (const auto outside = engine::driveOutsideRanges(bus.drive))
+      r.fail(where + "/stats", "these stats raise the drive block's numbers past a bus's: " + *outside);
     buses.push_back(std::move(bus));
   }
   table.set(std::move(buses), std::move(statNames));

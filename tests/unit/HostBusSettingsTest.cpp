@@ -125,7 +125,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"FiveWheels", R"([{"op": "replace", "path": "/drive/wheels", "value": 5}])", "/drive/wheels",
                 "4 or 6 wheels"},
         Refusal{"TightCircle", R"([{"op": "replace", "path": "/drive/turningCircle", "value": 12}])",
-                "/drive/turningCircle", "at least twice the wheel base"}),
+                "/drive/turningCircle", "at least twice the wheel base"},
+        // In range itself, the first bus's top speed rises past any bus's with the second's Speed.
+        Refusal{"RisesPastTopSpeed",
+                R"([{"op": "replace", "path": "/drive/topSpeed", "value": 90},
+                    {"op": "replace", "path": "/buses/1/stats/0", "value": 1.0}])",
+                "/buses/1/stats", "topSpeed is from 1 to 100 m/s"}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST(BusSettings, NotJsonIsRefusedAtItsByteAndAnAbsentFileLeavesTheTableEmpty) {
