@@ -1,6 +1,7 @@
 #include "host/WindowModule.h"
 
 #include <CLI/CLI.hpp>
+#include <fstream>
 
 #include "host/GameHost.h"
 #include "window/GameWindow.h"
@@ -48,6 +49,24 @@ bool WindowModule::open(Kind kind, std::string& problem) {
 bool WindowModule::screenshot(const std::string& file, std::string& problem) {
   if (!window_ && !open(Kind::Offscreen, problem)) return false;
   return window_->capture(host_->engine(), width_, height_).writePng(file, problem);
+}
+
+bool WindowModule::layoutProblems(int width, int height, std::vector<std::string>& out,
+                                  std::string& problem) {
+  if (!window_ && !open(Kind::Offscreen, problem)) return false;
+  out = window_->layoutReport(host_->engine(), width, height).problems();
+  return true;
+}
+
+bool WindowModule::writeLayout(const std::string& file, int width, int height, std::string& problem) {
+  if (!window_ && !open(Kind::Offscreen, problem)) return false;
+  std::ofstream out(file);
+  out << window_->layoutReport(host_->engine(), width, height).toJson().dump(1) << '\n';
+  if (!out) {
+    problem = "cannot write " + file;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace host

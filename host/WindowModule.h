@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/HostModule.h"
 #include "window/input/ControlsLayout.h"
@@ -40,6 +41,14 @@ class WindowModule : public HostModule {
   // without one, on an offscreen surface opened for it. False with `problem` set when no renderer can
   // be had or the file cannot be written.
   bool screenshot(const std::string& file, std::string& problem);
+
+  // What the current frame puts where on a screen of `width` x `height` pixels (one CSS pixel each),
+  // as layoutProblems lists what breaks a phone's rules there, one line each (window::LayoutReport);
+  // on the open window or an offscreen surface opened for it. False with `problem` set when no
+  // renderer can be had.
+  bool layoutProblems(int width, int height, std::vector<std::string>& out, std::string& problem);
+  // The same report as JSON into a file (window::LayoutReport::toJson).
+  bool writeLayout(const std::string& file, int width, int height, std::string& problem);
 
   // The on-screen controls' layout, read from config/controls.json when the game starts (a bad file
   // stops the program then, naming the file, the place and the reason).

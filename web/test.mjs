@@ -1,10 +1,12 @@
 // The game's page in a real browser: headless Chromium (Debian's, software WebGL 2) driven through
-// its DevTools protocol by puppeteer-core. A fresh install meets the menu, is tapped through the
+// its DevTools protocol by puppeteer-core, emulating a phone held sideways (844 x 390 CSS px at a
+// pixel ratio of 3, touch). A fresh install meets the menu, is tapped through the
 // first-run panel, the garage (a bus unlocked by the rewarded offer, the ad closed) and the city mode
 // to level 0; the driver walks to the bus and boards, and the bus is driven with two fingers at once
 // (gas and steering), then on to the drop-off, steered back to the road by the arrows, until the
 // completion pays its coins. Screenshots of the menu and the level are checked for what must be on
-// them. The page is then reloaded: the save (the coins, the unlock) must have come back from IndexedDB. The page hidden and shown
+// them, and the menu, the settings, the garage, the level (on foot and aboard, with its driving
+// controls) and the completion against a phone's sizes from the layout the game reports (web/layout.mjs). The page is then reloaded: the save (the coins, the unlock) must have come back from IndexedDB. The page hidden and shown
 // again must bring the app-open ad, and a second tab on the same save must say so and not start.
 //
 //   node web/test.mjs PAGE_FOLDER SHOTS_FOLDER [--figures RUNS]
@@ -13,6 +15,7 @@
 // the first frame and to the first menu frame, and the frame time (medians).
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { layoutFigures, layoutProblems } from './layout.mjs';
 import { readPng } from './png.mjs';
 import { serve } from './serve.mjs';
 
@@ -26,7 +29,8 @@ const figureRuns = rest[0] === '--figures' ? Number(rest[1] || 5) : 0;
 const { default: puppeteer } = await import(process.env.BUSGAME_PUPPETEER || 'puppeteer-core');
 mkdirSync(shots, { recursive: true });
 
-const width = 1280, height = 720;
+// The phone's screen in CSS px and its pixel ratio; the pictures come in its device pixels.
+const width = 844, height = 390, pixelRatio = 3;
 const chromiumFlags = ['--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
   `--window-size=${width},${height}`, '--autoplay-policy=no-user-gesture-required'];
 
@@ -50,7 +54,7 @@ async function launch() {
 
 async function openPage(context, url, log) {
   const page = await context.newPage();
-  await page.setViewport({ width, height, hasTouch: true, isMobile: true, isLandscape: true, deviceScaleFactor: 1 });
+  await page.setViewport({ width, height, hasTouch: true, isMobile: true, isLandscape: true, deviceScaleFactor: pixelRatio });
   page.on('console', (m) => log.push(`${m.type()}: ${m.text()}`));
   page.on('pageerror', (e) => log.push(`pageerror: ${e.message}`));
   await page.goto(url);
@@ -105,8 +109,11 @@ async function shoot(page, name) {
   await page.screenshot({ path: file });
   return readPng(await (await import('node:fs/promises')).readFile(file));
 }
-// The share of pixels in a rectangle (page pixels) that pass `test`.
-function share(image, rect, test) {
+// The share of pixels in a rectangle (page pixels, the picture being in the screen's device pixels) that
+// pass `test`.
+function share(image, area, test) {
+  const k = image.width / width;
+  const rect = { x: area.x * k, y: area.y * k, w: area.w * k, h: area.h * k };
   let hit = 0, all = 0;
   for (let y = Math.max(0, Math.floor(rect.y)); y < Math.min(image.height, rect.y + rect.h); y++) {
     for (let x = Math.max(0, Math.floor(rect.x)); x < Math.min(image.width, rect.x + rect.w); x++) {
@@ -118,6 +125,29 @@ function share(image, rect, test) {
   return all ? hit / all : 0;
 }
 const whole = { x: 0, y: 0, w: width, h: height };
+
+// --- a phone's sizes, from the layout the game reports ---
+const layoutOf = async (page) => JSON.parse(await page.evaluate(() => Module.ccall('busgame_web_layout', 'string', [], [])) || 'null');
+const phoneSizes = [];
+// The screen as it stands against a phone's rules: every interactable (the driving controls too) at least
+// 44 x 44 CSS px, every text at least 12 CSS px and whole, nothing off the screen or under the medium
+// rectangle; `expect` names what must be on it, so the check is of the screen meant.
+async function checkLayout(page, screen, expect = []) {
+  const report = await layoutOf(page);
+  if (!check(report !== null, `${screen}: the game reports its layout`)) return;
+  check(Math.abs(report.width - width) < 1 && Math.abs(report.height - height) < 1 && report.pixelsPerCss === pixelRatio,
+    `${screen}: the layout is the phone's ${report.width.toFixed(0)} x ${report.height.toFixed(0)} CSS px at ${report.pixelsPerCss} pixels each`);
+  const names = new Set(report.elements.map((e) => e.name));
+  const missing = expect.filter((n) => !names.has(n));
+  check(missing.length === 0, `${screen}: shows ${expect.join(', ')}${missing.length ? ` (missing ${missing.join(', ')})` : ''}`);
+  const problems = layoutProblems(report);
+  const { target, text } = layoutFigures(report);
+  const smallest = `smallest target ${target ? `${target.name} ${target.w.toFixed(1)} x ${target.h.toFixed(1)}` : 'none'}, ` +
+    `smallest text ${text ? `${text.name} ${text.px.toFixed(1)}` : 'none'} CSS px`;
+  phoneSizes.push(`${screen}: ${smallest}`);
+  check(problems.length === 0, `${screen}: fit for a thumb and an eye (${smallest})` +
+    problems.map((p) => `\n          ${p}`).join(''));
+}
 const light = (r, g, b) => r > 220 && g > 220 && b > 220;
 const yellow = (r, g, b) => r > 200 && g > 150 && b < 110;
 // How far apart two pictures are: the mean difference of their channels, 0 to 255.
@@ -147,6 +177,20 @@ async function fingers(client, points) {
   });
 }
 
+// The settings, with the medium rectangle the screen asks for at its bottom left: nothing of the
+// screen under it.
+async function checkSettings(page) {
+  console.log('the settings, with the rectangle');
+  await tap(page, 'Canvas/MainMenuPanel/SettingsButton');
+  const shows = await waitFor(page, 'the rectangle shows over the settings', () => {
+    const r = JSON.parse(Module.ccall('busgame_web_layout', 'string', [], []) || 'null');
+    return r && r.ads.some((a) => a.size === r.rectangleAd);
+  }, 15000);
+  if (shows) await checkLayout(page, 'the settings', ['Canvas/SettingsPanel/Back']);
+  await shoot(page, 'settings.png');
+  await tap(page, 'Canvas/SettingsPanel/Back');
+}
+
 async function play(url) {
   const browser = await launch();
   const context = await browser.createBrowserContext();
@@ -173,15 +217,18 @@ async function play(url) {
     await sleep(500);
     const menu = await shoot(page, 'menu.png');
     check(colours(menu) > 200, `the menu is a picture, not a blank (${colours(menu)} colours)`);
-    check(share(menu, { x: 0, y: 0, w: width, h: 80 }, light) > 0.3, 'the test banners are across the top');
+    check(share(menu, { x: 0, y: 0, w: width, h: height * 0.11 }, light) > 0.3, 'the test banners are across the top');
     check(share(menu, whole, yellow) > 0.002, 'the yellow title and coin are drawn');
     check((await readKey(page, 'GamePlayFirstTime')) === 1, 'the first run is written');
 
+    await checkLayout(page, 'the first-run panel', ['Canvas/ProfilePanel/Start']);
     await tap(page, 'Canvas/ProfilePanel/Start');
     check(!(await find(page, 'Canvas/ProfilePanel/Start')), 'the first-run panel closes at a tap');
+    await checkLayout(page, 'the menu', ['Canvas/MainMenuPanel/PlayButton']);
 
     console.log('the garage: a bus unlocked by the rewarded offer');
     await tap(page, 'Canvas/MainMenuPanel/GarageButton');
+    await checkLayout(page, 'the garage', ['Canvas/PlayersPanel/NextArrow']);
     for (let i = 0; i < 3; i++) await tap(page, 'Canvas/PlayersPanel/NextArrow');
     await tap(page, 'Canvas/PlayersPanel/RewardButton');
     check((await readKey(page, 'Bus3Owned')) === 1, 'bus 3 is unlocked');
@@ -205,6 +252,7 @@ async function play(url) {
     if (skip) await page.touchscreen.tap(skip.cx, skip.cy);
     await tap(page, 'Canvas/Instructions/Instruction0/Okay');
     await sleep(500);
+    await checkLayout(page, 'the level, on foot', ['joystick', 'Canvas/HUD/Pause']);
     const onFoot = await shoot(page, 'level-on-foot.png');
     check(colours(onFoot) > 200, `the level is a picture (${colours(onFoot)} colours)`);
 
@@ -259,6 +307,7 @@ async function play(url) {
     const gas = await waitForUi(page, 'gas', 15000);
     const left = await find(page, 'left');
     if (gas && left) {
+      await checkLayout(page, 'the level, aboard', ['gas', 'brake', 'left', 'right', 'Canvas/HUD/Pause']);
       const standing = await shoot(page, 'level-aboard.png');
       const from = await where('Bus');
       await fingers(client, [gas]);
@@ -316,6 +365,7 @@ async function play(url) {
       if (holding !== 'none') await fingers(client, []);
       await shoot(page, 'level-end.png');
       check(done !== null, 'the level is driven to its drop-off: the completion panel shows');
+      if (done) await checkLayout(page, 'the completion', ['Canvas/CompletePanel/Next']);
       check((await readKey(page, 'UserMoney')) === 1250, 'the completion pays its 1250 coins');
     } else {
       check(false, 'the driving controls show once aboard');
@@ -331,6 +381,7 @@ async function play(url) {
     check((await readKey(page, 'OffRoadMode')) === 0 && (await readKey(page, 'GamePlayFirstTime')) === 1,
       'the level choice and the first run are kept');
     check(!(await find(page, 'Canvas/ProfilePanel/Start')), 'the first-run panel shows no more');
+    await checkSettings(page);
 
     console.log('the page hidden and shown again: the app going away and back');
     // As a phone's browser does when the player switches apps: the page's visibility changes.
@@ -366,6 +417,7 @@ async function play(url) {
     await sleep(1000);
     check((await stats(page)).frames > framesBefore, 'the first tab plays on');
   } finally {
+    if (phoneSizes.length) console.log(`  (a phone's sizes, per screen:\n    ${phoneSizes.join('\n    ')})`);
     writeFileSync(join(shots, 'console.log'), log.join('\n') + '\n');
     await browser.close();
   }

@@ -69,7 +69,7 @@ void GameWindow::pressEscape(engine::Engine& engine) {
 }
 
 void GameWindow::refreshControls(engine::Engine& engine) {
-  const UiLayout layout(platform_->width(), platform_->height());
+  const UiLayout layout = screenLayout();
   // Under a full-screen ad there is nothing to drive with.
   const ControlsMode mode = engine.screenOverlay().fullScreen()
                                 ? ControlsMode::Hidden
@@ -105,7 +105,7 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
         break;
       case PlatformEvent::Kind::PointerDown: {
         // A full-screen ad lies over the driving controls too.
-        const UiLayout layout(platform_->width(), platform_->height());
+        const UiLayout layout = screenLayout();
         if (AdOverlayRenderer::tap(engine.screenOverlay(), layout, e.x, e.y)) break;
         if (controls_.fingerDown(e.pointer, e.x, e.y)) break;
         if (!pointer_) {
@@ -123,7 +123,7 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
         if (pointer_ && pointer_->finger == e.pointer) {
           // The pointer's axes count a tenth for each pixel of the reference canvas, up positive,
           // so a drag turns things alike on every screen.
-          const float perPixel = 0.1f / UiLayout(platform_->width(), platform_->height()).scale();
+          const float perPixel = 0.1f / screenLayout().scale();
           engine.input().movePointer((e.x - pointer_->x) * perPixel, (pointer_->y - e.y) * perPixel);
           pointer_->x = e.x;
           pointer_->y = e.y;
@@ -141,7 +141,7 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
         pressed_.erase(it);
         if (!button || button->destroyed()) break;
         engine.release(*button);
-        const UiLayout layout(platform_->width(), platform_->height());
+        const UiLayout layout = screenLayout();
         if (UiLayout::buttonAt(layout.layout(engine.scenes()), e.x, e.y) == button) engine.tap(*button);
         break;
       }
@@ -174,17 +174,22 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
   return open;
 }
 
-UiExtras GameWindow::extras(engine::Engine& engine, int width, int height) {
+UiLayout GameWindow::screenLayout() const {
+  return UiLayout(platform_->width(), platform_->height(), platform_->pixelsPerCss());
+}
+
+UiExtras GameWindow::extras(engine::Engine& engine, int width, int height, float pixelsPerCss) {
   UiExtras out;
   for (const auto& [finger, path] : pressed_) {
     if (engine::SceneObject* button = engine.scenes().findObject(path)) out.pressed.push_back(button);
   }
-  const UiLayout layout(width, height);
+  const UiLayout layout(width, height, pixelsPerCss);
   const ControlsMode mode = TouchControls::modeFor(engine.scenes(), engine.run(), controls_.layout(),
                                                    layout.layout(engine.scenes()), layout.screen());
   out.controls = controls_.looks(mode, layout, engine.input());
   out.seconds = engine.clock().realTime();
   out.ads = &engine.screenOverlay();
+  out.pixelsPerCss = pixelsPerCss;
   return out;
 }
 
@@ -192,13 +197,24 @@ void GameWindow::show(engine::Engine& engine) {
   // The window is open before a player: the ads on it are being watched.
   engine.screenOverlay().watched = true;
   renderer_->draw(engine.scenes(), platform_->width(), platform_->height(),
-                  extras(engine, platform_->width(), platform_->height()));
+                  extras(engine, platform_->width(), platform_->height(), platform_->pixelsPerCss()));
   platform_->present();
   if (mixer_) mixer_->setCues(sceneAudio_.cues(engine));
 }
 
+LayoutReport GameWindow::layoutReport(engine::Engine& engine) {
+  return renderer_->report(
+      engine.scenes(), platform_->width(), platform_->height(),
+      extras(engine, platform_->width(), platform_->height(), platform_->pixelsPerCss()));
+}
+
+LayoutReport GameWindow::layoutReport(engine::Engine& engine, int width, int height) {
+  return renderer_->report(engine.scenes(), width, height, extras(engine, width, height, 1.0f));
+}
+
 Image GameWindow::capture(engine::Engine& engine, int width, int height) {
-  return renderer_->capture(engine.scenes(), width, height, extras(engine, width, height));
+  // A picture of a size of its own has no screen under it: one CSS pixel is one of its pixels.
+  return renderer_->capture(engine.scenes(), width, height, extras(engine, width, height, 1.0f));
 }
 
 }  // namespace window

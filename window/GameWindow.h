@@ -43,6 +43,10 @@ class GameWindow {
   void show(engine::Engine& engine);
   // The current frame at a size of its own, read back.
   Image capture(engine::Engine& engine, int width, int height);
+  // What the current frame puts where, in CSS pixels: on the window's screen, or on a screen of
+  // `width` x `height` pixels with one CSS pixel a pixel (as a picture of that size shows it).
+  LayoutReport layoutReport(engine::Engine& engine);
+  LayoutReport layoutReport(engine::Engine& engine, int width, int height);
   // What the world of the last frame drawn cost: draw calls, visuals drawn and left out.
   const WorldStats& worldStats() const { return renderer_->world().lastStats(); }
 
@@ -66,7 +70,9 @@ class GameWindow {
   // key, finger, button and control, whose releases would never be heard.
   void setBackground(engine::Engine& engine, bool away);
   // What the renderer draws on top of the scene's UI: buttons held down, the driving controls.
-  UiExtras extras(engine::Engine& engine, int width, int height);
+  UiExtras extras(engine::Engine& engine, int width, int height, float pixelsPerCss);
+  // The UI's layout on the window's screen.
+  UiLayout screenLayout() const;
 
   // Declared before the platform: its audio thread stops before the mixer goes.
   std::unique_ptr<AudioMixer> mixer_;

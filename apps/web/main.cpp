@@ -133,6 +133,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* busgame_web_find(const char* name) {
   return found.c_str();
 }
 
+// What the frame puts where on the page, for the browser tests: every UI element that shows, the driving
+// controls and the ads, in CSS pixels, with what a finger can use and each text's drawn size, as JSON
+// (window::LayoutReport); "" before the window is open.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* busgame_web_layout() {
+  static std::string report;
+  report.clear();
+  if (game && game->window) report = game->window->layoutReport(game->host->engine()).toJson().dump();
+  return report.c_str();
+}
+
 int main() {
   // A second tab on the same save would replay and rewrite it without seeing the first one's frames,
   // as a second game on one data folder would: it says so and touches nothing.

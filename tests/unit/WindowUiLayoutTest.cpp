@@ -95,3 +95,107 @@ TEST(WindowUiLayoutTest, ChildIsPlacedInItsParent) {
 
 }  // namespace
 }  // namespace window
+
+namespace window {
+namespace {
+
+struct TargetCase {
+  std::string name;
+  int width, height;
+  float pixelsPerCss;
+  engine::UiKind kind;
+  engine::Anchor anchor;
+  engine::Rect rect;
+  ScreenRect expected;
+};
+
+// On a phone 390 CSS px high a canvas unit is 390/1080 of a CSS px: a 90-unit button would be 32.5 CSS
+// px. It grows to 44 about its anchor point, so an edge-anchored button keeps its edge; the same phone
+// at a pixel ratio of 3 draws the same CSS sizes in three times the pixels.
+TEST(WindowUiLayoutTest, ButtonsNeverGoUnderAThumbsSize) {
+  using engine::Anchor;
+  using engine::UiKind;
+  const float k = 390.0f / 1080.0f;
+  const TargetCase cases[] = {
+      {"top-left keeps its corner",
+       844,
+       390,
+       1,
+       UiKind::Button,
+       Anchor::TopLeft,
+       {60, -150, 90, 90},
+       {60 * k, 150 * k, 44, 44}},
+      {"bottom-right keeps its corner",
+       844,
+       390,
+       1,
+       UiKind::Button,
+       Anchor::BottomRight,
+       {-60, 60, 90, 90},
+       {844 - 60 * k - 44, 390 - 60 * k - 44, 44, 44}},
+      {"centre grows both ways",
+       844,
+       390,
+       1,
+       UiKind::Button,
+       Anchor::Center,
+       {0, 0, 200, 64},
+       {422 - 100 * k, 195 - 22, 200 * k, 44}},
+      {"a pixel ratio of 3",
+       2532,
+       1170,
+       3,
+       UiKind::Button,
+       Anchor::TopLeft,
+       {60, -150, 90, 90},
+       {180 * k, 450 * k, 132, 132}},
+      {"large enough stays",
+       844,
+       390,
+       1,
+       UiKind::Button,
+       Anchor::Center,
+       {0, 0, 400, 200},
+       {422 - 200 * k, 195 - 100 * k, 400 * k, 200 * k}},
+      {"the reference screen draws the canvas as it is",
+       1920,
+       1080,
+       1,
+       UiKind::Button,
+       Anchor::TopLeft,
+       {60, -150, 90, 90},
+       {60, 150, 90, 90}},
+      {"a text is no target",
+       844,
+       390,
+       1,
+       UiKind::Text,
+       Anchor::TopLeft,
+       {60, -150, 90, 90},
+       {60 * k, 150 * k, 90 * k, 90 * k}},
+  };
+  for (const TargetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const UiLayout layout(c.width, c.height, c.pixelsPerCss);
+    engine::UiElement ui;
+    ui.kind = c.kind;
+    ui.anchor = c.anchor;
+    ui.rect = c.rect;
+    const ScreenRect got = layout.place(ui, layout.screen());
+    EXPECT_NEAR(got.x, c.expected.x, 0.01);
+    EXPECT_NEAR(got.y, c.expected.y, 0.01);
+    EXPECT_NEAR(got.width, c.expected.width, 0.01);
+    EXPECT_NEAR(got.height, c.expected.height, 0.01);
+  }
+}
+
+TEST(WindowUiLayoutTest, TextsNeverGoUnderAReadableSize) {
+  EXPECT_FLOAT_EQ(UiLayout(844, 390).textPixels(26), 12.0f);
+  EXPECT_FLOAT_EQ(UiLayout(2532, 1170, 3).textPixels(26), 36.0f);
+  EXPECT_FLOAT_EQ(UiLayout(1920, 1080).textPixels(26), 26.0f);
+  // A screen that reports nothing sensible counts one pixel a CSS pixel.
+  EXPECT_FLOAT_EQ(UiLayout(844, 390, 0).minTarget(), 44.0f);
+}
+
+}  // namespace
+}  // namespace window

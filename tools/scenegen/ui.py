@@ -3,6 +3,16 @@ from .nodes import obj
 
 FULL_SCREEN = [0, 0, 1920, 1080]
 
+# The smallest touch target and font size on the canvas. The window never draws a button under 44 CSS
+# px or a text under 12 (UiLayout), but a layout drawn at the canvas's own sizes keeps its spacing:
+# on the smallest landscape phone the game is made for (390 CSS px high, where a canvas unit is
+# 390/1080 of a CSS px) these are 47 and 12.3 CSS px, so no button there has to grow into its
+# neighbour and every text keeps its box.
+TARGET = 130
+TEXT = 34
+# Between two targets, so a thumb's edge does not land on the neighbour.
+GAP = 20
+
 
 def ui(kind, rect, anchor="center", **rest):
     u = {"kind": kind, "rect": rect, "anchor": anchor}
@@ -19,8 +29,8 @@ def call(cls, op, target, arg=None):
 
 def button(name, rect, anchor, label, calls=None, press=None, release=None, active=True, children=None,
            color="#1e3a5fdd", sprite=None):
-    """A route scene's button (26-point label)."""
-    u = ui("button", rect, anchor, color=color, text=label, fontSize=26)
+    """A route scene's button."""
+    u = ui("button", rect, anchor, color=color, text=label, fontSize=TEXT)
     if sprite:
         u["sprite"] = sprite
     if calls:
@@ -35,7 +45,7 @@ def button(name, rect, anchor, label, calls=None, press=None, release=None, acti
     return o
 
 
-def text(name, rect, anchor, words, size=28, active=True, color="#ffffff"):
+def text(name, rect, anchor, words, size=TEXT, active=True, color="#ffffff"):
     return obj(name, active, ui=ui("text", rect, anchor, color=color, text=words, fontSize=size))
 
 

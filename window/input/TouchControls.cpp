@@ -92,7 +92,7 @@ ControlsMode TouchControls::modeFor(engine::SceneManager& scenes, const engine::
 std::vector<ControlLook> TouchControls::place(ControlsMode mode, const UiLayout& screen) const {
   std::vector<ControlLook> out;
   auto add = [&](Control c, const ControlPlace& p) {
-    out.push_back({.control = c, .rect = screen.place(p.rect, p.anchor, screen.screen())});
+    out.push_back({.control = c, .rect = screen.placeTarget(p.rect, p.anchor, screen.screen())});
   };
   switch (mode) {
     case ControlsMode::Hidden:

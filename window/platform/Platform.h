@@ -35,6 +35,9 @@ class Platform {
   // The size drawn into, in pixels.
   virtual int width() const = 0;
   virtual int height() const = 0;
+  // How many of those pixels make one CSS pixel (a 96th of an inch) on the screen shown on, so the UI
+  // keeps a thumb's size on any screen; 1 where the platform cannot tell (an offscreen surface).
+  virtual float pixelsPerCss() const { return 1.0f; }
   // Events since the last call, oldest first.
   virtual std::vector<PlatformEvent> poll() = 0;
   // Shows the frame just drawn (nothing for an offscreen surface).

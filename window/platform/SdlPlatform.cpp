@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 namespace window {
@@ -89,6 +91,22 @@ int SdlPlatform::height() const {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
   return h;
+}
+
+float SdlPlatform::pixelsPerCss() const {
+  if (offscreen_) return 1.0f;
+  // A screen that counts points apart from pixels says the ratio itself; otherwise the display's
+  // dots per inch, a CSS pixel being a 96th of one. A coarser screen, or one that tells nothing,
+  // keeps one pixel for one CSS pixel.
+  int windowW = 0, windowH = 0;
+  SDL_GetWindowSize(window_, &windowW, &windowH);
+  if (windowW > 0 && static_cast<float>(width()) > 1.01f * static_cast<float>(windowW))
+    return static_cast<float>(width()) / static_cast<float>(windowW);
+  float dpi = 0;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) == 0 && std::isfinite(dpi))
+    return std::clamp(dpi / 96.0f, 1.0f, 8.0f);
+  return 1.0f;
 }
 
 std::vector<PlatformEvent> SdlPlatform::poll() {

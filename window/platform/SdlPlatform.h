@@ -22,6 +22,7 @@ class SdlPlatform : public Platform {
 
   int width() const override;
   int height() const override;
+  float pixelsPerCss() const override;
   std::vector<PlatformEvent> poll() override;
   void present() override;
   bool startAudio(int sampleRate, AudioFill fill, std::string& problem) override;

@@ -28,6 +28,8 @@ class WebPlatform : public Platform {
 
   int width() const override { return width_; }
   int height() const override { return height_; }
+  // The canvas's backing store per CSS pixel of the page: the screen's pixel ratio.
+  float pixelsPerCss() const override { return scaleX(); }
   std::vector<PlatformEvent> poll() override;
   // The browser shows the frame when the page's frame callback returns.
   void present() override {}

@@ -29,7 +29,8 @@ ScreenRect AdOverlayRenderer::place(const engine::OverlaySurface& surface, const
 
 ScreenRect AdOverlayRenderer::closeControl(const UiLayout& layout) {
   const ScreenRect screen = layout.screen();
-  const float size = kCloseSize * layout.scale(), margin = kCloseMargin * layout.scale();
+  const float size = std::max(kCloseSize * layout.scale(), layout.minTarget());
+  const float margin = kCloseMargin * layout.scale();
   return {screen.x + screen.width - margin - size, screen.y + margin, size, size};
 }
 
@@ -111,7 +112,7 @@ void AdOverlayRenderer::draw(const engine::ScreenOverlay& overlay, const UiLayou
       banner(surface, place(surface, layout), layout.scale());
     }
   }
-  ui.draw(placed_, layout.scale(), width, height);
+  ui.draw(placed_, layout, width, height);
 }
 
 }  // namespace window

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/SceneManager.h"
+#include "engine/SceneObject.h"
+#include "engine/ScreenOverlay.h"
 #include "window/ui/UiLayout.h"
 
 namespace window {
@@ -48,9 +50,111 @@ void Renderer::draw(engine::SceneManager& scenes, int width, int height, const U
   } else {
     world_.draw(scenes, width, height);
   }
-  const UiLayout layout(width, height);
-  ui_.draw(layout.layout(scenes), layout.scale(), width, height, extras);
+  const UiLayout layout(width, height, extras.pixelsPerCss);
+  ui_.draw(layout.layout(scenes), layout, width, height, extras);
   if (extras.ads) ads_.draw(*extras.ads, layout, ui_, width, height);
+}
+
+namespace {
+
+// Wholly under an opaque panel drawn after it (the rule a finger meets too): not seen, not reached.
+bool hidden(const std::vector<PlacedUi>& placed, std::size_t i) {
+  const ScreenRect& r = placed[i].rect;
+  for (std::size_t j = i + 1; j < placed.size(); ++j) {
+    const PlacedUi& over = placed[j];
+    if (over.ui->kind != engine::UiKind::Panel || over.ui->color.a < 0.5f) continue;
+    const ScreenRect& o = over.rect;
+    if (o.x <= r.x && o.y <= r.y && o.x + o.width >= r.x + r.width && o.y + o.height >= r.y + r.height)
+      return true;
+  }
+  return false;
+}
+
+const char* controlName(Control control) {
+  switch (control) {
+    case Control::Gas:
+      return "gas";
+    case Control::Brake:
+      return "brake";
+    case Control::Left:
+      return "left";
+    case Control::Right:
+      return "right";
+    case Control::Wheel:
+      return "wheel";
+    case Control::Joystick:
+      return "joystick";
+    case Control::None:
+      break;
+  }
+  return "none";
+}
+
+}  // namespace
+
+LayoutReport Renderer::report(engine::SceneManager& scenes, int width, int height,
+                              const UiExtras& extras) const {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  const UiLayout layout(width, height, extras.pixelsPerCss);
+  const float k = 1.0f / layout.pixelsPerCss();
+  const auto css = [k](const ScreenRect& r) {
+    return ScreenRect{r.x * k, r.y * k, r.width * k, r.height * k};
+  };
+  LayoutReport out;
+  out.width = static_cast<float>(width) * k;
+  out.height = static_cast<float>(height) * k;
+  out.pixelsPerCss = layout.pixelsPerCss();
+  const engine::OverlaySurface* fullScreen = extras.ads ? extras.ads->fullScreen() : nullptr;
+  if (extras.ads) {
+    for (const engine::OverlaySurface& surface : extras.ads->surfaces) {
+      // A banner's caption is its size in the ad network's units.
+      const bool full = surface.kind == engine::OverlaySurface::Kind::FullScreen;
+      out.ads.push_back(
+          {full ? "full-screen" : surface.caption, css(AdOverlayRenderer::place(surface, layout))});
+    }
+  }
+  // Under a full-screen ad the player meets the ad alone.
+  if (fullScreen) {
+    if (fullScreen->closable) {
+      LayoutReport::Element close;
+      close.name = "ad-close";
+      close.kind = "button";
+      close.rect = css(AdOverlayRenderer::closeControl(layout));
+      close.interactable = true;
+      out.elements.push_back(std::move(close));
+    }
+    return out;
+  }
+  const std::vector<PlacedUi> placed = layout.layout(scenes);
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const PlacedUi& p = placed[i];
+    if (p.rect.width <= 0 || p.rect.height <= 0 || hidden(placed, i)) continue;
+    LayoutReport::Element e;
+    e.name = p.object->path();
+    e.kind = std::string(engine::kUiKindNames.word(p.ui->kind));
+    e.rect = css(p.rect);
+    e.interactable = p.ui->kind == engine::UiKind::Button && p.ui->interactable;
+    e.opaque = p.ui->kind == engine::UiKind::Panel && p.ui->color.a >= 0.5f;
+    UiLabel label;
+    if (ui_.label(p, layout, label) && p.ui->color.a > 0.0f) {
+      const TextFit laid = ui_.fit(label.text, label.px, label.box, layout.minText());
+      e.text = label.text;
+      e.textPx = laid.px * k;
+      e.textExtent = css(laid.extent);
+      e.textFits = laid.fits;
+    }
+    out.elements.push_back(std::move(e));
+  }
+  for (const ControlLook& look : extras.controls) {
+    LayoutReport::Element control;
+    control.name = controlName(look.control);
+    control.kind = "control";
+    control.rect = css(look.rect);
+    control.interactable = true;
+    out.elements.push_back(std::move(control));
+  }
+  return out;
 }
 
 void Renderer::drawScaledWorld(engine::SceneManager& scenes, int width, int height, float scale) {

@@ -9,6 +9,7 @@
 #include "window/rendering/Image.h"
 #include "window/rendering/UiRenderer.h"
 #include "window/rendering/WorldRenderer.h"
+#include "window/ui/LayoutReport.h"
 
 namespace engine {
 class SceneManager;
@@ -35,6 +36,11 @@ class Renderer {
   Image capture(engine::SceneManager& scenes, int width, int height, const UiExtras& extras = {});
 
   const WorldRenderer& world() const { return world_; }
+
+  // What the frame draw() would draw puts where, in CSS pixels of a screen of `width` x `height`
+  // pixels at `extras.pixelsPerCss`: the UI, the driving controls and the ads, with each text at the
+  // size it is drawn. Draws nothing.
+  LayoutReport report(engine::SceneManager& scenes, int width, int height, const UiExtras& extras) const;
 
  private:
   // A framebuffer of colour and depth of its own, made at first use and sized again when asked for

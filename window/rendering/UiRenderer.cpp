@@ -238,25 +238,37 @@ bool UiRenderer::sprite(const std::string& name, const ScreenRect& box, const Co
   return true;
 }
 
-void UiRenderer::text(const std::string& raw, float px, const ScreenRect& box, const Color& c, bool shadow) {
-  if (raw.empty() || c.a <= 0.0f || px < 1.0f) return;
-  // Shrink until the lines fit the box: a long label gets smaller rather than spilling out.
-  std::vector<std::string> lines;
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    lines = wrap(font_, raw, px, box.width);
-    float widest = 0;
-    for (const auto& l : lines) widest = std::max(widest, font_.width(l, px));
-    const float tall = font_.lineHeight(px) * static_cast<float>(lines.size());
-    if ((widest <= box.width && tall <= box.height * 1.05f) || px < 8.0f) break;
+TextFit UiRenderer::fit(const std::string& raw, float px, const ScreenRect& box, float minPx) const {
+  TextFit out;
+  // Shrink until the lines fit the box: a long label gets smaller rather than spilling out, down to the
+  // smallest size a player can read, where it may spill (the layout report says so).
+  float widest = 0, tall = 0;
+  for (int attempt = 0;; ++attempt) {
+    out.lines = wrap(font_, raw, px, box.width);
+    widest = 0;
+    for (const auto& l : out.lines) widest = std::max(widest, font_.width(l, px));
+    tall = font_.lineHeight(px) * static_cast<float>(out.lines.size());
+    out.fits = widest <= box.width && tall <= box.height * 1.05f;
+    if (out.fits || attempt >= 8 || px * 0.85f < minPx) break;
     px *= 0.85f;
   }
+  out.px = px;
+  out.extent = {box.x + (box.width - widest) / 2, box.y + (box.height - tall) / 2, widest, tall};
+  return out;
+}
+
+void UiRenderer::text(const UiLabel& label, const Color& c, bool shadow) {
+  if (label.text.empty() || c.a <= 0.0f || label.px < 1.0f) return;
+  const TextFit laid = fit(label.text, label.px, label.box, minText_);
+  const float px = laid.px;
+  const ScreenRect& box = label.box;
   const float lineHeight = font_.lineHeight(px);
   // Light text gets a soft dark drop under it: it stays readable over a bright sky or snow.
   const float drop = shadow && luminance(c) > 0.5f ? std::max(1.0f, px * 0.06f) : 0.0f;
   float baseline =
-      box.y + (box.height - lineHeight * static_cast<float>(lines.size())) / 2 + font_.ascent(px);
+      box.y + (box.height - lineHeight * static_cast<float>(laid.lines.size())) / 2 + font_.ascent(px);
   std::vector<GlyphQuad> quads;
-  for (const auto& l : lines) {
+  for (const auto& l : laid.lines) {
     const float x = box.x + (box.width - font_.width(l, px)) / 2;
     quads.clear();
     font_.line(l, px, std::round(x), std::round(baseline), quads);
@@ -276,7 +288,49 @@ void UiRenderer::text(const std::string& raw, float px, const ScreenRect& box, c
   }
 }
 
-void UiRenderer::button(const PlacedUi& p, float scale, bool pressed) {
+bool UiRenderer::label(const PlacedUi& p, const UiLayout& layout, UiLabel& out) const {
+  const engine::UiElement& ui = *p.ui;
+  const float scale = layout.scale();
+  float px = static_cast<float>(ui.fontSize);
+  out.text = plainText(ui.text, px);
+  out.px = layout.textPixels(px);
+  if (out.text.empty()) return false;
+  const ScreenRect& r = p.rect;
+  switch (ui.kind) {
+    case engine::UiKind::Panel: {
+      // A panel's label is its caption along the top, clear of the buttons its children put in the
+      // middle.
+      ScreenRect box = r;
+      box.height = r.height / 3;
+      out.box = inset(box, 4.0f * scale);
+      return true;
+    }
+    case engine::UiKind::Image:
+      // An image that names a picture (a bar's, or one not painted) keeps its text as its name; a plain
+      // block shows its text as a label.
+      out.box = r;
+      return ui.sprite.empty() && ui.fillAmount() >= 1.0f;
+    case engine::UiKind::Text:
+      out.box = r;
+      return true;
+    case engine::UiKind::Button: {
+      const float lip = std::max(2.0f, 6.0f * scale);
+      const ScreenRect inner = inset({r.x, r.y, r.width, r.height - lip}, std::max(2.0f, 8.0f * scale));
+      out.box = inner;
+      if (ui.sprite.empty() || !sprites_.has(ui.sprite)) return true;
+      // A small button is its icon; a larger one shows its label under the icon. Judged by its size on
+      // the canvas, so a button grown to a thumb's size on a small screen stays the icon it is elsewhere.
+      if (ui.rect.height < 120.0f) return false;
+      const float icon = inner.height * 0.62f;
+      out.box = {inner.x, inner.y + icon, inner.width, inner.height - icon};
+      return true;
+    }
+  }
+  return false;
+}
+
+void UiRenderer::button(const PlacedUi& p, const UiLayout& layout, bool pressed) {
+  const float scale = layout.scale();
   const engine::UiElement& ui = *p.ui;
   Color face = ui.color;
   if (!ui.interactable) {
@@ -301,25 +355,17 @@ void UiRenderer::button(const PlacedUi& p, float scale, bool pressed) {
   shape(top, radius, withAlpha({1, 1, 1, 1}, 0.22f * face.a), std::max(1.0f, 2.0f * scale));
   if (ui.selected) selectedRing(r, radius, scale);
 
-  float px = static_cast<float>(ui.fontSize);
-  const std::string label = plainText(ui.text, px);
-  px *= scale;
   const Color ink = withAlpha(labelOn(face), ui.interactable ? 1.0f : 0.75f);
-  const bool hasSprite = !ui.sprite.empty() && sprites_.has(ui.sprite);
-  const ScreenRect inner = inset(top, std::max(2.0f, 8.0f * scale));
-  if (hasSprite) {
-    // A small button is its icon; a larger one shows its label under the icon.
-    const bool withLabel = !label.empty() && r.height >= 120.0f * scale;
-    ScreenRect iconBox = inner;
-    if (withLabel) iconBox.height = inner.height * 0.62f;
+  UiLabel words;
+  const bool hasLabel = label(p, layout, words);
+  // Pressed, the face and its label go down onto the lip together.
+  if (pressed) words.box.y += lip;
+  if (!ui.sprite.empty() && sprites_.has(ui.sprite)) {
+    ScreenRect iconBox = inset(top, std::max(2.0f, 8.0f * scale));
+    if (hasLabel) iconBox.height *= 0.62f;
     sprite(ui.sprite, inset(iconBox, iconBox.height * 0.08f), withAlpha(ink, ink.a * face.a));
-    if (withLabel) {
-      text(label, px, {inner.x, inner.y + iconBox.height, inner.width, inner.height - iconBox.height}, ink,
-           false);
-    }
-    return;
   }
-  text(label, px, inner, ink, false);
+  if (hasLabel) text(words, ink, false);
 }
 
 void UiRenderer::selectedRing(const ScreenRect& r, float radius, float scale) {
@@ -388,15 +434,16 @@ void UiRenderer::control(const ControlLook& look, float scale) {
   }
 }
 
-void UiRenderer::draw(const std::vector<PlacedUi>& placed, float scale, int width, int height,
+void UiRenderer::draw(const std::vector<PlacedUi>& placed, const UiLayout& layout, int width, int height,
                       const UiExtras& extras) {
   vertices_.clear();
+  minText_ = layout.minText();
+  const float scale = layout.scale();
   for (const PlacedUi& p : placed) {
     const engine::UiElement& ui = *p.ui;
     const Color color = ui.color;
-    float px = static_cast<float>(ui.fontSize);
-    const std::string label = plainText(ui.text, px);
-    px *= scale;
+    UiLabel words;
+    const bool hasLabel = ui.kind != engine::UiKind::Button && label(p, layout, words);
     switch (ui.kind) {
       case engine::UiKind::Panel: {
         // Full-screen panels (shades, black-outs) are flat; a panel inside the screen is a card.
@@ -405,13 +452,7 @@ void UiRenderer::draw(const std::vector<PlacedUi>& placed, float scale, int widt
         shape(p.rect, radius, lighter(color, full ? 0.0f : 0.06f), color);
         if (!full && color.a > 0.3f)
           shape(p.rect, radius, {1, 1, 1, 0.12f * color.a}, std::max(1.0f, 2.0f * scale));
-        if (!label.empty()) {
-          // A panel's label is its caption along the top, clear of the buttons its children put in the
-          // middle.
-          ScreenRect box = p.rect;
-          box.height = p.rect.height / 3;
-          text(label, px, inset(box, 4.0f * scale), labelOn(color), true);
-        }
+        if (hasLabel) text(words, labelOn(color), true);
         break;
       }
       case engine::UiKind::Image: {
@@ -431,20 +472,17 @@ void UiRenderer::draw(const std::vector<PlacedUi>& placed, float scale, int widt
         ScreenRect filled = p.rect;
         filled.width *= fill;
         shape(filled, std::min(radius, filled.width / 2), lighter(color, 0.2f), times(color, 0.85f));
-        // An image that names a picture (a bar's, or one not painted) keeps its text as its name; a plain
-        // block shows its text as a label.
-        if (!label.empty() && ui.sprite.empty() && fill >= 1.0f)
-          text(label, px, p.rect, labelOn(color), false);
+        if (hasLabel) text(words, labelOn(color), false);
         break;
       }
       case engine::UiKind::Button: {
         const bool pressed =
             std::find(extras.pressed.begin(), extras.pressed.end(), p.object) != extras.pressed.end();
-        button(p, scale, pressed);
+        button(p, layout, pressed);
         break;
       }
       case engine::UiKind::Text:
-        text(label, px, p.rect, color, true);
+        if (hasLabel) text(words, color, true);
         break;
     }
     if (ui.selected && ui.kind != engine::UiKind::Button) selectedRing(p.rect, 12.0f * scale, scale);

@@ -27,6 +27,27 @@ struct UiExtras {
   double seconds = 0;
   // The ads on screen, drawn over everything else.
   const engine::ScreenOverlay* ads = nullptr;
+  // Window pixels per CSS pixel of the screen drawn on (see UiLayout); 1 for a picture of its own size.
+  float pixelsPerCss = 1.0f;
+};
+
+// A text as the renderer lays it: its lines at the size they are drawn, shrunk from the asked size
+// until they fit the box but never below the screen's smallest text.
+struct TextFit {
+  std::vector<std::string> lines;
+  float px = 0;
+  // The lines' extent, centred in the box they were fitted to.
+  ScreenRect extent;
+  // The lines lie within the box at that size.
+  bool fits = true;
+};
+
+// The text an element shows (a button's label, a panel's caption, a text), where and at what size
+// before fitting.
+struct UiLabel {
+  std::string text;
+  float px = 0;
+  ScreenRect box;
 };
 
 // Draws the placed UI over the world in one pass: panels, rounded and shaded buttons with their
@@ -41,8 +62,12 @@ class UiRenderer {
   UiRenderer& operator=(const UiRenderer&) = delete;
 
   bool init(std::string& problem);
-  void draw(const std::vector<PlacedUi>& placed, float scale, int width, int height,
+  void draw(const std::vector<PlacedUi>& placed, const UiLayout& layout, int width, int height,
             const UiExtras& extras = {});
+
+  // The text `p` shows on `layout`'s screen, false for none (a picture's name, an icon-only button).
+  bool label(const PlacedUi& p, const UiLayout& layout, UiLabel& out) const;
+  TextFit fit(const std::string& text, float px, const ScreenRect& box, float minPx) const;
 
   const SpriteAtlas& sprites() const { return sprites_; }
 
@@ -61,9 +86,9 @@ class UiRenderer {
   }
   // A sprite fitted into `box` keeping its square shape, turned by `degrees` about its centre.
   bool sprite(const std::string& name, const ScreenRect& box, const engine::Color& tint, float degrees = 0);
-  void text(const std::string& text, float px, const ScreenRect& box, const engine::Color& c, bool shadow);
+  void text(const UiLabel& label, const engine::Color& c, bool shadow);
 
-  void button(const PlacedUi& p, float scale, bool pressed);
+  void button(const PlacedUi& p, const UiLayout& layout, bool pressed);
   // The frame round a selected element (whatever its kind), in the selected colour.
   void selectedRing(const ScreenRect& r, float radius, float scale);
   void control(const ControlLook& look, float scale);
@@ -74,6 +99,7 @@ class UiRenderer {
   GLuint spriteTexture_ = 0;
   GLuint vao_ = 0, vbo_ = 0;
   std::vector<Vertex> vertices_;
+  float minText_ = 0;  // of the screen being drawn
 };
 
 // A text without its markup, and the size a <size=N> tag in it asks for (`px` left as it is

@@ -48,12 +48,32 @@ void anchorPoint(Anchor anchor, float& fx, float& fy) {
 
 }  // namespace
 
-UiLayout::UiLayout(int width, int height)
+UiLayout::UiLayout(int width, int height, float pixelsPerCss)
     : screen_{0, 0, static_cast<float>(std::max(width, 1)), static_cast<float>(std::max(height, 1))},
+      pixelsPerCss_(pixelsPerCss > 0.0f ? pixelsPerCss : 1.0f),
       scale_(std::min(screen_.width / kCanvasWidth, screen_.height / kCanvasHeight)) {}
 
 ScreenRect UiLayout::place(const engine::UiElement& ui, const ScreenRect& parent) const {
+  if (ui.kind == engine::UiKind::Button) return placeTarget(ui.rect, ui.anchor, parent);
   return place(ui.rect, ui.anchor, parent);
+}
+
+ScreenRect UiLayout::placeTarget(const engine::Rect& rect, engine::Anchor anchor,
+                                 const ScreenRect& parent) const {
+  ScreenRect r = place(rect, anchor, parent);
+  if (anchor == Anchor::Stretch) return r;
+  float fx = 0.5f, fy = 0.5f;
+  anchorPoint(anchor, fx, fy);
+  const float min = minTarget();
+  if (r.width < min) {
+    r.x -= fx * (min - r.width);
+    r.width = min;
+  }
+  if (r.height < min) {
+    r.y -= fy * (min - r.height);
+    r.height = min;
+  }
+  return r;
 }
 
 ScreenRect UiLayout::place(const engine::Rect& rect, engine::Anchor anchor, const ScreenRect& parent) const {

@@ -2,7 +2,7 @@
 (config/controls.json): the pedals on the right, the arrows, the wheel or the joystick on the left; the
 HUD's buttons sit above them. The door button takes the pedals' place while the driver is on foot."""
 from ..nodes import obj
-from ..ui import FULL_SCREEN, button, call, text, ui
+from ..ui import FULL_SCREEN, GAP, TARGET, TEXT, button, call, text, ui
 
 CONTROLLER = "LevelController"
 
@@ -20,32 +20,38 @@ def hud(mode):
         return controller_call(mode, op)
 
     return obj("HUD", ui=ui("panel", FULL_SCREEN, "stretch", color="#00000000"), children=[
-        button("Pause", [60, -150, 90, 90], "top-left", "II", [hcall("Pause_Bus")], sprite="icon_pause"),
-        button("Horn", [-60, 330, 120, 120], "bottom-right", "Horn", press=[hcall("hornon")],
+        button("Pause", [40, -150, TARGET, TARGET], "top-left", "II", [hcall("Pause_Bus")], sprite="icon_pause"),
+        button("Horn", [-60, 330, TARGET, TARGET], "bottom-right", "Horn", press=[hcall("hornon")],
                release=[hcall("hornoff")], children=lock(), sprite="icon_horn"),
-        button("Horn1", [-200, 330, 120, 120], "bottom-right", "Horn 2", press=[hcall("hornon1")],
+        button("Horn1", [-60 - TARGET - GAP, 330, TARGET, TARGET], "bottom-right", "Horn 2", press=[hcall("hornon1")],
                release=[hcall("hornoff1")], sprite="icon_horn"),
-        button("SoundOff", [180, -150, 90, 90], "top-left", "Mute", [hcall("soundoff")], sprite="icon_sound_off"),
-        button("SoundOn", [290, -150, 90, 90], "top-left", "Sound", [hcall("soundon")], sprite="icon_sound_on"),
-        button("Camera", [-60, -180, 100, 100], "top-right", "Cam", [hcall("camerachange")], children=lock(),
+        button("SoundOff", [40 + TARGET + GAP, -150, TARGET, TARGET], "top-left", "Mute", [hcall("soundoff")],
+               sprite="icon_sound_off"),
+        button("SoundOn", [40 + 2 * (TARGET + GAP), -150, TARGET, TARGET], "top-left", "Sound", [hcall("soundon")],
+               sprite="icon_sound_on"),
+        button("Camera", [-60, -160, TARGET, TARGET], "top-right", "Cam", [hcall("camerachange")], children=lock(),
                sprite="icon_camera"),
         button("Door", [-60, 60, 220, 150], "bottom-right", "Door", [call(mode.trigger, "Door", "Bus")], active=False,
                color="#2e7d32ee", sprite="icon_door"),
-        button("WatchAd", [-60, -300, 100, 100], "top-right", "Ad", [hcall("rewarded")], sprite="icon_video"),
+        button("WatchAd", [-60, -160 - TARGET - GAP, TARGET, TARGET], "top-right", "Ad", [hcall("rewarded")],
+               sprite="icon_video"),
         obj("arrows", children=[
-            button("ArrowsButton", [40, 450, 120, 90], "bottom-left", "Buttons", [hcall("arrow")], children=lock(),
-                   sprite="icon_arrows")]),
+            button("ArrowsButton", [40, 450, TARGET, TARGET], "bottom-left", "Buttons", [hcall("arrow")],
+                   children=lock(), sprite="icon_arrows")]),
         obj("streeings", children=[
-            button("SteeringButton", [180, 450, 120, 90], "bottom-left", "Wheel", [hcall("steering")],
-                   children=lock(), sprite="icon_wheel")]),
+            button("SteeringButton", [40 + TARGET + GAP, 450, TARGET, TARGET], "bottom-left", "Wheel",
+                   [hcall("steering")], children=lock(), sprite="icon_wheel")]),
         # Marks the controls in force, as the settings do: the package's mode 0 is the arrows, 2 the wheel.
         obj("SteeringChoice", components=[{"class": "ChoiceGroup", "fields": {
             "members": ["Canvas/HUD/arrows/ArrowsButton", "Canvas/HUD/streeings/SteeringButton"],
             "follows": "control-mode", "values": [0, 2]}}]),
         text("CheckpointCount", [0, -60, 300, 70], "top", "0", 44),
-        text("Emoji", [0, -160, 200, 120], "top", "Great!", 48, False, "#ffd400"),
-        text("Emoji1", [0, -160, 200, 120], "top", "Super!", 48, False, "#7fff7f"),
-        text("Emoji2", [0, -160, 200, 120], "top", "Perfect!", 48, False, "#7fd4ff"),
-        text("MudIndicator", [-60, -420, 260, 60], "top-right", "Mud: drive slowly", 28, False, "#c08040"),
-        text("WaterIndicator", [-60, -490, 260, 60], "top-right", "Water: keep going", 28, False, "#40a0ff"),
+        text("Emoji", [0, -160, 300, 120], "top", "Great!", 48, False, "#ffd400"),
+        text("Emoji1", [0, -160, 300, 120], "top", "Super!", 48, False, "#7fff7f"),
+        text("Emoji2", [0, -160, 300, 120], "top", "Perfect!", 48, False, "#7fd4ff"),
+        # Left of the camera's column, under the top-right banner.
+        text("MudIndicator", [-60 - TARGET - GAP, -160, 420, 60], "top-right", "Mud: drive slowly", TEXT, False,
+             "#c08040"),
+        text("WaterIndicator", [-60 - TARGET - GAP, -230, 420, 60], "top-right", "Water: keep going", TEXT, False,
+             "#40a0ff"),
     ])

@@ -1,7 +1,7 @@
 """The route scenes' canvas: the HUD, then each level's intro, instruction and cut-scene panels, the
 pause, completion and no-internet panels and the black cover."""
 from ..nodes import obj
-from ..ui import FULL_SCREEN, button, call, panel, text, ui
+from ..ui import FULL_SCREEN, GAP, TARGET, button, call, panel, text, ui
 from .hud import controller_call, hud
 from .level import LEVELS
 
@@ -10,7 +10,7 @@ def intros(hcall):
     return obj("Intro", children=[
         obj(f"Intro{k}", False, ui=ui("panel", FULL_SCREEN, "stretch", color="#00000060"),
             children=[text("Caption", [0, 400, 1400, 80], "center", f"Level {k + 1}: your route today", 40),
-                      button("Skip", [-80, 80, 160, 80], "bottom-right", "Skip", [hcall("Skip"), hcall("dely1")])])
+                      button("Skip", [-80, 80, 200, TARGET], "bottom-right", "Skip", [hcall("Skip"), hcall("dely1")])])
         for k in range(LEVELS)])
 
 
@@ -18,7 +18,7 @@ def instructions(hcall):
     return obj("Instructions", children=[
         panel(f"Instruction{k}", f"Level {k + 1}: walk to the bus door, pick the passengers up and "
               "drop them at the last stop",
-              [button("Okay", [0, -350, 260, 100], "center", "OK", [hcall("okay")])])
+              [button("Okay", [0, -330, 260, TARGET], "center", "OK", [hcall("okay")])])
         for k in range(LEVELS)])
 
 
@@ -30,8 +30,8 @@ def end_panel(name, words, hcall, first):
     """The pause or completion panel: its own first button above Restart and Home."""
     return panel(name, words, [
         first,
-        button("Restart", [0, -60, 360, 100], "center", "Restart", [hcall("restart_Bus")]),
-        button("Home", [0, -180, 360, 100], "center", "Home", [hcall("Home_Bus")])])
+        button("Restart", [0, 80 - (TARGET + GAP), 360, TARGET], "center", "Restart", [hcall("restart_Bus")]),
+        button("Home", [0, 80 - 2 * (TARGET + GAP), 360, TARGET], "center", "Home", [hcall("Home_Bus")])])
 
 
 def canvas(mode):
@@ -45,11 +45,11 @@ def canvas(mode):
         cutscene_panels("PickCutscenes", "Pick", "Passengers are boarding"),
         cutscene_panels("DropCutscenes", "Drop", "Passengers are getting off"),
         end_panel("PausePanel", "Paused", hcall,
-                  button("Resume", [0, 60, 360, 100], "center", "Resume", [hcall("resume_Bus")])),
+                  button("Resume", [0, 80, 360, TARGET], "center", "Resume", [hcall("resume_Bus")])),
         end_panel("CompletePanel", "Level complete", hcall,
-                  button("Next", [0, 60, 360, 100], "center", "Next level", [hcall("Next_Bus")])),
+                  button("Next", [0, 80, 360, TARGET], "center", "Next level", [hcall("Next_Bus")])),
         dict(panel("NoInternetPanel", "No internet connection: connect and try again", [
-            button("Close", [0, -180, 360, 100], "center", "OK",
+            button("Close", [0, -180, 360, TARGET], "center", "OK",
                    [call("AdPanelClose", "Close", "Canvas/NoInternetPanel")])]),
              components=[{"class": "AdPanelClose"}]),
         obj("BlackPanel", False, ui=ui("panel", FULL_SCREEN, "stretch", color="#000000ff")),
