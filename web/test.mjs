@@ -135,8 +135,12 @@ const phoneSizes = [];
 async function checkLayout(page, screen, expect = []) {
   const report = await layoutOf(page);
   if (!check(report !== null, `${screen}: the game reports its layout`)) return;
-  check(Math.abs(report.width - width) < 1 && Math.abs(report.height - height) < 1 && report.pixelsPerCss === pixelRatio,
-    `${screen}: the layout is the phone's ${report.width.toFixed(0)} x ${report.height.toFixed(0)} CSS px at ${report.pixelsPerCss} pixels each`);
+  // The canvas draws at the screen's pixel ratio, up to twice the page's pixels.
+  const canvasRatio = await page.evaluate(() => Module.canvas.width / Module.canvas.clientWidth);
+  check(Math.abs(report.width - width) < 1 && Math.abs(report.height - height) < 1 &&
+    Math.abs(report.pixelsPerCss - canvasRatio) < 0.01 && canvasRatio > 1,
+  `${screen}: the layout is the phone's ${report.width.toFixed(0)} x ${report.height.toFixed(0)} CSS px, ` +
+    `${report.pixelsPerCss} canvas pixels each (the canvas's ${canvasRatio.toFixed(2)})`);
   const names = new Set(report.elements.map((e) => e.name));
   const missing = expect.filter((n) => !names.has(n));
   check(missing.length === 0, `${screen}: shows ${expect.join(', ')}${missing.length ? ` (missing ${missing.join(', ')})` : ''}`);
@@ -175,6 +179,20 @@ async function fingers(client, points) {
   await client.send('Input.dispatchTouchEvent', {
     type, touchPoints: points.map((p, i) => ({ x: p.cx, y: p.cy, id: i + 1, radiusX: 4, radiusY: 4, force: 1 })),
   });
+}
+
+// Until the game's layout shows `name` (not under a panel or a full-screen ad), closing a full-screen ad
+// on the way as a player would.
+async function untilShown(page, name, timeoutMs) {
+  const until = Date.now() + timeoutMs;
+  while (Date.now() < until) {
+    const report = await layoutOf(page);
+    const names = new Set(report ? report.elements.map((e) => e.name) : []);
+    if (names.has(name)) return true;
+    if (names.has('ad-close')) await tap(page, 'ad-close');
+    await sleep(250);
+  }
+  return check(false, `${name} shows (not within ${timeoutMs / 1000} s)`);
 }
 
 // The settings, with the medium rectangle the screen asks for at its bottom left: nothing of the
@@ -365,7 +383,9 @@ async function play(url) {
       if (holding !== 'none') await fingers(client, []);
       await shoot(page, 'level-end.png');
       check(done !== null, 'the level is driven to its drop-off: the completion panel shows');
-      if (done) await checkLayout(page, 'the completion', ['Canvas/CompletePanel/Next']);
+      if (done && (await untilShown(page, 'Canvas/CompletePanel/Next', 30000))) {
+        await checkLayout(page, 'the completion', ['Canvas/CompletePanel/Next']);
+      }
       check((await readKey(page, 'UserMoney')) === 1250, 'the completion pays its 1250 coins');
     } else {
       check(false, 'the driving controls show once aboard');

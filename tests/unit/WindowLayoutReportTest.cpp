@@ -89,7 +89,13 @@ TEST(WindowLayoutReportTest, NamesWhatBreaksAPhonesRules) {
 }
 
 TEST(WindowLayoutReportTest, JsonHoldsWhatTheBrowserTestReads) {
-  LayoutReport r = phone({target("Play", {400, 100, 120, 44}), words("Title", {300, 50, 200, 20}, 12.5f)});
+  Element card;
+  card.name = "Card";
+  card.kind = "panel";
+  card.rect = {200, 40, 400, 300};
+  card.opaque = true;
+  LayoutReport r =
+      phone({target("Play", {400, 100, 120, 44}), words("Title", {300, 50, 200, 20}, 12.5f), card});
   r.pixelsPerCss = 3;
   const nlohmann::json j = r.toJson();
   EXPECT_EQ(j["width"], 844);
@@ -97,12 +103,14 @@ TEST(WindowLayoutReportTest, JsonHoldsWhatTheBrowserTestReads) {
   EXPECT_EQ(j["minTarget"], 44);
   EXPECT_EQ(j["minText"], 12);
   EXPECT_EQ(j["rectangleAd"], "300 x 250");
-  ASSERT_EQ(j["elements"].size(), 2u);
+  ASSERT_EQ(j["elements"].size(), 3u);
   EXPECT_EQ(j["elements"][0]["rect"], nlohmann::json({400, 100, 120, 44}));
   EXPECT_TRUE(j["elements"][0]["interactable"]);
   EXPECT_FALSE(j["elements"][0].contains("text"));
   EXPECT_EQ(j["elements"][1]["textPx"], 12.5);
   EXPECT_TRUE(j["elements"][1]["textFits"]);
+  EXPECT_FALSE(j["elements"][1].contains("opaque"));
+  EXPECT_TRUE(j["elements"][2]["opaque"]);
   EXPECT_EQ(j["ads"][1]["rect"], nlohmann::json({0, 168, 266, 222}));
 }
 

@@ -100,6 +100,7 @@ nlohmann::json LayoutReport::toJson() const {
   for (const Element& e : elements) {
     nlohmann::json item = {
         {"name", e.name}, {"kind", e.kind}, {"rect", rectJson(e.rect)}, {"interactable", e.interactable}};
+    if (e.opaque) item["opaque"] = true;
     if (!e.text.empty()) {
       item["text"] = e.text;
       item["textPx"] = e.textPx;
