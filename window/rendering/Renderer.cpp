@@ -137,7 +137,9 @@ LayoutReport Renderer::report(engine::SceneManager& scenes, int width, int heigh
     e.interactable = p.ui->kind == engine::UiKind::Button && p.ui->interactable;
     e.opaque = p.ui->kind == engine::UiKind::Panel && p.ui->color.a >= 0.5f;
     UiLabel label;
-    if (ui_.label(p, layout, label) && p.ui->color.a > 0.0f) {
+    // A text's own colour is its ink; a button's and a panel's label is inked to show on its face.
+    const bool inked = p.ui->kind != engine::UiKind::Text || p.ui->color.a > 0.0f;
+    if (ui_.label(p, layout, label) && inked) {
       const TextFit laid = ui_.fit(label.text, label.px, label.box, layout.minText());
       e.text = label.text;
       e.textPx = laid.px * k;
