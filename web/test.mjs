@@ -455,7 +455,7 @@ async function figures(url, runs) {
       await client.send('Network.enable');
       let bytes = 0;
       client.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
-      await page.setViewport({ width, height, hasTouch: true, isMobile: true, isLandscape: true, deviceScaleFactor: 1 });
+      await page.setViewport({ width, height, hasTouch: true, isMobile: true, isLandscape: true, deviceScaleFactor: pixelRatio });
       await page.goto(url);
       await page.waitForFunction(() => busgameStats.firstMenuFrame !== null, { timeout: 60000, polling: 50 });
       await sleep(6000);
