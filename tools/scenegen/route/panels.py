@@ -9,7 +9,7 @@ from .level import LEVELS
 def intros(hcall):
     return obj("Intro", children=[
         obj(f"Intro{k}", False, ui=ui("panel", FULL_SCREEN, "stretch", color="#00000060"),
-            children=[text("Caption", [0, 400, 1400, 80], "center", f"Level {k + 1}: your route today", 40),
+            children=[text("Caption", [0, 330, 1400, 80], "center", f"Level {k + 1}: your route today", 40),
                       button("Skip", [-80, 80, 200, TARGET], "bottom-right", "Skip", [hcall("Skip"), hcall("dely1")])])
         for k in range(LEVELS)])
 
