@@ -249,8 +249,8 @@ TextFit UiRenderer::fit(const std::string& raw, float px, const ScreenRect& box,
     for (const auto& l : out.lines) widest = std::max(widest, font_.width(l, px));
     tall = font_.lineHeight(px) * static_cast<float>(out.lines.size());
     out.fits = widest <= box.width && tall <= box.height * 1.05f;
-    if (out.fits || attempt >= 8 || px * 0.85f < minPx) break;
-    px *= 0.85f;
+    if (out.fits || attempt >= 8 || px <= minPx) break;
+    px = std::max(px * 0.85f, minPx);
   }
   out.px = px;
   out.extent = {box.x + (box.width - widest) / 2, box.y + (box.height - tall) / 2, widest, tall};
