@@ -41,6 +41,22 @@ struct BoundCall {
   OperationArg arg;
 };
 
+// A picture the window makes of the scene's own things and draws in the element (a garage choice shown
+// as the part it puts on the bus). Either 3D objects: each object at a path of `show` is drawn
+// whatever its own active flag, its children as theirs say, seen from `yaw` degrees round the up axis
+// (0 looks at the side that faces +z, 90 at the one facing +x) and `pitch` degrees above, framing a
+// sphere of `reach` metres round the middle of `centre` (0: `centre`'s own size). Or a texture
+// (`texture`, as the world's textures are named) laid flat.
+struct UiThumbnail {
+  std::vector<std::string> show;
+  std::string centre;
+  float yaw = 30.0f;
+  float pitch = 20.0f;
+  float reach = 0.0f;
+  std::string texture;
+  bool any() const { return !show.empty() || !texture.empty(); }
+};
+
 // What a renderer needs to draw a UI element and what game code reads and writes on it.
 class UiElement {
  public:
@@ -55,6 +71,10 @@ class UiElement {
   // The chosen one of its group (a setting, a part), and the look a key or controller focus takes:
   // the window draws it outlined and lit. Game code and scene data set it; nothing else reads it.
   bool selected = false;
+  // A locked choice (a level not yet open): while the button is not interactable, a tap on it is
+  // answered on screen with a shake and the padlock, and runs nothing.
+  bool lockedShake = false;
+  UiThumbnail thumbnail;
   std::vector<BoundCall> onClick;
   // Calls made while a finger holds the button: when it goes down, and when it lets go.
   std::vector<BoundCall> onPress;

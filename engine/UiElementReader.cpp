@@ -18,6 +18,13 @@ constexpr NumberRange kUiRanges[] = {
     {"fill", -1e5, 1e5, "", "the share of an image drawn, held to 0 to 1 as any fill amount set is"},
 };
 
+// How a thumbnail looks at its objects.
+constexpr NumberRange kThumbnailRanges[] = {
+    {"yaw", -360, 360, "degrees", "a whole turn either way round the up axis"},
+    {"pitch", -89, 89, "degrees", "from below to above, short of straight down, where the view has no up"},
+    {"reach", 0, 1000, "m", "a sphere round the part framed; 0 frames the part's own size"},
+};
+
 // A button's list of calls under `key`.
 void readCalls(const SceneDataReader& in, const char* key, const UiElement& ui, std::vector<BoundCall>& out,
                const ClassRegistry& registry) {
@@ -66,13 +73,39 @@ void readCalls(const SceneDataReader& in, const char* key, const UiElement& ui, 
   }
 }
 
+// The element's picture under "thumbnail": its objects, checked to exist once the scene does.
+void readThumbnail(const SceneDataReader& in, UiThumbnail& out) {
+  const nlohmann::json* given = in.find("thumbnail");
+  if (!given) return;
+  LoadContext& ctx = in.ctx();
+  const std::string at = in.at("thumbnail");
+  const SceneDataReader t(*given, ctx, at);
+  t.allowOnly({"show", "centre", "yaw", "pitch", "reach", "texture"});
+  out.show = t.read<std::vector<std::string>>("show", {});
+  out.texture = t.read<std::string>("texture", "");
+  if (out.show.empty() == out.texture.empty())
+    t.fail("a thumbnail shows either objects (\"show\") or a texture (\"texture\")");
+  out.centre = t.read<std::string>("centre", out.show.empty() ? std::string() : out.show.front());
+  out.yaw = t.number(rangeOf(kThumbnailRanges, "yaw"), out.yaw);
+  out.pitch = t.number(rangeOf(kThumbnailRanges, "pitch"), out.pitch);
+  out.reach = t.number(rangeOf(kThumbnailRanges, "reach"), out.reach);
+  std::vector<std::string> paths = out.show;
+  if (!out.centre.empty()) paths.push_back(out.centre);
+  ctx.later([&ctx, at, paths, count = out.show.size()] {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      const std::string place = i < count ? at + "/show/" + std::to_string(i) : at + "/centre";
+      if (!ctx.resolve(paths[i])) ctx.fail(place, "no object \"" + paths[i] + "\" in the scene");
+    }
+  });
+}
+
 }  // namespace
 
 void readUi(const nlohmann::json& data, SceneObject& object, const ClassRegistry& registry, LoadContext& ctx,
             const std::string& where) {
   const SceneDataReader in(data, ctx, where);
   in.allowOnly({"kind", "rect", "anchor", "color", "text", "fontSize", "sprite", "fill", "interactable",
-                "selected", "onClick", "onPress", "onRelease"});
+                "selected", "lockedShake", "thumbnail", "onClick", "onPress", "onRelease"});
   UiElement ui;
   if (!in.has("kind")) in.failAt("kind", "a UI element needs a kind: " + kUiKindNames.wordList());
   ui.kind = in.word("kind", kUiKindNames, UiKind::Panel);
@@ -88,6 +121,9 @@ void readUi(const nlohmann::json& data, SceneObject& object, const ClassRegistry
   ui.setFillAmount(in.number(rangeOf(kUiRanges, "fill"), 1.0f));
   ui.interactable = in.read<bool>("interactable", true);
   ui.selected = in.read<bool>("selected", false);
+  ui.lockedShake = in.read<bool>("lockedShake", false);
+  if (in.has("lockedShake") && ui.kind != UiKind::Button) in.failAt("lockedShake", "only a button is locked");
+  readThumbnail(in, ui.thumbnail);
 
   readCalls(in, "onClick", ui, ui.onClick, registry);
   readCalls(in, "onPress", ui, ui.onPress, registry);
