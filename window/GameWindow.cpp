@@ -142,7 +142,13 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
         if (!button || button->destroyed()) break;
         engine.release(*button);
         const UiLayout layout = screenLayout();
-        if (UiLayout::buttonAt(layout.layout(engine.scenes()), e.x, e.y) == button) engine.tap(*button);
+        if (UiLayout::buttonAt(layout.layout(engine.scenes()), e.x, e.y) != button) break;
+        if (!button->ui->interactable && button->ui->lockedShake) {
+          // A locked choice says so on screen; it stays locked and runs nothing.
+          refusals_[button->path()] = engine.clock().realTime();
+        } else {
+          engine.tap(*button);
+        }
         break;
       }
       case PlatformEvent::Kind::FocusLost:
@@ -182,6 +188,16 @@ UiExtras GameWindow::extras(engine::Engine& engine, int width, int height, float
   UiExtras out;
   for (const auto& [finger, path] : pressed_) {
     if (engine::SceneObject* button = engine.scenes().findObject(path)) out.pressed.push_back(button);
+  }
+  const double now = engine.clock().realTime();
+  for (auto it = refusals_.begin(); it != refusals_.end();) {
+    engine::SceneObject* button = engine.scenes().findObject(it->first);
+    if (!button || button->destroyed() || now - it->second >= UiRenderer::kRefusalSeconds) {
+      it = refusals_.erase(it);
+      continue;
+    }
+    out.refused.push_back({button, it->second});
+    ++it;
   }
   const UiLayout layout(width, height, pixelsPerCss);
   const ControlsMode mode = TouchControls::modeFor(engine.scenes(), engine.run(), controls_.layout(),

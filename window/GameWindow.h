@@ -49,11 +49,17 @@ class GameWindow {
   LayoutReport layoutReport(engine::Engine& engine, int width, int height);
   // What the world of the last frame drawn cost: draw calls, visuals drawn and left out.
   const WorldStats& worldStats() const { return renderer_->world().lastStats(); }
+  // How many of the UI's pictures of parts have been drawn since the window opened (each is drawn
+  // again only when what it shows changes).
+  int pictureDraws() const { return renderer_->thumbnails().drawn(); }
 
   Platform& platform() { return *platform_; }
   // Where the driving controls and the joystick sit, and what Escape taps (config/controls.json).
   void setControlsLayout(ControlsLayout layout) { controls_.setLayout(std::move(layout)); }
   const TouchControls& controls() const { return controls_; }
+  // The locked buttons whose answer to a tap (a shake and the padlock) is on screen, by path, with the
+  // real time of the tap.
+  const std::map<std::string, double>& refusals() const { return refusals_; }
   // Whether the app is away (focus lost or minimised) as last told to the engine.
   bool inBackground() const { return background_; }
   // Why the game is silent; empty when it has sound (or was opened without).
@@ -83,6 +89,7 @@ class GameWindow {
   // The path of the button each finger went down on: found again when it lets go, as the button may
   // have gone with a scene change meanwhile.
   std::map<long long, std::string> pressed_;
+  std::map<std::string, double> refusals_;
   // The finger that is the engine's pointer (what a drag of the garage camera follows): the first one
   // down on no driving control and no ad, with where it was last.
   struct Pointer {

@@ -51,7 +51,9 @@ void Renderer::draw(engine::SceneManager& scenes, int width, int height, const U
     world_.draw(scenes, width, height);
   }
   const UiLayout layout(width, height, extras.pixelsPerCss);
-  ui_.draw(layout.layout(scenes), layout, width, height, extras);
+  const std::vector<PlacedUi> placed = layout.layout(scenes);
+  thumbnails_.prepare(placed, layout.scale(), scenes, world_);
+  ui_.draw(placed, layout, width, height, extras, &thumbnails_);
   if (extras.ads) ads_.draw(*extras.ads, layout, ui_, width, height);
 }
 

@@ -7,6 +7,7 @@
 
 #include "window/rendering/AdOverlayRenderer.h"
 #include "window/rendering/Image.h"
+#include "window/rendering/Thumbnails.h"
 #include "window/rendering/UiRenderer.h"
 #include "window/rendering/WorldRenderer.h"
 #include "window/ui/LayoutReport.h"
@@ -36,6 +37,7 @@ class Renderer {
   Image capture(engine::SceneManager& scenes, int width, int height, const UiExtras& extras = {});
 
   const WorldRenderer& world() const { return world_; }
+  const Thumbnails& thumbnails() const { return thumbnails_; }
 
   // What the frame draw() would draw puts where, in CSS pixels of a screen of `width` x `height`
   // pixels at `extras.pixelsPerCss`: the UI, the driving controls and the ads, with each text at the
@@ -57,6 +59,7 @@ class Renderer {
 
   WorldRenderer world_;
   UiRenderer ui_;
+  Thumbnails thumbnails_;  // the UI's pictures of the scene's parts
   AdOverlayRenderer ads_;
   Target capture_;  // what a screenshot is drawn into
   Target scaled_;   // the world below the full render scale

@@ -7,6 +7,9 @@
 #include <numbers>
 #include <string_view>
 
+#include "engine/SceneObject.h"
+#include "window/rendering/Thumbnails.h"
+
 namespace window {
 
 namespace {
@@ -40,6 +43,7 @@ const char* kFragment = R"(#version 300 es
 precision highp float;
 uniform sampler2D uFont;
 uniform sampler2D uSprites;
+uniform sampler2D uPicture;
 in vec2 vUv;
 in vec4 vColor;
 in vec2 vLocal;
@@ -54,11 +58,17 @@ void main() {
   } else if (vMode < 1.5) {
     vec4 t = texture(uSprites, vUv);
     fragColor = vec4(t.rgb * vColor.rgb, t.a * vColor.a);
-  } else {
+  } else if (vMode < 2.5) {
     vec2 q = abs(vLocal) - vShape.xy + vShape.z;
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
     if (vShape.w > 0.0) d = abs(d + vShape.w * 0.5) - vShape.w * 0.5;
     fragColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - d, 0.0, 1.0));
+  } else if (vMode < 3.5) {
+    // Rendered on a cleared, see-through background: its colours come premultiplied.
+    vec4 t = texture(uPicture, vUv);
+    fragColor = vec4(t.rgb / max(t.a, 0.004), t.a * vColor.a);
+  } else {
+    fragColor = vec4(texture(uPicture, vUv).rgb, vColor.a);
   }
 }
 )";
@@ -317,6 +327,16 @@ bool UiRenderer::label(const PlacedUi& p, const UiLayout& layout, UiLabel& out) 
       const float lip = std::max(2.0f, 6.0f * scale);
       const ScreenRect inner = inset({r.x, r.y, r.width, r.height - lip}, std::max(2.0f, 8.0f * scale));
       out.box = inner;
+      if (ui.thumbnail.any()) {
+        // A picture names its choice by itself: its name goes under it only where there is room to
+        // read it whole.
+        if (!Thumbnails::labelled(p, scale)) return false;
+        const ScreenRect picture = Thumbnails::box(p, scale, true);
+        const float below = picture.y + picture.height;
+        out.box = {inner.x, below, inner.width, inner.y + inner.height - below};
+        out.px = layout.textPixels(px * 0.8f);
+        return fit(out.text, out.px, out.box, layout.minText()).fits;
+      }
       if (ui.sprite.empty() || !sprites_.has(ui.sprite)) return true;
       // A small button is its icon; a larger one shows its label under the icon. Judged by its size on
       // the canvas, so a button grown to a thumb's size on a small screen stays the icon it is elsewhere.
@@ -329,7 +349,57 @@ bool UiRenderer::label(const PlacedUi& p, const UiLayout& layout, UiLabel& out) 
   return false;
 }
 
-void UiRenderer::button(const PlacedUi& p, const UiLayout& layout, bool pressed) {
+float UiRenderer::refusalShake(double age) {
+  // A few quick swings that die away within half a second.
+  constexpr double kShake = 0.5;
+  if (age < 0 || age >= kShake) return 0;
+  return static_cast<float>(18.0 * std::sin(age * 2 * std::numbers::pi * 7) * (1 - age / kShake));
+}
+
+float UiRenderer::refusalLock(double age) {
+  if (age < 0 || age >= kRefusalSeconds) return 0;
+  // Shown at once, fading over the last third.
+  const double fade = kRefusalSeconds * 2 / 3;
+  return age < fade ? 1.0f : static_cast<float>(1 - (age - fade) / (kRefusalSeconds - fade));
+}
+
+void UiRenderer::picture(GLuint texture, bool rendered, const ScreenRect& box, float alpha, float aspect) {
+  if (!texture || box.width <= 0 || box.height <= 0 || alpha <= 0) return;
+  if (runs_.back().picture != texture) {
+    if (runs_.back().picture == 0) {
+      runs_.back().picture = texture;
+    } else {
+      runs_.push_back({vertices_.size(), texture});
+    }
+  }
+  ScreenRect r = box;
+  if (aspect > 0) {
+    // Fitted whole and centred.
+    const float w = std::min(box.width, box.height * aspect), h = w / aspect;
+    r = {box.x + (box.width - w) / 2, box.y + (box.height - h) / 2, w, h};
+  }
+  const float v0 = rendered ? 1.0f : 0.0f, v1 = rendered ? 0.0f : 1.0f;
+  const float mode = rendered ? 3.0f : 4.0f;
+  auto v = [&](float x, float y, float u, float vv) {
+    return Vertex{x, y, u, vv, 1, 1, 1, alpha, 0, 0, 0, 0, 0, 0, mode};
+  };
+  const Vertex a = v(r.x, r.y, 0, v0), b = v(r.x + r.width, r.y, 1, v0),
+               d = v(r.x + r.width, r.y + r.height, 1, v1), e = v(r.x, r.y + r.height, 0, v1);
+  vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
+}
+
+void UiRenderer::padlock(const ScreenRect& button, float shown, float scale) {
+  if (shown <= 0) return;
+  // On a dark disc, so it reads over the button's own picture; it pops a little larger at first.
+  const float side = std::min(button.width, button.height) * (0.62f + 0.08f * shown);
+  const ScreenRect disc{button.x + (button.width - side) / 2, button.y + (button.height - side) / 2, side,
+                        side};
+  shape(disc, side / 2, {0.05f, 0.07f, 0.1f, 0.72f * shown});
+  shape(disc, side / 2, {1.0f, 0.83f, 0.0f, 0.9f * shown}, std::max(1.5f, 3.0f * scale));
+  sprite("icon_lock", inset(disc, side * 0.16f), {1.0f, 0.83f, 0.0f, shown});
+}
+
+void UiRenderer::button(const PlacedUi& p, const UiLayout& layout, bool pressed, const Thumbnails* pictures) {
   const float scale = layout.scale();
   const engine::UiElement& ui = *p.ui;
   Color face = ui.color;
@@ -360,10 +430,39 @@ void UiRenderer::button(const PlacedUi& p, const UiLayout& layout, bool pressed)
   const bool hasLabel = label(p, layout, words);
   // Pressed, the face and its label go down onto the lip together.
   if (pressed) words.box.y += lip;
+  if (ui.thumbnail.any()) {
+    // The picture of what the button chooses, its name under it when there is room.
+    const Thumbnails::Picture shown = pictures ? pictures->find(ui) : Thumbnails::Picture{};
+    ScreenRect box = Thumbnails::box(p, scale, hasLabel);
+    if (pressed) box.y += lip;
+    if (shown.texture) {
+      // A world texture is a flag's cloth: laid flat in a flag's proportions, with a thin frame.
+      const float aspect = shown.rendered ? 0.0f : 1.5f;
+      if (!shown.rendered) {
+        const float w = std::min(box.width, box.height * aspect) * 0.9f, h = w / aspect;
+        const ScreenRect cloth{box.x + (box.width - w) / 2, box.y + (box.height - h) / 2, w, h};
+        shape(inset(cloth, -std::max(1.0f, 2.0f * scale)), 2.0f * scale,
+              {0.05f, 0.05f, 0.07f, 0.8f * face.a});
+        picture(shown.texture, false, cloth, face.a, aspect);
+      } else {
+        picture(shown.texture, true, box, face.a);
+      }
+    } else if (!hasLabel) {
+      // Until its picture is drawn, the button says what it chooses.
+      float px = static_cast<float>(ui.fontSize);
+      UiLabel name{plainText(ui.text, px), 0, inset(top, std::max(2.0f, 8.0f * scale))};
+      name.px = layout.textPixels(px);
+      text(name, ink, false);
+    }
+    if (hasLabel) text(words, ink, false);
+    return;
+  }
   if (!ui.sprite.empty() && sprites_.has(ui.sprite)) {
     ScreenRect iconBox = inset(top, std::max(2.0f, 8.0f * scale));
     if (hasLabel) iconBox.height *= 0.62f;
-    sprite(ui.sprite, inset(iconBox, iconBox.height * 0.08f), withAlpha(ink, ink.a * face.a));
+    // A painted picture (a coin, a driver) keeps its own colours; a white icon takes the label's.
+    const Color tint = sprites_.coloured(ui.sprite) ? Color{1, 1, 1, 1} : ink;
+    sprite(ui.sprite, inset(iconBox, iconBox.height * 0.08f), withAlpha(tint, tint.a * face.a));
   }
   if (hasLabel) text(words, ink, false);
 }
@@ -435,11 +534,23 @@ void UiRenderer::control(const ControlLook& look, float scale) {
 }
 
 void UiRenderer::draw(const std::vector<PlacedUi>& placed, const UiLayout& layout, int width, int height,
-                      const UiExtras& extras) {
+                      const UiExtras& extras, const Thumbnails* pictures) {
   vertices_.clear();
+  runs_.assign(1, Run{});
   minText_ = layout.minText();
   const float scale = layout.scale();
-  for (const PlacedUi& p : placed) {
+  // A locked button shakes with whatever it holds (its lock mark, its label).
+  auto shakeOf = [&extras](const engine::SceneObject* object) {
+    for (const Refusal& r : extras.refused) {
+      for (const engine::SceneObject* o = object; o; o = o->parent()) {
+        if (o == r.button) return refusalShake(extras.seconds - r.since);
+      }
+    }
+    return 0.0f;
+  };
+  for (const PlacedUi& placedUi : placed) {
+    PlacedUi p = placedUi;
+    if (!extras.refused.empty() && p.object) p.rect.x += shakeOf(p.object) * scale;
     const engine::UiElement& ui = *p.ui;
     const Color color = ui.color;
     UiLabel words;
@@ -458,6 +569,11 @@ void UiRenderer::draw(const std::vector<PlacedUi>& placed, const UiLayout& layou
       case engine::UiKind::Image: {
         const float fill = ui.fillAmount();
         if (!ui.sprite.empty() && sprites_.has(ui.sprite)) {
+          if (ui.thumbnail.any() && pictures) {
+            const Thumbnails::Picture shown = pictures->find(ui);
+            picture(shown.texture, shown.rendered, p.rect, color.a, shown.rendered ? 0.0f : 1.5f);
+            break;
+          }
           // A picture's text names it; the picture says it.
           // A spinner turns a dot at a time, eight steps a second.
           const float turn =
@@ -478,7 +594,7 @@ void UiRenderer::draw(const std::vector<PlacedUi>& placed, const UiLayout& layou
       case engine::UiKind::Button: {
         const bool pressed =
             std::find(extras.pressed.begin(), extras.pressed.end(), p.object) != extras.pressed.end();
-        button(p, layout, pressed);
+        button(p, layout, pressed, pictures);
         break;
       }
       case engine::UiKind::Text:
@@ -486,6 +602,15 @@ void UiRenderer::draw(const std::vector<PlacedUi>& placed, const UiLayout& layou
         break;
     }
     if (ui.selected && ui.kind != engine::UiKind::Button) selectedRing(p.rect, 12.0f * scale, scale);
+  }
+  // The padlock over a locked button that was tapped, above everything of the scene's UI.
+  for (const Refusal& r : extras.refused) {
+    for (const PlacedUi& p : placed) {
+      if (p.object != r.button) continue;
+      ScreenRect at = p.rect;
+      at.x += refusalShake(extras.seconds - r.since) * scale;
+      padlock(at, refusalLock(extras.seconds - r.since), scale);
+    }
   }
   for (const ControlLook& look : extras.controls) control(look, scale);
   if (vertices_.empty()) return;
@@ -497,6 +622,7 @@ void UiRenderer::draw(const std::vector<PlacedUi>& placed, const UiLayout& layou
   glUniform2f(program_.uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
   glUniform1i(program_.uniform("uFont"), 0);
   glUniform1i(program_.uniform("uSprites"), 1);
+  glUniform1i(program_.uniform("uPicture"), 2);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, font_.texture());
   glActiveTexture(GL_TEXTURE1);
@@ -505,7 +631,16 @@ void UiRenderer::draw(const std::vector<PlacedUi>& placed, const UiLayout& layou
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+  // One draw per picture texture; the text, shapes and sprites between go with whichever is bound.
+  glActiveTexture(GL_TEXTURE2);
+  for (std::size_t i = 0; i < runs_.size(); ++i) {
+    const std::size_t end = i + 1 < runs_.size() ? runs_[i + 1].first : vertices_.size();
+    if (end <= runs_[i].first) continue;
+    glBindTexture(GL_TEXTURE_2D, runs_[i].picture);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(runs_[i].first),
+                 static_cast<GLsizei>(end - runs_[i].first));
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
   glBindVertexArray(0);
   glActiveTexture(GL_TEXTURE0);
 }

@@ -18,10 +18,19 @@ struct ScreenOverlay;
 
 namespace window {
 
+class Thumbnails;
+
+// A tap on a locked button, answered on screen: the button shakes and its padlock shows for a moment.
+struct Refusal {
+  const engine::SceneObject* button = nullptr;
+  double since = 0;  // real seconds, as UiExtras::seconds counts them
+};
+
 // What the window draws over the scene's UI besides it: the buttons a finger holds (drawn pressed)
 // and the on-screen driving controls.
 struct UiExtras {
   std::vector<const engine::SceneObject*> pressed;
+  std::vector<Refusal> refused;
   std::vector<ControlLook> controls;
   // Real seconds, for what moves by itself (a loading spinner).
   double seconds = 0;
@@ -52,8 +61,9 @@ struct UiLabel {
 
 // Draws the placed UI over the world in one pass: panels, rounded and shaded buttons with their
 // pressed, non-interactable and selected looks (a selected element of any kind is framed), images from the
-// sprite atlas (or as their colour), fill bars, texts fitted to their rectangles, and then the driving
-// controls. Needs the GL context current.
+// sprite atlas (or as their colour), the elements' pictures (window/rendering/Thumbnails), fill bars, texts
+// fitted to their rectangles, a locked button's answer to a tap, and then the driving controls. Needs the
+// GL context current.
 class UiRenderer {
  public:
   UiRenderer() = default;
@@ -63,7 +73,13 @@ class UiRenderer {
 
   bool init(std::string& problem);
   void draw(const std::vector<PlacedUi>& placed, const UiLayout& layout, int width, int height,
-            const UiExtras& extras = {});
+            const UiExtras& extras = {}, const Thumbnails* pictures = nullptr);
+
+  // How long a locked button's answer lasts, and how far it has got at `age` seconds: the sideways
+  // offset of the shake (in reference-canvas pixels) and how much of the padlock shows (0 to 1).
+  static constexpr double kRefusalSeconds = 1.0;
+  static float refusalShake(double age);
+  static float refusalLock(double age);
 
   // The text `p` shows on `layout`'s screen, false for none (a picture's name, an icon-only button).
   bool label(const PlacedUi& p, const UiLayout& layout, UiLabel& out) const;
@@ -76,7 +92,12 @@ class UiRenderer {
     float x, y, u, v, r, g, b, a;
     float lx, ly;                  // from the shape's centre, pixels
     float hw, hh, radius, border;  // the shape's half size, corner radius, outline width (0 filled)
-    float mode;                    // 0 text, 1 sprite, 2 shape
+    float mode;                    // 0 text, 1 sprite, 2 shape, 3 picture, 4 opaque texture
+  };
+  // A stretch of the vertices drawn with one picture texture bound (0: none needed yet).
+  struct Run {
+    std::size_t first = 0;
+    GLuint picture = 0;
   };
   // A rounded rectangle, shaded from `top` to `bottom`; with `border` only its outline.
   void shape(const ScreenRect& r, float radius, const engine::Color& top, const engine::Color& bottom,
@@ -87,8 +108,12 @@ class UiRenderer {
   // A sprite fitted into `box` keeping its square shape, turned by `degrees` about its centre.
   bool sprite(const std::string& name, const ScreenRect& box, const engine::Color& tint, float degrees = 0);
   void text(const UiLabel& label, const engine::Color& c, bool shadow);
+  // A picture texture over `box`: a rendered one (rows from the bottom, premultiplied by its
+  // see-through background) fitted whole; a world texture (opaque) fitted keeping `aspect`.
+  void picture(GLuint texture, bool rendered, const ScreenRect& box, float alpha, float aspect = 0);
+  void padlock(const ScreenRect& button, float shown, float scale);
 
-  void button(const PlacedUi& p, const UiLayout& layout, bool pressed);
+  void button(const PlacedUi& p, const UiLayout& layout, bool pressed, const Thumbnails* pictures);
   // The frame round a selected element (whatever its kind), in the selected colour.
   void selectedRing(const ScreenRect& r, float radius, float scale);
   void control(const ControlLook& look, float scale);
@@ -100,6 +125,7 @@ class UiRenderer {
   GLuint vao_ = 0, vbo_ = 0;
   std::vector<Vertex> vertices_;
   float minText_ = 0;  // of the screen being drawn
+  std::vector<Run> runs_;
 };
 
 // A text without its markup, and the size a <size=N> tag in it asks for (`px` left as it is

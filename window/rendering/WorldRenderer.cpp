@@ -238,6 +238,7 @@ const WorldRenderer::Mesh& WorldRenderer::mesh(const engine::Visual& sized, bool
   glBindVertexArray(0);
   m.count = static_cast<GLsizei>(data.indices.size());
   m.radius = 0.5f * glm::length(glm::vec3(visual.size.x, visual.size.y, visual.size.z));
+  m.half = 0.5f * glm::vec3(visual.size.x, visual.size.y, visual.size.z);
   return meshes_.emplace(key, m).first->second;
 }
 
@@ -315,8 +316,8 @@ void WorldRenderer::addVisual(const engine::SceneObject& object, const glm::mat4
 }
 
 void WorldRenderer::collect(const engine::SceneObject& object, const glm::mat4& parent,
-                            const engine::VehicleController* vehicle) {
-  if (!object.activeInHierarchy()) return;
+                            const engine::VehicleController* vehicle, bool ownFlags) {
+  if (!(ownFlags ? object.activeSelf() : object.activeInHierarchy())) return;
   glm::mat4 model = parent * placeOf(object);
   if (object.vehicle) vehicle = &*object.vehicle;
   if (object.visual) {
@@ -332,7 +333,7 @@ void WorldRenderer::collect(const engine::SceneObject& object, const glm::mat4& 
     addVisual(object, drawn);
   }
   if (object.camera) cameras_.push_back(&object);
-  for (const auto& child : object.children()) collect(*child, model, vehicle);
+  for (const auto& child : object.children()) collect(*child, model, vehicle, ownFlags);
 }
 
 ViewPoint WorldRenderer::chooseView() const {
@@ -403,7 +404,7 @@ void WorldRenderer::drawSky() {
   ++stats_.drawCalls;
 }
 
-void WorldRenderer::drawBatches(std::vector<Item>& items) {
+void WorldRenderer::drawBatches(std::vector<Item>& items, bool sky) {
   // Left out: what lies beyond the far distance or wholly outside the view's frustum.
   const glm::mat4& vp = viewProjection_;
   glm::vec4 planes[6];
@@ -462,7 +463,7 @@ void WorldRenderer::drawBatches(std::vector<Item>& items) {
   for (const Item& item : solid) instances.push_back(item.instance);
   for (const Item& item : seeThrough) instances.push_back(item.instance);
   if (instances.empty()) {
-    drawSky();
+    if (sky) drawSky();
     return;
   }
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -491,7 +492,7 @@ void WorldRenderer::drawBatches(std::vector<Item>& items) {
     drawRun(solid[i], i, j - i);
     i = j;
   }
-  drawSky();
+  if (sky) drawSky();
   glUseProgram(lit_.id());
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -532,20 +533,139 @@ void WorldRenderer::draw(engine::SceneManager& scenes, int width, int height) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
 
+  useLit(quality_.farDistance * 0.3f, quality_.farDistance, kSunDirection);
+  drawBatches(items_);
+  glBindVertexArray(0);
+}
+
+void WorldRenderer::useLit(float fogStart, float fogEnd, const glm::vec3& sun) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glUseProgram(lit_.id());
   glUniformMatrix4fv(lit_.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection_));
-  glUniform3fv(lit_.uniform("uSun"), 1, glm::value_ptr(kSunDirection));
+  glUniform3fv(lit_.uniform("uSun"), 1, glm::value_ptr(sun));
   glUniform3fv(lit_.uniform("uSkyTop"), 1, glm::value_ptr(kSkyTop));
   glUniform3fv(lit_.uniform("uHorizon"), 1, glm::value_ptr(kHorizon));
-  glUniform1f(lit_.uniform("uFogStart"), quality_.farDistance * 0.3f);
-  glUniform1f(lit_.uniform("uFogEnd"), quality_.farDistance);
+  glUniform1f(lit_.uniform("uFogStart"), fogStart);
+  glUniform1f(lit_.uniform("uFogEnd"), fogEnd);
   glUniform1i(lit_.uniform("uTexture"), 0);
   glActiveTexture(GL_TEXTURE0);
   glDepthMask(GL_TRUE);
-  drawBatches(items_);
-  glBindVertexArray(0);
+}
+
+GLuint WorldRenderer::textureNamed(engine::SceneManager& scenes, const std::string& name) {
+  const Texture& t = texture(name, scenes.sceneRoot().engine().buses());
+  return t.id == white_ ? 0 : t.id;
+}
+
+bool WorldRenderer::drawParts(engine::SceneManager& scenes, const PartsView& parts, int width, int height,
+                              std::size_t& signature) {
+  // What the world's frame left is put back after: its view and figures belong to the frame.
+  const ViewPoint frameView = view_;
+  const WorldStats frameStats = stats_;
+  const glm::mat4 frameViewProjection = viewProjection_;
+  const float frameMinRadius = minRadiusPerMetre_;
+  scenes_ = &scenes;
+  items_.clear();
+  quality_ = qualityOf(scenes);
+  // The part to frame is collected first, so its items are the first ones.
+  std::vector<const engine::SceneObject*> roots;
+  if (parts.centre) roots.push_back(parts.centre);
+  for (const engine::SceneObject* o : parts.show) {
+    if (o && o != parts.centre) roots.push_back(o);
+  }
+  std::size_t framed = 0;
+  for (const engine::SceneObject* root : roots) {
+    const engine::SceneObject* above = root->parent();
+    const glm::mat4 parent = above && above->parent() ? worldOf(*above) : glm::mat4(1.0f);
+    // The root is drawn whatever its own flag; below it, each object by its own.
+    glm::mat4 model = parent * placeOf(*root);
+    if (root->visual) addVisual(*root, model);
+    for (const auto& child : root->children()) collect(*child, model, nullptr, true);
+    if (root == parts.centre) framed = items_.size();
+  }
+  // The same meshes, textures, places and colours draw the same picture.
+  std::size_t seen = std::hash<int>{}(width * 65536 + height);
+  auto mix = [&seen](std::size_t v) { seen ^= v + 0x9e3779b97f4a7c15ULL + (seen << 6) + (seen >> 2); };
+  mix(std::hash<float>{}(parts.yaw) ^ (std::hash<float>{}(parts.pitch) << 1) ^
+      (std::hash<float>{}(parts.reach) << 2));
+  for (const Item& item : items_) {
+    mix(std::hash<const void*>{}(item.mesh));
+    mix(std::hash<const void*>{}(item.texture));
+    const float* m = glm::value_ptr(item.instance.model);
+    for (int i = 0; i < 16; ++i) mix(std::hash<float>{}(m[i]));
+    for (int i = 0; i < 4; ++i) mix(std::hash<float>{}(item.instance.color[i]));
+  }
+  if (seen == 0) seen = 1;
+  const bool changed = seen != signature;
+  if (changed) {
+    signature = seen;
+    // The corners of the boxes round the framed items, and their middle.
+    std::vector<glm::vec3> corners;
+    glm::vec3 low(0), high(0);
+    for (std::size_t i = 0; i < framed; ++i) {
+      const Item& item = items_[i];
+      for (int c = 0; c < 8; ++c) {
+        const glm::vec3 h = item.mesh->half;
+        const glm::vec3 corner(item.instance.model * glm::vec4((c & 1) ? h.x : -h.x, (c & 2) ? h.y : -h.y,
+                                                               (c & 4) ? h.z : -h.z, 1));
+        low = corners.empty() ? corner : glm::min(low, corner);
+        high = corners.empty() ? corner : glm::max(high, corner);
+        corners.push_back(corner);
+      }
+    }
+    const glm::vec3 middle = (low + high) * 0.5f;
+    constexpr float kFieldOfView = 30.0f;
+    const float yaw = glm::radians(parts.yaw), pitch = glm::radians(parts.pitch);
+    const glm::vec3 toEye(std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch));
+    const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
+    const float tanY = std::tan(glm::radians(kFieldOfView) / 2), tanX = tanY * aspect;
+    float distance = 0, depth = 0.1f;
+    if (parts.reach > 0 || corners.empty()) {
+      // A sphere of the given reach fits the narrower side.
+      const float reach = std::max(parts.reach, 0.1f);
+      distance = reach / std::sin(std::atan(std::min(tanX, tanY)));
+      depth = reach;
+    } else {
+      // Near enough that every corner of what is framed is in the picture, with a little room.
+      constexpr float kRoom = 1.15f;
+      const glm::vec3 right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), toEye));
+      const glm::vec3 up = glm::cross(toEye, right);
+      for (const glm::vec3& c : corners) {
+        const glm::vec3 d = c - middle;
+        const float towards = glm::dot(d, toEye);
+        distance = std::max({distance, towards + std::abs(glm::dot(d, right)) * kRoom / tanX,
+                             towards + std::abs(glm::dot(d, up)) * kRoom / tanY});
+        depth = std::max(depth, std::abs(towards));
+      }
+    }
+    view_ = ViewPoint{};
+    view_.eye = middle + toEye * distance;
+    view_.forward = -toEye;
+    view_.fieldOfView = kFieldOfView;
+    const glm::mat4 viewMatrix = glm::lookAtLH(view_.eye, middle, glm::vec3(0, 1, 0));
+    // What is shown besides the framed part (the bus round a bumper) may come nearer than it.
+    const float near = std::max(0.05f, (distance - depth) * 0.25f), far = distance + depth * 4 + 20;
+    viewProjection_ = glm::perspectiveLH_NO(glm::radians(kFieldOfView), aspect, near, far) * viewMatrix;
+    minRadiusPerMetre_ = 0;
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 0);
+    glClearDepthf(1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    // No haze: the picture is near, and the haze would tint it the horizon's colour. The light comes
+    // from over the viewer's shoulder, so the side pictured is the lit one.
+    const glm::vec3 side = glm::normalize(glm::cross(glm::vec3(0, 1, 0), toEye));
+    useLit(1e6f, 2e6f, glm::normalize(toEye + glm::vec3(0, 0.9f, 0) + side * 0.35f));
+    drawBatches(items_, false);
+    glBindVertexArray(0);
+  }
+  view_ = frameView;
+  stats_ = frameStats;
+  viewProjection_ = frameViewProjection;
+  minRadiusPerMetre_ = frameMinRadius;
+  return changed;
 }
 
 }  // namespace window

@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstddef>
 #include <glm/glm.hpp>
 #include <map>
 #include <string>
@@ -20,6 +21,15 @@ struct VehicleController;
 }  // namespace engine
 
 namespace window {
+
+// A picture of some of the scene's objects alone (a garage choice: the bus with one roof on it): the
+// objects drawn whatever their own active flags (their children as theirs say), seen from `yaw` and
+// `pitch` degrees, framing a sphere of `reach` metres round the middle of `centre` (0: its own size).
+struct PartsView {
+  std::vector<const engine::SceneObject*> show;
+  const engine::SceneObject* centre = nullptr;
+  float yaw = 30.0f, pitch = 20.0f, reach = 0.0f;
+};
 
 // Where the world is seen from this frame.
 struct ViewPoint {
@@ -54,6 +64,15 @@ class WorldRenderer {
 
   bool init(std::string& problem);
   void draw(engine::SceneManager& scenes, int width, int height);
+  // The objects of `view` alone, into the framebuffer bound now, on a see-through background, with
+  // no sky and no haze; the frame's view and figures are left as the last world draw had them.
+  // `signature` is what was drawn the last time (0 for never): when the picture would come out the
+  // same, nothing is drawn and false is returned; else it is drawn and `signature` says what it shows.
+  bool drawParts(engine::SceneManager& scenes, const PartsView& view, int width, int height,
+                 std::size_t& signature);
+  // The GL texture the world draws by that name, made if need be (0 for a name no texture has).
+  // Its alpha says how much an object's colour tints it, not how see-through it is.
+  GLuint textureNamed(engine::SceneManager& scenes, const std::string& name);
   const ViewPoint& lastView() const { return view_; }
   const WorldStats& lastStats() const { return stats_; }
   // The quality settings of the scenes' engine at its current level.
@@ -63,7 +82,8 @@ class WorldRenderer {
   struct Mesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
-    float radius = 0;  // of a sphere round the mesh, for culling
+    float radius = 0;   // of a sphere round the mesh, for culling
+    glm::vec3 half{0};  // of the box round the mesh, in its own axes
   };
   struct Texture {
     GLuint id = 0;
@@ -88,11 +108,16 @@ class WorldRenderer {
   // Made once per name; a bus livery (busN_gate) from the engine's bus table.
   const Texture& texture(const std::string& name, const engine::BusTable& buses);
   const Texture& textureOf(const engine::Visual& visual, engine::SceneManager& scenes);
+  // `ownFlags`: an object is drawn by its own active flag, not its place in the hierarchy (a part
+  // pictured alone, under a parent that is off).
   void collect(const engine::SceneObject& object, const glm::mat4& parent,
-               const engine::VehicleController* vehicle);
+               const engine::VehicleController* vehicle, bool ownFlags = false);
   void addVisual(const engine::SceneObject& object, const glm::mat4& model);
   ViewPoint chooseView() const;
-  void drawBatches(std::vector<Item>& items);
+  void drawBatches(std::vector<Item>& items, bool sky = true);
+  // The lit program's uniforms for this frame's view; haze from `fogStart` to `fogEnd` metres, the
+  // sun from `sun`.
+  void useLit(float fogStart, float fogEnd, const glm::vec3& sun);
   // The sky where no solid object is: after them, on the far plane, under the see-through ones.
   void drawSky();
 

@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <numbers>
+#include <string>
 
 namespace window {
 
@@ -80,6 +82,9 @@ Sdf rightOf(float at) {
 Sdf above(float at) {
   return [=](float, float y) { return y - at; };
 }
+Sdf below(float at) {
+  return [=](float, float y) { return at - y; };
+}
 
 struct Layer {
   Sdf shape;
@@ -138,6 +143,85 @@ Sdf snowflake() {
   return unite(arms);
 }
 
+// The drivers to choose from, each a head and shoulders on a disc of their own colour: what tells them
+// apart at a thumbnail's size is the hair, the headwear, the clothes and the face's extras.
+enum class Hair { Short, Long, Curly, Bun, Bald };
+struct Person {
+  std::uint32_t backdrop, skin, hair, shirt, trim;
+  Hair style;
+  bool cap, beard, glasses;
+};
+constexpr Person kDrivers[] = {
+    {0x9fd3f0, 0xf1c9a5, 0x4a2f1f, 0x2b4f8c, 0xffc107, Hair::Short, true, false, false},
+    {0xf6c1c9, 0xf3d1b5, 0xa0442a, 0xc0392b, 0xffffff, Hair::Long, false, false, false},
+    {0xc9e6b8, 0xe2b48f, 0x8d8d8d, 0x2e7d4f, 0xe8e8e8, Hair::Short, false, true, true},
+    {0xffe29a, 0x8a5a3c, 0x1d1612, 0xf0a020, 0x6b3fa0, Hair::Curly, false, false, false},
+    {0xffcfa0, 0xc68c62, 0x2a2a2a, 0xe8671c, 0xf5e663, Hair::Bald, false, false, true},
+    {0xd7c4f0, 0xf6d7c0, 0xe6c15a, 0x7b4fb0, 0xffffff, Hair::Bun, true, false, false},
+};
+
+Icon driver(const Person& k) {
+  const Sdf disc = circle(64, 64, 60);
+  const Rgba skin = hex(k.skin), hair = hex(k.hair);
+  Icon out;
+  out.push_back({disc, hex(k.backdrop)});
+  // Hair that falls behind the head and the shoulders comes first.
+  if (k.style == Hair::Long)
+    out.push_back({clip(unite({circle(64, 52, 29), box(64, 78, 27, 22, 8)}), disc), hair});
+  if (k.style == Hair::Curly) {
+    std::vector<Sdf> curls;
+    for (int i = 0; i < 9; ++i) {
+      const float a = std::numbers::pi_v<float> * (0.95f + 1.1f * static_cast<float>(i) / 8.0f);
+      curls.push_back(circle(64 + std::cos(a) * 25, 54 + std::sin(a) * 25, 11));
+    }
+    out.push_back({unite(curls), hair});
+  }
+  if (k.style == Hair::Bun) out.push_back({circle(64, 24, 11), hair});
+  // Shoulders in the shirt, its collar in the trim colour, inside the disc.
+  out.push_back({clip(box(64, 120, 46, 36, 26), disc), hex(k.shirt)});
+  out.push_back({clip(unite({polygon({{50, 86}, {64, 100}, {56, 106}, {44, 92}}),
+                             polygon({{78, 86}, {84, 92}, {72, 106}, {64, 100}})}),
+                      disc),
+                 hex(k.trim)});
+  out.push_back({box(64, 84, 9, 10, 3), {skin.r * 0.85f, skin.g * 0.85f, skin.b * 0.85f, 1}});
+  out.push_back({circle(64, 56, 24), skin});
+  switch (k.style) {
+    case Hair::Short:
+    case Hair::Bun:
+      out.push_back({clip(circle(64, 53, 26), above(47)), hair});
+      break;
+    case Hair::Long:
+      out.push_back({clip(unite({circle(64, 52, 26), box(42, 62, 5, 14, 4), box(86, 62, 5, 14, 4)}),
+                          unite({above(46), box(64, 62, 26, 16)})),
+                     hair});
+      break;
+    case Hair::Curly:
+      out.push_back({clip(circle(64, 53, 26), above(44)), hair});
+      break;
+    case Hair::Bald:
+      out.push_back({unite({box(41, 54, 3, 8, 2), box(87, 54, 3, 8, 2)}), hair});
+      break;
+  }
+  if (k.beard) {
+    out.push_back({cut(clip(circle(64, 58, 25), below(62)), box(64, 67, 7, 3, 3)), hex(k.hair)});
+  }
+  const Rgba ink = hex(0x2a1d17);
+  out.push_back({unite({circle(55, 56, 3.2f), circle(73, 56, 3.2f)}), ink});
+  if (!k.beard) out.push_back({clip(ring(circle(64, 62, 9), 1.8f), below(66)), ink});
+  if (k.glasses) {
+    out.push_back(
+        {unite({ring(circle(55, 56, 7), 1.6f), ring(circle(73, 56, 7), 1.6f), segment(61, 55, 67, 55, 1.4f)}),
+         hex(0x1f1f1f)});
+  }
+  if (k.cap) {
+    // A driver's cap: its crown in the shirt's colour, a band in the trim's, a dark peak.
+    out.push_back({box(64, 32, 27, 10, 7), hex(k.shirt)});
+    out.push_back({box(64, 39, 26, 3), hex(k.trim)});
+    out.push_back({box(64, 44, 24, 3, 3), hex(0x1a1a1a)});
+  }
+  return out;
+}
+
 std::map<std::string, Icon, std::less<>> icons() {
   std::map<std::string, Icon, std::less<>> out;
   out["icon_pause"] = {{unite({box(46, 64, 11, 36, 5), box(82, 64, 11, 36, 5)}), kWhite}};
@@ -193,6 +277,8 @@ std::map<std::string, Icon, std::less<>> icons() {
   }
   out["icon_spinner"] = spinner;
   out["avatar"] = {{unite({circle(64, 44, 23), clip(box(64, 112, 42, 36, 30), above(120))}), kWhite}};
+  for (std::size_t i = 0; i < std::size(kDrivers); ++i)
+    out["avatar_" + std::to_string(i)] = driver(kDrivers[i]);
   out["splash_logo"] = {{box(64, 58, 58, 32, 12), hex(0xffc107)},
                         {unite({box(26, 46, 12, 12, 3), box(56, 46, 12, 12, 3), box(86, 46, 12, 12, 3),
                                 box(112, 52, 6, 18, 3)}),
@@ -245,11 +331,24 @@ SpriteAtlas::SpriteAtlas() : pixels_(static_cast<std::size_t>(kSize) * kSize * 4
 
 const SpriteAtlas::Cell* SpriteAtlas::cellOf(std::string_view sprite) const {
   if (auto it = cells_.find(sprite); it != cells_.end()) return &it->second;
-  // Every driver picture is the one figure, tinted by its element.
   if (sprite.starts_with("avatar")) {
+    // A driver past the painted ones is one of them again, counted round; any other name is the
+    // plain figure, tinted by its element.
+    const std::string_view digits = sprite.substr(std::string_view("avatar").size());
+    if (digits.size() > 1 && digits.size() <= 10 && digits[0] == '_' &&
+        digits.find_first_not_of("0123456789", 1) == std::string_view::npos) {
+      const unsigned long long n = std::stoull(std::string(digits.substr(1)));
+      if (auto it = cells_.find("avatar_" + std::to_string(n % std::size(kDrivers))); it != cells_.end())
+        return &it->second;
+    }
     if (auto it = cells_.find("avatar"); it != cells_.end()) return &it->second;
   }
   return nullptr;
+}
+
+bool SpriteAtlas::coloured(std::string_view sprite) {
+  return sprite == "icon_coin" || sprite == "splash_logo" ||
+         (sprite.starts_with("avatar_") && sprite.size() > std::string_view("avatar_").size());
 }
 
 const SpriteAtlas::Region* SpriteAtlas::find(std::string_view sprite) const {

@@ -10,8 +10,8 @@ namespace window {
 
 // The UI's pictures, painted by code into one RGBA texture when the renderer starts: icons for the
 // HUD (pause, horn, sound, camera, door, the control modes), the menu's (music, sound, locks, level
-// kinds, coins, the driver) and the splash. Each is a stack of shapes given by signed distances, so
-// edges come out smooth at any size; most are white, for the UI's colour to tint them.
+// kinds, coins, the drivers to choose from) and the splash. Each is a stack of shapes given by signed
+// distances, so edges come out smooth at any size; most are white, for the UI's colour to tint them.
 class SpriteAtlas {
  public:
   static constexpr int kCell = 128;
@@ -25,9 +25,13 @@ class SpriteAtlas {
   SpriteAtlas();
 
   // The picture a scene's sprite name stands for; null when there is none (the element is then drawn
-  // as its colour). "avatar_3" is the driver's picture whatever the number.
+  // as its colour). "avatar_N" is driver N, counted round the painted drivers; "avatar" and any other
+  // name beginning so is the plain figure.
   const Region* find(std::string_view sprite) const;
   bool has(std::string_view sprite) const { return find(sprite) != nullptr; }
+  // Whether a picture is painted in its own colours (a coin, a driver), which a tint would spoil,
+  // rather than white for the UI to tint.
+  static bool coloured(std::string_view sprite);
 
   // kSize x kSize RGBA rows from the top, not premultiplied.
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }
