@@ -237,7 +237,8 @@ def levels_panel(name, words, sprite, op):
                     "ui/LevelOpen")]
     return screen(name, [heading(words)] + [
         mbutton(f"Level{k}", [-480 + 240 * k, 0, 200, 200], "center", f"Level {k + 1}", HIDE_RECTANGLE,
-                menu_call(op, k), color="#2e6e9e", sprite=sprite, interactable=False, children=[dict(m) for m in marks])
+                menu_call(op, k), color="#2e6e9e", sprite=sprite, interactable=False, lockedShake=True,
+                children=[dict(m) for m in marks])
         for k in range(LEVELS)] + [back("LoadMode")], active=False)
 
 
@@ -315,6 +316,27 @@ def blocks(table):
     return widths
 
 
+# How each row's choices are pictured: the showroom's own variant on the bus on the turntable, framed
+# whole and seen from the side the part is on (yaw, pitch in degrees); a flag as its cloth; a driver
+# as their portrait.
+PART_VIEWS = {"roofs": ("Garage/Roofs/Roof", 55, 28),
+              "frontBumpers": ("Garage/FrontBumpers/FrontBumper", 25, 10),
+              "backBumpers": ("Garage/BackBumpers/BackBumper", 205, 10)}
+
+
+def choice_picture(key, j):
+    """What the button of choice j of the row of table list `key` shows, as its UI element's keys."""
+    if key in PART_VIEWS:
+        path, yaw, pitch = PART_VIEWS[key]
+        return {"thumbnail": {"show": ["Garage/Buses", f"{path}{j}"], "centre": f"{path}{j}", "yaw": yaw,
+                              "pitch": pitch}}
+    if key == "flags":
+        return {"thumbnail": {"texture": f"flag_{j}"}}
+    if key == "avatars":
+        return {"sprite": f"avatar_{j}"}
+    return {}
+
+
 def customize(table):
     """The rows of parts: roof, front and back bumper in the bottom-left block, flag and avatar in the
     bottom-right one, each with its label. A row marks the part last chosen in it, and before any
@@ -324,7 +346,8 @@ def customize(table):
     for k, (row, label, key, op) in enumerate(VARIANT_ROWS):
         group = f"{SELECTION}/Customize/{row}"
         buttons = [mbutton(f"{row}{j}", [ROW_LABEL + GAP + j * (VARIANT_WIDTH + GAP), 0, VARIANT_WIDTH, TARGET], "left",
-                           words, menu_call(op, j), choose(group, j), size=SMALL_TEXT, selected=j == SHOWN_FIRST)
+                           words, menu_call(op, j), choose(group, j), size=SMALL_TEXT, selected=j == SHOWN_FIRST,
+                           **choice_picture(key, j))
                    for j, words in enumerate(table[key])]
         left = k < 3
         rows.append(obj(row, ui=ui("panel", [40 if left else -40, row_y(k % 3), widths[0 if left else 1], TARGET],
@@ -350,7 +373,7 @@ def driver_choice(table):
     return obj("Driver", ui=ui("panel", [-40, row_y(2), width, TARGET], "bottom-right", color="#00000000"),
                components=[choice_group([f"{group}/Man", f"{group}/Girl"])], children=[
         mtext("Label", [0, 0, ROW_LABEL, TARGET], "left", "Driver", SMALL_TEXT),
-        image("Avatar", [x0, 0, TARGET, TARGET], "left", "#8fa9c4", f"avatar_{SHOWN_FIRST}", "Avatar"),
+        image("Avatar", [x0, 0, TARGET, TARGET], "left", "#ffffff", f"avatar_{SHOWN_FIRST}", "Avatar"),
         # The man is the driver choice every visit starts with.
         mbutton("Man", [x0 + TARGET + GAP, 0, VARIANT_WIDTH, TARGET], "left", "Man", menu_call("man"), choose(group, 0),
                 size=SMALL_TEXT, selected=True),
