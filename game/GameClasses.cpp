@@ -20,6 +20,7 @@
 #include "game/route/BridgeElasticity1.h"
 #include "game/route/Holder.h"
 #include "game/route/HolderSnow.h"
+#include "game/route/LevelResults.h"
 #include "game/route/PlayerTrigger.h"
 #include "game/route/PlayerTriggerSnow.h"
 #include "game/route/thiredpersontrigger.h"
@@ -47,6 +48,7 @@ void registerGameClasses(engine::ClassRegistry& registry) {
   // Route levels
   registry.add<Holder>("Holder");
   registry.add<HolderSnow>("HolderSnow");
+  registry.add<LevelResults>("LevelResults");
   registry.add<PlayerTrigger>("PlayerTrigger");
   registry.add<PlayerTriggerSnow>("PlayerTriggerSnow");
   registry.add<thiredpersontrigger>("thiredpersontrigger");

@@ -86,6 +86,9 @@ class RouteController : public engine::Component {
   // is where it goes on from after a fall.
   void markerPassed();
 
+  // The saved keys and scenes of the route mode this controller runs.
+  const RouteMode& mode() const { return mode_; }
+
   void Skip();
   void dely1();
   void okay();

@@ -8,7 +8,7 @@ from .cutscenes import dress_cutscenes
 from .hud import CONTROLLER
 from .level import LEVELS, level, stop_places
 from .modes import Mode
-from .panels import canvas
+from .panels import canvas, results_component
 from .wiring import controller_fields, sounds
 
 ON_FOOT_START = (-6, 0.9, 2)  # where the driver stands at a level's start, beside the bus
@@ -50,7 +50,8 @@ def scene(mode_name, table):
     ui = canvas(mode)
     dress_cutscenes(ui, poses["startposition"], poses["pickposition"], poses["Dropposition"])
     objects = [
-        obj(CONTROLLER, components=[{"class": mode.holder, "fields": controller_fields(mode, table, poses)}]),
+        obj(CONTROLLER, components=[{"class": mode.holder, "fields": controller_fields(mode, table, poses)},
+                                    results_component()]),
         obj("CallAds", components=[{"class": "CallAds"}]),
         obj("Levels", children=levels),
         route_bus(mode, table, drive),
