@@ -1,6 +1,7 @@
 // The game's screens as a player sees them, drawn offscreen on the software rasterizer from the real
-// scenes: boot, menu, garage (its panel; the menu's canvas covers the garage's world), a route level
-// of each mode while driving, the pause panel and a full-screen ad. Each picture is written to the build's
+// scenes: boot, menu, garage (its panel with the pictures of its choices; the menu's canvas covers the
+// garage's world), a route level of each mode while driving, the completion, the pause panel and a
+// full-screen ad. Each picture is written to the build's
 // screens/ folder for a person to look at, read back from its PNG and checked with tolerant checks: the UI
 // rectangles where the scene puts them, a world that is not blank, the ads where the network has them and the
 // test-ad mark on them.
@@ -160,6 +161,40 @@ class Screens : public ::testing::Test {
     EXPECT_EQ(banners, count);
   }
 
+  // Each customisation choice of the garage shows its picture, not a plain face: the roofs and bumpers
+  // the bus in its paint, the flags their cloth, the drivers their portraits.
+  void expectChoicePictures(const ScreenImage& image) {
+    const engine::Color paint{0.78f, 0.63f, 0.04f, 1};  // the first bus's livery, lit and in shade
+    struct Row {
+      const char* name;
+      int count;
+    };
+    for (const Row& row : {Row{"Roofs", 4}, Row{"FrontBumpers", 3}, Row{"BackBumpers", 3}, Row{"Flags", 6},
+                           Row{"Avatars", 4}}) {
+      for (int j = 0; j < row.count; ++j) {
+        const std::string path =
+            std::string("Canvas/PlayersPanel/Customize/") + row.name + "/" + row.name + std::to_string(j);
+        const window::PlacedUi p = placed(path);
+        // The face's middle, clear of its rim and lip.
+        const window::ScreenRect middle{p.rect.x + p.rect.width * 0.2f, p.rect.y + p.rect.height * 0.15f,
+                                        p.rect.width * 0.6f, p.rect.height * 0.6f};
+        // Much of it unlike the face, as a plain face with its label is not (nine tenths alike); the
+        // chosen one's face is lit otherwise, so only the others tell.
+        if (!p.ui->selected) {
+          EXPECT_LT(image.shareNear(middle, p.ui->color, 25, 0), 0.75) << path << ": a plain face";
+        }
+        if (std::string(row.name).find("Roof") != std::string::npos ||
+            std::string(row.name).find("Bumper") != std::string::npos) {
+          EXPECT_GT(image.shareNear(p.rect, paint, 50, 0), 0.02) << path << ": no bus in it";
+        }
+      }
+    }
+    EXPECT_GT(image.shareNear(placed("Canvas/PlayersPanel/Customize/Flags/Flags0").rect,
+                              {0.86f, 0.13f, 0.13f, 1}, 40, 0),
+              0.1)
+        << "the red flag's cloth";
+  }
+
   // A route scene's level 0 past its intro and instruction, the driver boarded and the bus driven
   // for a while.
   void boardAndDrive(const char* modeKey, int scene, const char* controller) {
@@ -223,6 +258,7 @@ TEST_F(Screens, Garage) {
   const ScreenImage image = shoot("garage");
   expectButtonsShown(image, "Canvas/PlayersPanel", 4);
   expectBanners(image, 2);
+  expectChoicePictures(image);
 }
 
 TEST_F(Screens, CityLevelWhileDriving) {
@@ -243,6 +279,43 @@ TEST_F(Screens, SnowLevelWhileDriving) {
   expectButtonsShown(image, "Canvas/HUD", 3);
   expectWorld(image, levelWorld());
   expectBanners(image, 2);
+}
+
+// The completion panel after its interstitial: its buttons, and beside them the card of what the
+// level earned, its coins counted up, all clear of the rectangle ad the completion shows.
+TEST_F(Screens, CompletionWithWhatTheLevelEarned) {
+  until("Menu");
+  boardAndDrive("OffRoadMode", 2, "Holder");
+  call("Holder", "Complete_Bus");
+  for (int i = 0; i < 600 && !network().showing(); ++i) frames(1);
+  if (network().showing()) {
+    const window::UiLayout layout(kWidth, kHeight);
+    const window::ScreenRect close = window::AdOverlayRenderer::closeControl(layout);
+    window::AdOverlayRenderer::tap(engine().screenOverlay(), layout, close.x + close.width / 2,
+                                   close.y + close.height / 2);
+    frames(3);
+  }
+  ASSERT_FALSE(network().showing());
+  seconds(1.5);
+  const ScreenImage image = shoot("complete");
+  expectButtonsShown(image, "Canvas/CompletePanel", 3);
+  expectShown(image, {"Canvas/CompletePanel/Results", "Canvas/CompletePanel/Results/CoinIcon"});
+  EXPECT_EQ(object("Canvas/CompletePanel/Results/Coins").ui->text, "+1250");
+  const window::PlacedUi coins = placed("Canvas/CompletePanel/Results/Coins");
+  EXPECT_GT(image.shareNear(coins.rect, coins.ui->color, 50, 0), 0.03) << "the coins' figures";
+  for (const char* line : {"Checkpoints", "Time", "Next"}) {
+    const window::PlacedUi p = placed(std::string("Canvas/CompletePanel/Results/") + line);
+    EXPECT_FALSE(p.ui->text.empty()) << line;
+    EXPECT_GT(image.shareNear(p.rect, p.ui->color, 60, 0), 0.01) << line << ": no text drawn";
+  }
+  const auto ads = adRects();
+  EXPECT_FALSE(ads.empty()) << "the completion's rectangle ad";
+  for (const window::ScreenRect& ad : ads) {
+    for (const char* path :
+         {"Canvas/CompletePanel/Results", "Canvas/CompletePanel/Next", "Canvas/CompletePanel/Home"}) {
+      EXPECT_FALSE(overlaps(ad, placed(path).rect)) << path << " under an ad";
+    }
+  }
 }
 
 TEST_F(Screens, PauseAfterItsInterstitial) {
