@@ -390,10 +390,11 @@ void UiRenderer::picture(GLuint texture, bool rendered, const ScreenRect& box, f
 
 void UiRenderer::padlock(const ScreenRect& button, float shown, float scale) {
   if (shown <= 0) return;
-  // On a dark disc, so it reads over the button's own picture; it pops a little larger at first.
-  const float side = std::min(button.width, button.height) * (0.62f + 0.08f * shown);
-  const ScreenRect disc{button.x + (button.width - side) / 2, button.y + (button.height - side) / 2, side,
-                        side};
+  // On a dark disc, so it reads over the button's own picture; over the picture's part of the face,
+  // leaving the label under it to be read; a little larger at first.
+  const float side = std::min(button.width, button.height * 0.8f) * (0.56f + 0.08f * shown);
+  const ScreenRect disc{button.x + (button.width - side) / 2, button.y + button.height * 0.42f - side / 2,
+                        side, side};
   shape(disc, side / 2, {0.05f, 0.07f, 0.1f, 0.72f * shown});
   shape(disc, side / 2, {1.0f, 0.83f, 0.0f, 0.9f * shown}, std::max(1.5f, 3.0f * scale));
   sprite("icon_lock", inset(disc, side * 0.16f), {1.0f, 0.83f, 0.0f, shown});
