@@ -172,6 +172,96 @@ function colours(image) {
   return seen.size;
 }
 
+// Distinct colours of a rectangle (page pixels), to 4 bits a channel.
+function colourCount(image, rect) {
+  const seen = new Set();
+  for (let y = Math.max(0, Math.floor(rect.y)); y < Math.min(image.height, rect.y + rect.h); y++) {
+    for (let x = Math.max(0, Math.floor(rect.x)); x < Math.min(image.width, rect.x + rect.w); x++) {
+      const i = (y * image.width + x) * 4;
+      seen.add(((image.pixels[i] >> 4) << 8) | ((image.pixels[i + 1] >> 4) << 4) | (image.pixels[i + 2] >> 4));
+    }
+  }
+  return seen.size;
+}
+// How far apart two same-sized rectangles of a picture are: the mean difference of their channels.
+function apart(image, a, b) {
+  let sum = 0, n = 0;
+  for (let dy = 0; dy < Math.min(a.h, b.h); dy++) {
+    for (let dx = 0; dx < Math.min(a.w, b.w); dx++) {
+      const i = (Math.floor(a.y + dy) * image.width + Math.floor(a.x + dx)) * 4;
+      const j = (Math.floor(b.y + dy) * image.width + Math.floor(b.x + dx)) * 4;
+      for (let c = 0; c < 3; c++) sum += Math.abs(image.pixels[i + c] - image.pixels[j + c]);
+      n += 3;
+    }
+  }
+  return n ? sum / n : 0;
+}
+const middleOf = (r) => ({ x: r.x + r.w * 0.2, y: r.y + r.h * 0.15, w: r.w * 0.6, h: r.h * 0.6 });
+const readText = (page, path) => page.evaluate((p) => Module.ccall('busgame_web_text', 'string', ['string'], [p]), path);
+const maybeUi = async (page, name, timeoutMs) => {
+  for (const until = Date.now() + timeoutMs; Date.now() < until; await sleep(100)) {
+    const rect = await find(page, name);
+    if (rect) return rect;
+  }
+  return null;
+};
+
+// The garage's choices as pictures: every roof, bumper, flag and driver button shows one (not a plain
+// face), the choices of a row tell apart, and the parts' pictures hold the bus in its paint.
+async function checkGaragePictures(page) {
+  if (!(await waitForUi(page, 'Canvas/PlayersPanel/Customize/Roofs/Roofs0'))) return;
+  await sleep(800);
+  const image = await shoot(page, 'garage-pictures.png');
+  const paint = (r, g, b) => r > 140 && g > 100 && b < 90 && r > b + 80;
+  const rows = { Roofs: 4, FrontBumpers: 3, BackBumpers: 3, Flags: 6, Avatars: 4 };
+  const parts = new Set(['Roofs', 'FrontBumpers', 'BackBumpers']);
+  const plain = [], busless = [], alike = [];
+  for (const [row, count] of Object.entries(rows)) {
+    const rects = [];
+    for (let j = 0; j < count; j++) {
+      const rect = await find(page, `Canvas/PlayersPanel/Customize/${row}/${row}${j}`);
+      if (!rect) {
+        plain.push(`${row}${j} (not shown)`);
+        continue;
+      }
+      rects.push(middleOf(rect));
+      if (colourCount(image, middleOf(rect)) < 6) plain.push(`${row}${j}`);
+      if (parts.has(row) && share(image, rect, paint) < 0.02) {
+        busless.push(`${row}${j}`);
+      }
+    }
+    for (let j = 1; j < rects.length; j++) {
+      if (apart(image, rects[j - 1], rects[j]) < 2) alike.push(`${row}${j - 1}/${row}${j}`);
+    }
+  }
+  check(plain.length === 0, `every garage choice shows a picture${plain.length ? ` (plain: ${plain.join(', ')})` : ''}`);
+  check(busless.length === 0, `the roof and bumper pictures show the bus${busless.length ? ` (not in ${busless.join(', ')})` : ''}`);
+  check(alike.length === 0, `the choices of a row tell apart${alike.length ? ` (alike: ${alike.join(', ')})` : ''}`);
+}
+
+// The completion says what the level earned: its coins counted up to what it paid, the checkpoints, the
+// time and the level it opened, on a card beside its buttons that the rectangle ad leaves clear.
+async function checkCompletion(page) {
+  const card = await waitForUi(page, 'Canvas/CompletePanel/Results', 10000);
+  if (!card) return;
+  // The interstitial the completion asks for comes over the panel and holds the count; closed, it goes on.
+  if (await maybeUi(page, 'ad-close', 6000)) {
+    await sleep(500);
+    await tap(page, 'ad-close');
+  }
+  await sleep(1800);
+  const image = await shoot(page, 'completion.png');
+  const [coins, checkpoints, time, next] = await Promise.all(['Coins', 'Checkpoints', 'Time', 'Next']
+    .map((line) => readText(page, `Canvas/CompletePanel/Results/${line}`)));
+  check(coins === '+1250', `the completion counts the coins paid up to +1250 ("${coins}")`);
+  check(/^Checkpoints: \d of 3$/.test(checkpoints) && /^Time: \d+:\d\d$/.test(time),
+    `it gives the checkpoints passed and the time ("${checkpoints}", "${time}")`);
+  check(next === 'Level 2 is now open', `and says the next level opened ("${next}")`);
+  const icon = await find(page, 'Canvas/CompletePanel/Results/CoinIcon');
+  check(icon && share(image, icon, yellow) > 0.3, 'the coin is drawn on the card');
+  check(colourCount(image, card) > 20, 'the card has its lines drawn');
+}
+
 // Two fingers at once over the DevTools protocol: each listed point is down; the list is the whole
 // set each time, so a finger left out has lifted.
 async function fingers(client, points) {
@@ -247,6 +337,7 @@ async function play(url) {
     console.log('the garage: a bus unlocked by the rewarded offer');
     await tap(page, 'Canvas/MainMenuPanel/GarageButton');
     await checkLayout(page, 'the garage', ['Canvas/PlayersPanel/NextArrow']);
+    await checkGaragePictures(page);
     for (let i = 0; i < 3; i++) await tap(page, 'Canvas/PlayersPanel/NextArrow');
     await tap(page, 'Canvas/PlayersPanel/RewardButton');
     check((await readKey(page, 'Bus3Owned')) === 1, 'bus 3 is unlocked');
@@ -386,6 +477,7 @@ async function play(url) {
       if (done && (await untilShown(page, 'Canvas/CompletePanel/Next', 30000))) {
         await checkLayout(page, 'the completion', ['Canvas/CompletePanel/Next']);
       }
+      if (done) await checkCompletion(page);
       check((await readKey(page, 'UserMoney')) === 1250, 'the completion pays its 1250 coins');
     } else {
       check(false, 'the driving controls show once aboard');

@@ -143,6 +143,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* busgame_web_layout() {
   return report.c_str();
 }
 
+// The text a UI element (by its path) shows now, markup and all; "" when there is no such element. The
+// tests read what the completion says as a player reads it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* busgame_web_text(const char* path) {
+  static std::string found;
+  found.clear();
+  if (!game) return found.c_str();
+  const engine::SceneObject* object = game->host->engine().scenes().findObject(path);
+  if (object && object->ui && !object->destroyed()) found = object->ui->text;
+  return found.c_str();
+}
+
 int main() {
   // A second tab on the same save would replay and rewrite it without seeing the first one's frames,
   // as a second game on one data folder would: it says so and touches nothing.
