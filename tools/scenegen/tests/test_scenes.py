@@ -84,6 +84,40 @@ class GeneratorTest(unittest.TestCase):
                 self.assertEqual(output.dump(data), output.dump(self.files[name]))
 
 
+def find(objects, path):
+    head, _, rest = path.partition("/")
+    for o in objects:
+        if o["name"] == head:
+            return find(o.get("children", []), rest) if rest else o
+    return None
+
+
+class GaragePicturesTest(unittest.TestCase):
+    def test_each_choice_pictures_what_its_button_puts_on(self):
+        objects = output.generated(TABLE, instances=False)["Menu.json"]["objects"]
+        menu = fields(objects, "MenuController")
+        # What each of the menu controller's operations chooses from, and where a button shows it.
+        chosen = {"changeRim": ("playerTruckTR", "centre"), "changeFrontBumper": ("playerFrontBumper", "centre"),
+                  "changeBackBumper": ("playerBackBumper", "centre"), "changeFlag": ("FlagT", "texture"),
+                  "changeavatar": ("avatar", "sprite")}
+        rows = find(objects, "Canvas/PlayersPanel/Customize")["children"]
+        seen = 0
+        for row in rows:
+            # A row's label comes before its buttons.
+            for choice in [c for c in row["children"] if c["ui"]["kind"] == "button"]:
+                with self.subTest(choice["name"]):
+                    ui = choice["ui"]
+                    call = [c for c in ui["onClick"] if c["class"] == "MenuController" and c["op"] in chosen][0]
+                    field, key = chosen[call["op"]]
+                    shown = ui["sprite"] if key == "sprite" else ui["thumbnail"][key]
+                    self.assertEqual(shown, menu[field][call["arg"]])
+                    if key == "centre":
+                        # The picture holds the part and a bus to put it on.
+                        self.assertEqual(ui["thumbnail"]["show"], ["Garage/Buses", shown])
+                    seen += 1
+        self.assertEqual(seen, sum(len(TABLE[k]) for k in ("roofs", "frontBumpers", "backBumpers", "flags", "avatars")))
+
+
 class TableTest(unittest.TestCase):
     def test_a_table_without_what_the_scenes_need_is_refused_with_the_place(self):
         broken = copy.deepcopy(TABLE)
