@@ -4,7 +4,9 @@
 //   for to its last pixel; medians of many frames;
 // - a plain reference drawn in the same run, 2,000 lit cubes in one instanced draw, and the level's
 //   ratio to it, so the figures can be read on any machine;
-// - the time from the game host's creation to the first frame on the screen.
+// - the time from the game host's creation to the first frame on the screen;
+// - the garage with the pictures of its choices: the frame that draws them all, the frames after it
+//   that keep them, and the same frame with plain labelled buttons instead.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -123,6 +125,44 @@ class BridgeLevel {
     frames(1);
   }
 
+  testsupport::TempFolder data_{"windowbench"};
+  host::GameHost host_;
+};
+
+// The menu's garage panel as a player opens it, with its roof, bumper, flag and driver choices.
+class Garage {
+ public:
+  Garage() : host_(bench::gameSettings(data_.path()), host::gameModules()) {
+    host_.start();
+    engine::Engine& e = host_.engine();
+    for (int i = 0; i < 900 && e.scenes().activeSceneName() != "Menu"; ++i) host_.runFrame();
+    if (e.scenes().activeSceneName() != "Menu") throw std::runtime_error("the menu never came");
+    // Its controller opens the main panel as it starts.
+    host_.runFrame();
+    host_.runFrame();
+    const auto found = e.components("MenuController");
+    if (found.size() != 1 || !e.runOperation(*found.front(), "LoadPlayers"))
+      throw std::runtime_error("no garage to open");
+    for (int i = 0; i < 30; ++i) host_.runFrame();
+    if (!choices().activeInHierarchy()) throw std::runtime_error("the garage's choices are not shown");
+  }
+  engine::Engine& engine() { return host_.engine(); }
+  engine::SceneObject& choices() {
+    engine::SceneObject* found = host_.engine().scenes().findObject("Canvas/PlayersPanel/Customize");
+    if (!found) throw std::runtime_error("the garage has no choices");
+    return *found;
+  }
+  // The choices as the plain labelled buttons they were before they had pictures.
+  void withoutPictures() {
+    for (const auto& row : choices().children()) {
+      for (const auto& choice : row->children()) {
+        choice->ui->thumbnail = {};
+        choice->ui->sprite.clear();
+      }
+    }
+  }
+
+ private:
   testsupport::TempFolder data_{"windowbench"};
   host::GameHost host_;
 };
@@ -284,6 +324,36 @@ void BM_WindowWholeFrameBridgeLevel(benchmark::State& state) {
   report(state, times, reference);
 }
 BENCHMARK(BM_WindowWholeFrameBridgeLevel)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The garage's frame: the first one draws every picture of parts, later ones keep them (each checked
+// against what it shows); `without_ms` is the frame with the choices as plain labelled buttons.
+void BM_WindowGaragePictures(benchmark::State& state) {
+  Screen screen;
+  Garage garage;
+  double first = 0;
+  std::vector<double> kept, without;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    screen.draw(garage.engine());
+    first = millis(Clock::now() - start);
+    for (int i = 0; i < kLevelFrames; ++i) {
+      start = Clock::now();
+      screen.draw(garage.engine());
+      kept.push_back(millis(Clock::now() - start));
+    }
+    garage.withoutPictures();
+    for (int i = 0; i < kLevelFrames; ++i) {
+      start = Clock::now();
+      screen.draw(garage.engine());
+      without.push_back(millis(Clock::now() - start));
+    }
+  }
+  state.counters["first_ms"] = first;
+  state.counters["median_ms"] = bench::median(kept);
+  state.counters["without_ms"] = bench::median(without);
+  state.counters["pictures"] = screen.renderer->thumbnails().drawn();
+}
+BENCHMARK(BM_WindowGaragePictures)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // From the game host's creation (settings read, every scene file checked, modules configured, the
 // boot scene's first frame run) to its first frame drawn and presented: a process adds only its own

@@ -41,7 +41,8 @@ void Thumbnails::prepare(const std::vector<PlacedUi>& placed, float scale, engin
   for (auto& [ui, e] : entries_) e.used = false;
   GLint framebuffer = 0;
   GLint viewport[4] = {0, 0, 0, 0};
-  bool bound = false;
+  bool saved = false;  // the framebuffer and viewport to go back to
+  bool bound = false;  // another framebuffer was bound since
   for (const PlacedUi& p : placed) {
     const engine::UiThumbnail& t = p.ui->thumbnail;
     if (!t.any()) continue;
@@ -72,12 +73,13 @@ void Thumbnails::prepare(const std::vector<PlacedUi>& placed, float scale, engin
       e.shown = 0;
       continue;
     }
-    if (!bound) {
+    if (!saved) {
       glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
       glGetIntegerv(GL_VIEWPORT, viewport);
-      bound = true;
+      saved = true;
     }
     if (!e.framebuffer || e.width != width || e.height != height) {
+      bound = true;
       release(e);
       e.used = true;
       glGenTextures(1, &e.texture);
@@ -99,8 +101,10 @@ void Thumbnails::prepare(const std::vector<PlacedUi>& placed, float scale, engin
       e.width = width;
       e.height = height;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, e.framebuffer);
-    if (world.drawParts(scenes, view, width, height, e.signature)) {
+    const GLuint target = e.framebuffer;
+    if (world.drawParts(scenes, view, width, height, e.signature,
+                        [target] { glBindFramebuffer(GL_FRAMEBUFFER, target); })) {
+      bound = true;
       ++drawn_;
       glBindTexture(GL_TEXTURE_2D, e.texture);
       glGenerateMipmap(GL_TEXTURE_2D);

@@ -559,7 +559,7 @@ GLuint WorldRenderer::textureNamed(engine::SceneManager& scenes, const std::stri
 }
 
 bool WorldRenderer::drawParts(engine::SceneManager& scenes, const PartsView& parts, int width, int height,
-                              std::size_t& signature) {
+                              std::size_t& signature, const std::function<void()>& target) {
   // What the world's frame left is put back after: its view and figures belong to the frame.
   const ViewPoint frameView = view_;
   const WorldStats frameStats = stats_;
@@ -600,6 +600,8 @@ bool WorldRenderer::drawParts(engine::SceneManager& scenes, const PartsView& par
   const bool changed = seen != signature;
   if (changed) {
     signature = seen;
+    // Bound only now: a change of framebuffer costs the software rasterizer a flush.
+    target();
     // The corners of the boxes round the framed items, and their middle.
     std::vector<glm::vec3> corners;
     glm::vec3 low(0), high(0);

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <cstddef>
+#include <functional>
 #include <glm/glm.hpp>
 #include <map>
 #include <string>
@@ -64,12 +65,13 @@ class WorldRenderer {
 
   bool init(std::string& problem);
   void draw(engine::SceneManager& scenes, int width, int height);
-  // The objects of `view` alone, into the framebuffer bound now, on a see-through background, with
-  // no sky and no haze; the frame's view and figures are left as the last world draw had them.
-  // `signature` is what was drawn the last time (0 for never): when the picture would come out the
-  // same, nothing is drawn and false is returned; else it is drawn and `signature` says what it shows.
+  // The objects of `view` alone, on a see-through background, with no sky and no haze, into the
+  // framebuffer `target` binds; the frame's view and figures are left as the last world draw had
+  // them. `signature` is what was drawn the last time (0 for never): when the picture would come out
+  // the same, nothing is bound or drawn and false is returned; else it is drawn and `signature` says
+  // what it shows.
   bool drawParts(engine::SceneManager& scenes, const PartsView& view, int width, int height,
-                 std::size_t& signature);
+                 std::size_t& signature, const std::function<void()>& target);
   // The GL texture the world draws by that name, made if need be (0 for a name no texture has).
   // Its alpha says how much an object's colour tints it, not how see-through it is.
   GLuint textureNamed(engine::SceneManager& scenes, const std::string& name);
