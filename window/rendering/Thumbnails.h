@@ -50,7 +50,7 @@ class Thumbnails {
   static bool labelled(const PlacedUi& p, float scale);
 
   static constexpr int kSupersample = 2;
-  static constexpr float kPictureShare = 0.7f;
+  static constexpr float kPictureShare = 0.66f;
 
  private:
   struct Entry {

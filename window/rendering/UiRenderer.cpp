@@ -334,7 +334,6 @@ bool UiRenderer::label(const PlacedUi& p, const UiLayout& layout, UiLabel& out) 
         const ScreenRect picture = Thumbnails::box(p, scale, true);
         const float below = picture.y + picture.height;
         out.box = {inner.x, below, inner.width, inner.y + inner.height - below};
-        out.px = layout.textPixels(px * 0.8f);
         return fit(out.text, out.px, out.box, layout.minText()).fits;
       }
       if (ui.sprite.empty() || !sprites_.has(ui.sprite)) return true;
