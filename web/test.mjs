@@ -111,9 +111,13 @@ async function shoot(page, name) {
 }
 // The share of pixels in a rectangle (page pixels, the picture being in the screen's device pixels) that
 // pass `test`.
-function share(image, area, test) {
+// A rectangle of the page (CSS px) in a screenshot's own pixels.
+function inImage(image, area) {
   const k = image.width / width;
-  const rect = { x: area.x * k, y: area.y * k, w: area.w * k, h: area.h * k };
+  return { x: area.x * k, y: area.y * k, w: area.w * k, h: area.h * k };
+}
+function share(image, area, test) {
+  const rect = inImage(image, area);
   let hit = 0, all = 0;
   for (let y = Math.max(0, Math.floor(rect.y)); y < Math.min(image.height, rect.y + rect.h); y++) {
     for (let x = Math.max(0, Math.floor(rect.x)); x < Math.min(image.width, rect.x + rect.w); x++) {
@@ -173,7 +177,8 @@ function colours(image) {
 }
 
 // Distinct colours of a rectangle (page pixels), to 4 bits a channel.
-function colourCount(image, rect) {
+function colourCount(image, area) {
+  const rect = inImage(image, area);
   const seen = new Set();
   for (let y = Math.max(0, Math.floor(rect.y)); y < Math.min(image.height, rect.y + rect.h); y++) {
     for (let x = Math.max(0, Math.floor(rect.x)); x < Math.min(image.width, rect.x + rect.w); x++) {
@@ -184,7 +189,8 @@ function colourCount(image, rect) {
   return seen.size;
 }
 // How far apart two same-sized rectangles of a picture are: the mean difference of their channels.
-function apart(image, a, b) {
+function apart(image, areaA, areaB) {
+  const a = inImage(image, areaA), b = inImage(image, areaB);
   let sum = 0, n = 0;
   for (let dy = 0; dy < Math.min(a.h, b.h); dy++) {
     for (let dx = 0; dx < Math.min(a.w, b.w); dx++) {
