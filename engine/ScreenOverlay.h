@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,17 +27,39 @@ struct OverlaySurface {
   bool closable = false;
 };
 
-// What the ads SDK lays over the game this frame, above every scene's UI (the ad managers' own
-// panels are scene UI and lie under it). The host's ad module writes `surfaces` after every frame;
-// the window draws them and writes back what the player did to them between frames, which the module
-// hands to the ad network before the next frame's components run.
+// A form an SDK puts before the player over everything, the ads too (the consent form): a title, a
+// text and its controls, which the window lays out and draws. A switch shows its state; a primary
+// button stands out as the way on.
+struct OverlayForm {
+  struct Control {
+    enum class Kind { Button, Switch };
+    Kind kind = Kind::Button;
+    std::string text;
+    bool on = false;
+    bool primary = false;
+  };
+  std::string title;
+  std::string text;
+  std::vector<Control> controls;
+};
+
+// What the SDKs lay over the game this frame, above every scene's UI (the ad managers' own panels are
+// scene UI and lie under it): the ads, and the consent form over them. The host's modules write them
+// after every frame; the window draws them and writes back what the player did to them between
+// frames, which the modules hand on to their SDK after the next frame.
 struct ScreenOverlay {
   // Banners first; a full-screen ad, if any, last (drawn on top of them).
   std::vector<OverlaySurface> surfaces;
+  // The consent module's form, over the ads; written by its host module after every frame.
+  std::optional<OverlayForm> form;
 
   // The player tapped the full-screen ad's close control / the ad itself (cleared once handed on).
   bool closeTapped = false;
   bool adTapped = false;
+  // The form's control the player tapped (its index in `form->controls`), and the way back on the form
+  // (Escape); cleared once handed on.
+  std::optional<std::size_t> formTapped;
+  bool formBack = false;
   // A player has the screen before their eyes (a window is open), so an ad on screen is being
   // watched and a rewarded one earns its reward by being watched to its end. A run without a window
   // has no one to watch; its play scripts say what the player does (`ads watch`, `ads close`).

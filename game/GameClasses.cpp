@@ -8,6 +8,7 @@
 #include "game/ads/Adsloadingadaptive.h"
 #include "game/ads/CallAds.h"
 #include "game/ads/CrashlyticsInit.h"
+#include "game/ads/PrivacyOptionsButton.h"
 #include "game/ads/UmpManager.h"
 #include "game/ads/ZentraConsentController.h"
 #include "game/ads/adsloading.h"
@@ -76,6 +77,7 @@ void registerGameClasses(engine::ClassRegistry& registry) {
   registry.add<adsloading>("adsloading");
   registry.add<Adsloadingadaptive>("Adsloadingadaptive");
   registry.add<AdPanelClose>("AdPanelClose");
+  registry.add<PrivacyOptionsButton>("PrivacyOptionsButton");
 }
 
 }  // namespace game

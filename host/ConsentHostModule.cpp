@@ -3,11 +3,13 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <utility>
 
 #include "base/BoundedJson.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SceneDataError.h"
+#include "engine/ScreenOverlay.h"
 #include "host/GameHost.h"
 #include "host/SettingsFile.h"
 
@@ -57,7 +59,32 @@ void ConsentHostModule::configure(GameHost& host) {
       host.settings().dataDir, post, outcome, debug, [&log](std::string_view line) { log.error(line); });
   // Without a form, the configured answer is already on record when the game first asks.
   if (!formRequired_) setConsentOutcome(outcome);
+  consent_->setConsentRegion(formRequired_);
+  // A window open before the player's eyes says so on the overlay (see ScreenOverlay::watched).
+  consent_->setPlayerAtScreen(
+      [&engine, this] { return scriptAnswersForm_ || engine.screenOverlay().watched; });
   engine.services().provide<sdk::consent::ConsentModule>(consent_.get());
+  engine.addListener(static_cast<engine::FrameListener&>(*this));
+}
+
+void ConsentHostModule::afterFrame(engine::Engine& engine) {
+  engine::ScreenOverlay& overlay = engine.screenOverlay();
+  if (const auto tapped = std::exchange(overlay.formTapped, std::nullopt)) consent_->tapForm(*tapped);
+  if (std::exchange(overlay.formBack, false)) consent_->backOnForm();
+  const std::optional<sdk::consent::ConsentForm> form = consent_->form();
+  if (!form) {
+    overlay.form.reset();
+    return;
+  }
+  engine::OverlayForm& shown = overlay.form.emplace();
+  shown.title = form->title;
+  shown.text = form->text;
+  for (const sdk::consent::ConsentForm::Control& c : form->controls) {
+    shown.controls.push_back({c.kind == sdk::consent::ConsentForm::Control::Kind::Switch
+                                  ? engine::OverlayForm::Control::Kind::Switch
+                                  : engine::OverlayForm::Control::Kind::Button,
+                              c.text, c.on, c.primary});
+  }
 }
 
 void ConsentHostModule::setConsentOutcome(sdk::consent::ConsentOutcome outcome) {

@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <fstream>
 
+#include "engine/Engine.h"
+#include "engine/ScreenOverlay.h"
 #include "host/GameHost.h"
 #include "window/GameWindow.h"
 
@@ -43,6 +45,8 @@ bool WindowModule::open(Kind kind, std::string& problem) {
   window_ = window::GameWindow::open(options, problem);
   if (!window_) return false;
   window_->setControlsLayout(controls_);
+  // A player sits before the screen from now on: a form waits for them, an ad on it is watched.
+  if (kind == Kind::Screen) host_->engine().screenOverlay().watched = true;
   return true;
 }
 

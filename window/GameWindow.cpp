@@ -6,6 +6,8 @@
 
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
+#include "window/rendering/AdOverlayRenderer.h"
+#include "window/rendering/FormOverlayRenderer.h"
 #include "window/ui/UiLayout.h"
 
 namespace window {
@@ -70,8 +72,8 @@ void GameWindow::pressEscape(engine::Engine& engine) {
 
 void GameWindow::refreshControls(engine::Engine& engine) {
   const UiLayout layout = screenLayout();
-  // Under a full-screen ad there is nothing to drive with.
-  const ControlsMode mode = engine.screenOverlay().fullScreen()
+  // Under a full-screen ad or a form there is nothing to drive with.
+  const ControlsMode mode = engine.screenOverlay().fullScreen() || engine.screenOverlay().form
                                 ? ControlsMode::Hidden
                                 : TouchControls::modeFor(engine.scenes(), engine.run(), controls_.layout(),
                                                          layout.layout(engine.scenes()), layout.screen());
@@ -104,8 +106,9 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
         open = false;
         break;
       case PlatformEvent::Kind::PointerDown: {
-        // A full-screen ad lies over the driving controls too.
+        // A form lies over everything, and a full-screen ad over the driving controls too.
         const UiLayout layout = screenLayout();
+        if (FormOverlayRenderer::tap(engine.screenOverlay(), layout, e.x, e.y)) break;
         if (AdOverlayRenderer::tap(engine.screenOverlay(), layout, e.x, e.y)) break;
         if (controls_.fingerDown(e.pointer, e.x, e.y)) break;
         if (!pointer_) {
@@ -160,8 +163,11 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
       case PlatformEvent::Kind::KeyDown:
         engine.input().pressKey(e.key);
         if (e.key != "escape") break;
-        // Back out of a full-screen ad as its close control does; otherwise the scene's way back.
-        if (const engine::OverlaySurface* ad = engine.screenOverlay().fullScreen()) {
+        // The form's own way back; out of a full-screen ad as its close control does; otherwise the
+        // scene's way back.
+        if (engine.screenOverlay().form) {
+          engine.screenOverlay().formBack = true;
+        } else if (const engine::OverlaySurface* ad = engine.screenOverlay().fullScreen()) {
           if (ad->closable) engine.screenOverlay().closeTapped = true;
         } else {
           pressEscape(engine);

@@ -11,7 +11,8 @@ sdk::consent::ConsentModule* ConsentFlow::module(engine::Engine& engine) {
   return engine.services().get<sdk::consent::ConsentModule>();
 }
 
-void ConsentFlow::start(engine::Engine& engine, const char* owner, Steps steps) {
+void ConsentFlow::start(engine::Engine& engine, const char* owner, Steps steps,
+                        const engine::LifetimeGuard& guard) {
   sdk::consent::ConsentModule* consent = module(engine);
   if (!consent) {
     engine.log().error(std::string(owner) + ": no consent module is available");
@@ -19,12 +20,12 @@ void ConsentFlow::start(engine::Engine& engine, const char* owner, Steps steps) 
   }
   // No test or debug settings: the request carries the under-age tag alone, always false.
   consent->update(sdk::consent::RequestParameters{.tagForUnderAgeOfConsent = false},
-                  [&engine, steps](std::optional<sdk::consent::FormError> error) {
-                    consentInfoUpdated(engine, steps, error);
-                  });
+                  guard([&engine, steps, &guard](std::optional<sdk::consent::FormError> error) {
+                    consentInfoUpdated(engine, steps, guard, error);
+                  }));
 }
 
-void ConsentFlow::consentInfoUpdated(engine::Engine& engine, Steps steps,
+void ConsentFlow::consentInfoUpdated(engine::Engine& engine, Steps steps, const engine::LifetimeGuard& guard,
                                      std::optional<sdk::consent::FormError> error) {
   if (error) {
     steps.updateFailed(engine, *error);
@@ -33,9 +34,9 @@ void ConsentFlow::consentInfoUpdated(engine::Engine& engine, Steps steps,
   sdk::consent::ConsentModule* consent = module(engine);
   if (!consent) return;
   consent->loadAndShowConsentFormIfRequired(
-      [&engine, steps](std::optional<sdk::consent::FormError> formError) {
+      guard([&engine, steps](std::optional<sdk::consent::FormError> formError) {
         steps.formEnded(engine, formError);
-      });
+      }));
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "engine/LifetimeGuard.h"
 #include "sdk/consent/ConsentModule.h"
 
 namespace engine {
@@ -11,9 +12,11 @@ class Engine;
 namespace game {
 
 // The consent step the boot's consent components share: update the consent information, then load
-// and show the form if one is required. Each component gives its own next steps. The answers may come
-// after the component, and its scene, are gone (a first run's form kept open past the splash); they
-// act through the engine alone, so the steps take the engine and nothing of the component.
+// and show the form if one is required. Each component gives its own next steps. The consent flow
+// ends with the boot scene: an answer that comes after the component, and its scene, are gone (a first
+// run's form kept open past the splash) is kept by the consent module for later starts, but it runs
+// none of the component's steps, so it starts no ad boot in this run. The guard, the component's own,
+// says whether the component is still there.
 class ConsentFlow {
  public:
   struct Steps {
@@ -24,9 +27,10 @@ class ConsentFlow {
   };
 
   // Asks for the update; `owner` names the component in the line written when there is no module.
-  static void start(engine::Engine& engine, const char* owner, Steps steps);
+  static void start(engine::Engine& engine, const char* owner, Steps steps,
+                    const engine::LifetimeGuard& guard);
   // The update's answer: the form step, or `updateFailed`.
-  static void consentInfoUpdated(engine::Engine& engine, Steps steps,
+  static void consentInfoUpdated(engine::Engine& engine, Steps steps, const engine::LifetimeGuard& guard,
                                  std::optional<sdk::consent::FormError> error);
   static sdk::consent::ConsentModule* module(engine::Engine& engine);
 };

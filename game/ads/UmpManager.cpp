@@ -19,11 +19,11 @@ void UmpManager::onStart() {
 }
 
 void UmpManager::FuncStart() {
-  ConsentFlow::start(engine(), kRequester, kSteps);
+  ConsentFlow::start(engine(), kRequester, kSteps, guard_);
 }
 
 void UmpManager::OnConsentInfoUpdated(std::optional<sdk::consent::FormError> error) {
-  ConsentFlow::consentInfoUpdated(engine(), kSteps, error);
+  ConsentFlow::consentInfoUpdated(engine(), kSteps, guard_, error);
 }
 
 void UmpManager::consentUpdateFailed(engine::Engine& engine, const sdk::consent::FormError& error) {

@@ -4,6 +4,7 @@
 
 #include "engine/ClassRegistry.h"
 #include "engine/Component.h"
+#include "engine/LifetimeGuard.h"
 #include "game/ads/ConsentFlow.h"
 #include "sdk/consent/ConsentModule.h"
 
@@ -24,10 +25,12 @@ class UmpManager : public engine::Component {
   static void bind(engine::Binder<UmpManager>& binder);
 
  private:
-  // Its next steps of the consent flow; a late answer (this component gone) still starts the ad boot.
+  // Its next steps of the consent flow.
   static void consentUpdateFailed(engine::Engine& engine, const sdk::consent::FormError& error);
   static void formDismissed(engine::Engine& engine, std::optional<sdk::consent::FormError> error);
   static const ConsentFlow::Steps kSteps;
+  // Ends the consent flow's callbacks with this component: a late answer does nothing here.
+  engine::LifetimeGuard guard_{*this};
 };
 
 }  // namespace game

@@ -17,11 +17,11 @@ void ZentraConsentController::onStart() {
 }
 
 void ZentraConsentController::FuncStart() {
-  ConsentFlow::start(engine(), kRequester, kSteps);
+  ConsentFlow::start(engine(), kRequester, kSteps, guard_);
 }
 
 void ZentraConsentController::OnConsentInfoUpdated(std::optional<sdk::consent::FormError> error) {
-  ConsentFlow::consentInfoUpdated(engine(), kSteps, error);
+  ConsentFlow::consentInfoUpdated(engine(), kSteps, guard_, error);
 }
 
 void ZentraConsentController::consentUpdateFailed(engine::Engine& engine,

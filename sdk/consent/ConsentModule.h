@@ -32,6 +32,13 @@ class ConsentModule {
   virtual void loadAndShowConsentFormIfRequired(ConsentCallback onDismissed) = 0;
   // True when the gathered consent allows ad requests.
   virtual bool canRequestAds() const = 0;
+
+  // Whether the game must offer the player a way back to the consent choice (a privacy-options entry
+  // in its settings): known once an update has succeeded, false before.
+  virtual bool privacyOptionsRequired() const = 0;
+  // Puts the consent choice before the player again; `onDismissed` runs once the form is closed, with
+  // an error when there was none to show.
+  virtual void showPrivacyOptionsForm(ConsentCallback onDismissed) = 0;
 };
 
 }  // namespace sdk::consent

@@ -121,26 +121,49 @@ TEST(AdsBoot, ALateEndOfTheChainLoadsNoSceneButStillSchedulesItsLoads) {
   EXPECT_EQ(world.requests(AdFormat::Interstitial), 5);
 }
 
-// A first run's consent forms held open past the splash: the boot scene, and both consent components
-// with it, are gone when the player answers, yet the answers still end the form step as they should.
-TEST(AdsBoot, ConsentFormsAnsweredAfterTheSplashStillEndTheirStep) {
+// A first run's consent form, with a player at the screen: one form answers both consent components,
+// and answered in the boot scene it starts the ad boot, which hands over to the menu.
+TEST(AdsBoot, OneConsentFormAnsweredInTheBootSceneAnswersBothComponents) {
   AdsWorld world(
       {{"Boot", AdsWorld::bootScene(managerFields(), {AdsWorld::object("UmpManager", "UmpManager"),
                                                       AdsWorld::object("Zentra", "ZentraConsentController"),
                                                       AdsWorld::object("Splash", "splash")})}});
-  std::vector<std::function<void(bool)>> answers;
-  world.consent().setFormPresenter(
-      [&](std::function<void(bool)> answer) { answers.push_back(std::move(answer)); });
+  world.consent().setPlayerAtScreen([] { return true; });
+  world.boot();
+  world.seconds(1);
+  ASSERT_TRUE(world.consent().form());
+  EXPECT_EQ(world.consent().formsShown(), 1) << "the second component joins the form that is up";
+  EXPECT_FALSE(world.network().initialized()) << "nothing starts before the answer";
+  EXPECT_FALSE(world.logged(engine::LogLevel::Info, game::ZentraConsentController::kFormStepEnded));
+  ASSERT_TRUE(world.consent().tapForm(0));  // Consent
+  world.seconds(1);
+  EXPECT_FALSE(world.consent().form());
+  EXPECT_TRUE(world.network().initialized());
+  EXPECT_EQ(world.scene(), game::kMenuScene) << "the ad boot's own load, before the splash's";
+  EXPECT_TRUE(world.logged(engine::LogLevel::Info, game::ZentraConsentController::kFormStepEnded));
+}
+
+// The form held open past the splash: the consent flow has ended with the boot scene. The answer is
+// kept for later starts, but neither component acts on it in this run: no ad boot, no line.
+TEST(AdsBoot, AConsentAnswerAfterTheBootSceneIsKeptButStartsNoAdBoot) {
+  AdsWorld world(
+      {{"Boot", AdsWorld::bootScene(managerFields(), {AdsWorld::object("UmpManager", "UmpManager"),
+                                                      AdsWorld::object("Zentra", "ZentraConsentController"),
+                                                      AdsWorld::object("Splash", "splash")})}});
+  world.consent().setPlayerAtScreen([] { return true; });
   world.boot();
   world.seconds(5.1);
   ASSERT_EQ(world.scene(), game::kMenuScene);
-  ASSERT_EQ(answers.size(), 2u);
-  for (auto& answer : answers) answer(true);
-  world.seconds(3);
-  EXPECT_TRUE(world.network().initialized());
-  EXPECT_EQ(world.requests(AdFormat::Interstitial), 5);
+  ASSERT_TRUE(world.consent().form()) << "the form stays up over the menu";
+  ASSERT_TRUE(world.consent().tapForm(0));  // Consent
+  world.seconds(8);
+  EXPECT_TRUE(world.consent().canRequestAds());
+  EXPECT_FALSE(world.network().initialized());
+  EXPECT_EQ(world.allRequests(), 0);
   EXPECT_EQ(world.scene(), game::kMenuScene);
-  EXPECT_TRUE(world.logged(engine::LogLevel::Info, game::ZentraConsentController::kFormStepEnded));
+  EXPECT_FALSE(world.logged(engine::LogLevel::Info, game::ZentraConsentController::kFormStepEnded));
+  EXPECT_TRUE(sdk::consent::LocalConsentModule(world.folder().data(), [](auto) {}).canRequestAds())
+      << "kept for the next start";
 }
 
 TEST(AdsBoot, TheGatedBootLeavesTheBootSceneAtOnceAndLateItLoadsNothing) {

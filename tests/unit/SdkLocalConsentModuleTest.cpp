@@ -88,7 +88,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(LocalConsentModuleTest, DamagedFileMeansUnknownAndIsReplacedByTheNextAnswer) {
-  const char* damaged[] = {"{", "[]", "{\"consent\": 5}", "{\"consent\": \"maybe\"}", "\x01\x02garbage", ""};
+  const char* damaged[] = {"{",
+                           "[]",
+                           "{\"consent\": 5}",
+                           "{\"consent\": \"maybe\"}",
+                           "{\"consent\": \"granted\", \"purposes\": [true]}",
+                           "{\"consent\": \"granted\", \"purposes\": [true, 1, false]}",
+                           "\x01\x02garbage",
+                           ""};
   for (const char* content : damaged) {
     std::filesystem::create_directories(folder);
     std::ofstream(folder / LocalConsentModule::kFileName, std::ios::binary) << content;
@@ -120,25 +127,147 @@ TEST_F(LocalConsentModuleTest, FormBeforeAnUpdateFails) {
   EXPECT_EQ(module.formsShown(), 0);
 }
 
-TEST_F(LocalConsentModuleTest, WindowFormEndsWhenThePlayerChooses) {
+// What a player taps on the form, by control index: on the choice 0 Consent, 1 Do not consent,
+// 2 Manage options; on the options page 0 to 2 the purposes' switches, 3 Save.
+struct PlayerCase {
+  const char* name;
+  std::vector<std::size_t> taps;
+  bool canRequestAds;
+  LocalConsentModule::Purposes purposes;
+};
+
+class LocalConsentModulePlayer : public LocalConsentModuleTest,
+                                 public ::testing::WithParamInterface<PlayerCase> {};
+
+// Both boot components ask while the one form is up; the player's answer ends both steps, never
+// inline, and is what the next start finds on record.
+TEST_P(LocalConsentModulePlayer, OneFormAnswersEveryoneWaitingAndIsKept) {
+  const PlayerCase& c = GetParam();
   LocalConsentModule module(folder, queue.poster(), ConsentOutcome::Deny);
-  std::function<void(bool)> answer;
-  module.setFormPresenter([&](std::function<void(bool)> a) { answer = std::move(a); });
+  module.setPlayerAtScreen([] { return true; });
   int dismissed = 0;
-  module.update(RequestParameters{}, [](std::optional<FormError>) {});
+  module.update(RequestParameters{}, {});
   queue.drain();
-  module.loadAndShowConsentFormIfRequired([&](std::optional<FormError> e) {
-    ++dismissed;
+  for (int i = 0; i < 2; ++i) {
+    module.loadAndShowConsentFormIfRequired([&](std::optional<FormError> e) {
+      ++dismissed;
+      EXPECT_FALSE(e);
+    });
+  }
+  queue.drain();
+  ASSERT_TRUE(module.form());
+  EXPECT_EQ(module.formsShown(), 1);
+  for (std::size_t tap : c.taps) {
+    EXPECT_EQ(dismissed, 0) << "the form step ends only when the player answers";
+    ASSERT_TRUE(module.form());
+    ASSERT_TRUE(module.tapForm(tap)) << "control " << tap;
+  }
+  EXPECT_FALSE(module.form()) << "the answer closes the form";
+  EXPECT_EQ(dismissed, 0) << "never inline";
+  queue.drain();
+  EXPECT_EQ(dismissed, 2);
+  EXPECT_EQ(module.canRequestAds(), c.canRequestAds) << "the player's choice wins over the headless outcome";
+  EXPECT_EQ(module.purposes(), c.purposes);
+
+  LocalConsentModule nextRun(folder, queue.poster(), ConsentOutcome::Deny);
+  nextRun.setPlayerAtScreen([] { return true; });
+  EXPECT_EQ(nextRun.canRequestAds(), c.canRequestAds);
+  EXPECT_EQ(nextRun.purposes(), c.purposes);
+  gather(nextRun);
+  EXPECT_EQ(nextRun.formsShown(), 0) << "no form on a later start";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, LocalConsentModulePlayer,
+    ::testing::Values(PlayerCase{"Consent", {0}, true, {true, true, true}},
+                      PlayerCase{"DoNotConsent", {1}, false, {false, false, false}},
+                      PlayerCase{"ManageStorageAndMeasurement", {2, 0, 2, 3}, true, {true, false, true}},
+                      PlayerCase{"ManageNothing", {2, 3}, false, {false, false, false}},
+                      PlayerCase{"ManageOnlyChosenAds", {2, 1, 3}, false, {false, true, false}},
+                      PlayerCase{"ManageSwitchedTwice", {2, 0, 0, 3}, false, {false, false, false}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(LocalConsentModuleTest, TheFormOnlyTakesItsOwnControlsAndGoesBackFromTheOptionsOnly) {
+  LocalConsentModule module(folder, queue.poster());
+  EXPECT_FALSE(module.tapForm(0)) << "no form up";
+  module.setPlayerAtScreen([] { return true; });
+  module.update(RequestParameters{}, {});
+  queue.drain();
+  module.loadAndShowConsentFormIfRequired({});
+  ASSERT_TRUE(module.form());
+  EXPECT_EQ(module.form()->page, ConsentForm::Page::Choice);
+  EXPECT_EQ(module.form()->controls.size(), 3u);
+  EXPECT_FALSE(module.tapForm(3));
+  EXPECT_FALSE(module.backOnForm()) << "the choice must be answered";
+  ASSERT_TRUE(module.tapForm(2));
+  const auto options = module.form();
+  ASSERT_EQ(options->page, ConsentForm::Page::Options);
+  ASSERT_EQ(options->controls.size(), LocalConsentModule::kPurposes + 1);
+  for (std::size_t i = 0; i < LocalConsentModule::kPurposes; ++i) {
+    EXPECT_EQ(options->controls[i].kind, ConsentForm::Control::Kind::Switch);
+    EXPECT_FALSE(options->controls[i].on) << "nothing is chosen for the player";
+  }
+  EXPECT_FALSE(module.tapForm(LocalConsentModule::kPurposes + 1));
+  ASSERT_TRUE(module.tapForm(1));
+  EXPECT_TRUE(module.backOnForm());
+  EXPECT_EQ(module.form()->page, ConsentForm::Page::Choice);
+  EXPECT_FALSE(module.consentGathered()) << "going back answers nothing";
+  ASSERT_TRUE(module.tapForm(2));
+  EXPECT_TRUE(module.form()->controls[1].on) << "the switches stay as set while the form is up";
+}
+
+// The way back to the choice: offered only in a consent region once the information is updated; it
+// shows the form with the purposes on record, and a new answer replaces the old one.
+TEST_F(LocalConsentModuleTest, PrivacyOptionsReopenTheChoiceWhereTheRegionAsksForThem) {
+  LocalConsentModule module(folder, queue.poster());
+  module.storeAnswer(true);
+  module.setConsentRegion(true);
+  EXPECT_FALSE(module.privacyOptionsRequired()) << "unknown before an update";
+  std::optional<FormError> error;
+  module.showPrivacyOptionsForm([&](std::optional<FormError> e) { error = e; });
+  queue.drain();
+  EXPECT_TRUE(error);
+  gather(module);
+  EXPECT_TRUE(module.privacyOptionsRequired());
+  module.setConsentRegion(false);
+  EXPECT_FALSE(module.privacyOptionsRequired());
+  module.setConsentRegion(true);
+
+  // With nobody at the screen there is nothing to show: the step ends, the answer stays.
+  int closed = 0;
+  module.showPrivacyOptionsForm([&](std::optional<FormError> e) {
+    ++closed;
     EXPECT_FALSE(e);
   });
   queue.drain();
-  ASSERT_TRUE(answer) << "the form went to the window";
-  EXPECT_EQ(dismissed, 0) << "the form step ends only when the player has chosen";
-  answer(true);
-  EXPECT_EQ(dismissed, 0) << "never inline";
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(module.form());
+
+  module.setPlayerAtScreen([] { return true; });
+  module.showPrivacyOptionsForm([&](std::optional<FormError> e) {
+    ++closed;
+    EXPECT_FALSE(e);
+  });
   queue.drain();
-  EXPECT_EQ(dismissed, 1);
-  EXPECT_TRUE(module.canRequestAds()) << "the player's choice wins over the headless outcome";
+  ASSERT_TRUE(module.form());
+  ASSERT_TRUE(module.tapForm(2));
+  for (std::size_t i = 0; i < LocalConsentModule::kPurposes; ++i) EXPECT_TRUE(module.form()->controls[i].on);
+  ASSERT_TRUE(module.tapForm(0));
+  ASSERT_TRUE(module.tapForm(LocalConsentModule::kPurposes));
+  queue.drain();
+  EXPECT_EQ(closed, 2);
+  EXPECT_FALSE(module.canRequestAds());
+  EXPECT_FALSE(LocalConsentModule(folder, queue.poster()).canRequestAds()) << "the new answer is kept";
+}
+
+// A record written before the options page holds the answer alone; it still counts, every purpose as
+// the answer says.
+TEST_F(LocalConsentModuleTest, ARecordWithoutPurposesStillCounts) {
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / LocalConsentModule::kFileName) << R"({"version": 1, "consent": "granted"})";
+  LocalConsentModule module(folder, queue.poster());
+  EXPECT_TRUE(module.canRequestAds());
+  EXPECT_EQ(module.purposes(), (LocalConsentModule::Purposes{true, true, true}));
 }
 
 TEST_F(LocalConsentModuleTest, AnythingButAGoodRegularFileIsNoAnswerAndAnErrorLineNamingIt) {

@@ -483,7 +483,19 @@ def settings_panel():
         obj("SteeringChoice", components=[choice_group([f"{panel}/Arrows", f"{panel}/Steering"], "control-mode",
                                                        [0, 2])]),
         back("LoadMenu", HIDE_RECTANGLE),
+        privacy_options(label_x, left, steering_y - TARGET - 14, half),
     ])
+
+
+def privacy_options(label_x, x, y, width):
+    """The way back to the consent choice: a row under the others, its label and its button, shown by its
+    component where the consent module asks for it."""
+    holder = "Canvas/SettingsPanel/PrivacyOptions"
+    return obj("PrivacyOptions", components=[{"class": "PrivacyOptionsButton", "fields": {"row": holder + "/Row"}}],
+               children=[obj("Row", children=[
+                   mtext("Label", [label_x, y, SETTINGS_LABEL, TARGET], "center", "Privacy", 40, GOLD),
+                   mbutton("PrivacyOptionsButton", [x, y, width, TARGET], "center", "Privacy options",
+                           call("PrivacyOptionsButton", "ShowPrivacyOptions", holder))])])
 
 
 def exit_panel():

@@ -55,6 +55,7 @@ void Renderer::draw(engine::SceneManager& scenes, int width, int height, const U
   thumbnails_.prepare(placed, layout.scale(), scenes, world_);
   ui_.draw(placed, layout, width, height, extras, &thumbnails_);
   if (extras.ads) ads_.draw(*extras.ads, layout, ui_, width, height);
+  if (extras.ads && extras.ads->form) form_.draw(*extras.ads->form, layout, ui_, width, height);
 }
 
 namespace {

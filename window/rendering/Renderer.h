@@ -6,6 +6,7 @@
 #include <string>
 
 #include "window/rendering/AdOverlayRenderer.h"
+#include "window/rendering/FormOverlayRenderer.h"
 #include "window/rendering/Image.h"
 #include "window/rendering/Thumbnails.h"
 #include "window/rendering/UiRenderer.h"
@@ -19,8 +20,8 @@ struct ScreenOverlay;
 
 namespace window {
 
-// The whole frame: the world, then the UI over it, then the ads SDK's layer over both. Needs the GL context
-// current for its whole life.
+// The whole frame: the world, then the UI over it, then the ads SDK's layer over both and an SDK's form
+// over everything. Needs the GL context current for its whole life.
 class Renderer {
  public:
   Renderer() = default;
@@ -61,6 +62,7 @@ class Renderer {
   UiRenderer ui_;
   Thumbnails thumbnails_;  // the UI's pictures of the scene's parts
   AdOverlayRenderer ads_;
+  FormOverlayRenderer form_;
   Target capture_;  // what a screenshot is drawn into
   Target scaled_;   // the world below the full render scale
 };

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/ScreenOverlay.h"
+#include "engine/UiElement.h"
+#include "window/ui/UiLayout.h"
+
+namespace window {
+
+class UiRenderer;
+
+// An SDK's form over the game (the consent form): a card in the middle of the dimmed screen with its
+// title, its text, a row for each switch and its buttons side by side at the bottom. Laid out on the
+// UI's reference canvas and scaled as the UI is, its sizes chosen for a thumb on the smallest phone
+// the game is laid out for (844 x 390 CSS pixels, where the canvas's 1080 units are 390 CSS pixels):
+// every control at least 50 CSS pixels tall, every text at least 12. Drawn after the ads with the UI's
+// own renderer; reads only the engine's overlay data.
+class FormOverlayRenderer {
+ public:
+  // Where each part of a form lies on the screen, and the font sizes (pixels) of its texts.
+  struct Placed {
+    ScreenRect card, title, text;
+    std::vector<ScreenRect> controls;  // in the order of the form's controls
+    float scale = 1;                   // screen pixels per canvas unit
+    float titlePx = 0, textPx = 0, controlPx = 0;
+  };
+
+  static Placed place(const engine::OverlayForm& form, const UiLayout& layout);
+  // A finger goes down at (x, y): true when a form is up. It takes every finger (nothing under it
+  // hears one) and marks a tap on one of its controls for the SDK that shows it.
+  static bool tap(engine::ScreenOverlay& overlay, const UiLayout& layout, float x, float y);
+
+  void draw(const engine::OverlayForm& form, const UiLayout& layout, UiRenderer& ui, int width, int height);
+
+ private:
+  void add(const ScreenRect& rect, engine::UiKind kind, const engine::Color& color, std::string text = {},
+           int fontSize = 24);
+  void toggle(const engine::OverlayForm::Control& control, const ScreenRect& row, float scale);
+
+  // Stable places for the elements the placed list points at.
+  std::deque<engine::UiElement> elements_;
+  std::vector<PlacedUi> placed_;
+};
+
+}  // namespace window
