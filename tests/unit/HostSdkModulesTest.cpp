@@ -300,6 +300,11 @@ TEST_F(SdkHostModules, CommandsFailWhereTheScriptHasLostTrackOfTheGame) {
       {"an unknown dependency status", "crash-deps Broken\n", 2},
       {"a count that is no number", "expect requests banner =1\n", 2},
       {"a set twin after the start", "frames 1\nset consent ok\n", 2},
+      {"tapping a consent form that is not there", "frames 1\nconsent tap \"Consent\"\n", 1},
+      {"a consent form expected where there is none", "frames 1\nexpect consent form \"Your privacy\"\n", 1},
+      {"no form, as expected", "set consent form on\nframes 1\nexpect consent form none\n", 0},
+      {"a control named by a word, not a text", "consent tap Consent\n", 2},
+      {"a consent answer that is no word of the list", "expect consent answer maybe\n", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
