@@ -19,6 +19,10 @@ FrameLoop::Outcome FrameLoop::windowFrame() {
   engine::Engine& engine = host_.engine();
   if (!window_->handleEvents(engine)) return Outcome::Closed;
   const auto now = std::chrono::steady_clock::now();
+  if (window_->onHold()) {
+    last_ = now;
+    return Outcome::Held;
+  }
   const double delta = std::min(std::chrono::duration<double>(now - last_).count(), kLongestFrame);
   last_ = now;
   const Outcome outcome = run(delta);

@@ -22,6 +22,7 @@ class FrameLoop {
     Failed,   // the engine failed: the run ends in error, the log says why
     Quit,     // the game asked to quit: the run ends well
     Closed,   // the player closed the window (before the frame ran)
+    Held,     // the window holds the game (a phone held upright): no frame ran, nothing was shown
   };
 
   // A frame longer than this (the window dragged, the machine busy, a page that was away) is stepped
@@ -34,7 +35,9 @@ class FrameLoop {
   // One frame of exactly the headless frame time (1/60 s), as fast as the caller runs them.
   Outcome headlessFrame();
   // One frame on the window: its events, one engine frame at the clamped time since the last one
-  // (the first: since this loop was made), and, while the run goes on, the picture.
+  // (the first: since this loop was made), and, while the run goes on, the picture. While the window
+  // holds the game, only its events: the game's clocks stand still, and the first frame after the
+  // hold steps only the time since the last look.
   Outcome windowFrame();
 
   // Frames run so far by this loop.

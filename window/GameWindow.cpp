@@ -80,27 +80,42 @@ void GameWindow::refreshControls(engine::Engine& engine) {
   controls_.update(mode, layout);
 }
 
+void GameWindow::letGo(engine::Engine& engine) {
+  engine.input().releaseAllKeys();
+  controls_.releaseAll();
+  controls_.write(engine.input());
+  if (std::exchange(pointer_, std::nullopt)) engine.input().releasePointer();
+  // Held buttons let go without a tap.
+  for (const auto& [finger, path] : std::exchange(pressed_, {})) {
+    engine::SceneObject* button = engine.scenes().findObject(path);
+    if (button && !button->destroyed()) engine.release(*button);
+  }
+}
+
 void GameWindow::setBackground(engine::Engine& engine, bool away) {
   if (away == background_) return;
   background_ = away;
-  if (away) {
-    engine.input().releaseAllKeys();
-    controls_.releaseAll();
-    controls_.write(engine.input());
-    if (std::exchange(pointer_, std::nullopt)) engine.input().releasePointer();
-    // Held buttons let go without a tap.
-    for (const auto& [finger, path] : std::exchange(pressed_, {})) {
-      engine::SceneObject* button = engine.scenes().findObject(path);
-      if (button && !button->destroyed()) engine.release(*button);
-    }
-  }
+  if (away) letGo(engine);
   engine.reportAppPause(away);
 }
 
 bool GameWindow::handleEvents(engine::Engine& engine) {
   bool open = true;
   refreshControls(engine);
-  for (const PlatformEvent& e : platform_->poll()) {
+  const std::vector<PlatformEvent> events = platform_->poll();
+  // Held upright the game waits for the phone to turn: what the fingers and keys held goes now, as
+  // they would never be heard letting go. The app stays where it is: this is no trip to the
+  // background, and its return brings no app-open ad.
+  if (platform_->onHold() != onHold_) {
+    onHold_ = !onHold_;
+    if (onHold_) letGo(engine);
+  }
+  for (const PlatformEvent& e : events) {
+    // While it waits, nothing the player does reaches the game but leaving, going away and letting go.
+    if (onHold_ && (e.kind == PlatformEvent::Kind::PointerDown ||
+                    e.kind == PlatformEvent::Kind::PointerMove || e.kind == PlatformEvent::Kind::KeyDown)) {
+      continue;
+    }
     switch (e.kind) {
       case PlatformEvent::Kind::Quit:
         open = false;

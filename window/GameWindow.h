@@ -62,6 +62,9 @@ class GameWindow {
   const std::map<std::string, double>& refusals() const { return refusals_; }
   // Whether the app is away (focus lost or minimised) as last told to the engine.
   bool inBackground() const { return background_; }
+  // Whether the platform holds the game (a phone held upright, asked to turn), as of the last
+  // handleEvents: no frame is to run, and every control has been let go.
+  bool onHold() const { return onHold_; }
   // Why the game is silent; empty when it has sound (or was opened without).
   const std::string& audioProblem() const { return audioProblem_; }
 
@@ -75,6 +78,8 @@ class GameWindow {
   // The app goes away or comes back: told to the engine once per change. Going away lets go of every
   // key, finger, button and control, whose releases would never be heard.
   void setBackground(engine::Engine& engine, bool away);
+  // Every key, finger, button and control goes, without a tap: their releases would never be heard.
+  void letGo(engine::Engine& engine);
   // What the renderer draws on top of the scene's UI: buttons held down, the driving controls.
   UiExtras extras(engine::Engine& engine, int width, int height, float pixelsPerCss);
   // The UI's layout on the window's screen.
@@ -99,6 +104,7 @@ class GameWindow {
   std::optional<Pointer> pointer_;
   TouchControls controls_;
   bool background_ = false;
+  bool onHold_ = false;
 };
 
 }  // namespace window

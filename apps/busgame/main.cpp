@@ -75,6 +75,7 @@ int runWindow(host::GameHost& host, window::GameWindow& window) {
   for (;;) {
     switch (loop.windowFrame()) {
       case host::FrameLoop::Outcome::Running:
+      case host::FrameLoop::Outcome::Held:  // the desktop's window never holds the game
         continue;
       case host::FrameLoop::Outcome::Failed:
         std::fprintf(stderr, "error: the engine failed (a scene could not be loaded; see the log)\n");

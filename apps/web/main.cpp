@@ -68,6 +68,9 @@ void frame() {
     case host::FrameLoop::Outcome::Running:
       busgame_web_after_frame(engine.scenes().activeSceneName().c_str(), emscripten_get_now() - now);
       return;
+    case host::FrameLoop::Outcome::Held:
+      // The page asks for the phone to be turned: no frame ran, so there is no frame to count.
+      return;
     case host::FrameLoop::Outcome::Failed:
       stop("the game stopped: a scene could not be loaded (see the console)");
       return;

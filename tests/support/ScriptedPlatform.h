@@ -17,9 +17,12 @@ class ScriptedPlatform : public window::Platform {
   int height() const override;
   std::vector<window::PlatformEvent> poll() override;
   void present() override;
+  bool onHold() const override { return held; }
 
   // Handed over at the next poll.
   std::vector<window::PlatformEvent> pending;
+  // The platform holds the game (a phone held upright).
+  bool held = false;
 
  private:
   std::unique_ptr<window::Platform> surface_;

@@ -42,6 +42,9 @@ class Platform {
   virtual std::vector<PlatformEvent> poll() = 0;
   // Shows the frame just drawn (nothing for an offscreen surface).
   virtual void present() = 0;
+  // The platform holds the game, as of the last poll: a phone held upright is asked to turn, and the
+  // game waits meanwhile (no frame, no input) until it is turned back.
+  virtual bool onHold() const { return false; }
 
   // Fills `frames` mono samples; called from the platform's audio thread.
   using AudioFill = std::function<void(float* out, int frames)>;

@@ -65,6 +65,13 @@ EM_JS(int, busgame_web_device_memory_mb, (), {
   return gigabytes ? Math.round(gigabytes * 1024) : 0;
 });
 
+// 1 while the page's note to turn the phone shows: the page's own rule (a stylesheet's media query)
+// decides, so the game waits exactly while the player is asked to turn.
+EM_JS(int, busgame_web_turn_shown, (), {
+  var note = document.getElementById('turn');
+  return note && getComputedStyle(note).display !== 'none' ? 1 : 0;
+});
+
 // 0 offline, 1 on a mobile network, 2 otherwise (what the browser says of the connection, if anything).
 EM_JS(int, busgame_web_reachability, (), {
   if (!navigator.onLine) return 0;
@@ -265,6 +272,7 @@ float WebPlatform::scaleY() const {
 }
 
 std::vector<PlatformEvent> WebPlatform::poll() {
+  held_ = busgame_web_turn_shown() != 0;
   if (fitCanvas()) {
     PlatformEvent resized;
     resized.kind = Kind::Resized;

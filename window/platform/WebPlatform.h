@@ -33,6 +33,8 @@ class WebPlatform : public Platform {
   std::vector<PlatformEvent> poll() override;
   // The browser shows the frame when the page's frame callback returns.
   void present() override {}
+  // While the page shows its note asking a phone held upright to turn (web/index.html's #turn).
+  bool onHold() const override { return held_; }
   bool startAudio(int sampleRate, AudioFill fill, std::string& problem) override;
 
   // The device's memory and reachability as the browser reports them (navigator.deviceMemory,
@@ -57,6 +59,7 @@ class WebPlatform : public Platform {
   double cssWidth_ = 1, cssHeight_ = 1;
   bool mouseDown_ = false;
   bool audioStarted_ = false;
+  bool held_ = false;
   AudioFill fill_;
   std::vector<PlatformEvent> events_;
 };
