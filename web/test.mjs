@@ -1,6 +1,6 @@
 // The game's page in a real browser: headless Chromium (Debian's, software WebGL 2) driven through
 // its DevTools protocol by puppeteer-core, emulating a phone held sideways (844 x 390 CSS px at a
-// pixel ratio of 3, touch). A fresh install meets the menu, is tapped through the
+// pixel ratio of 3, touch). A fresh install answers the consent form, meets the menu, is tapped through the
 // first-run panel, the garage (a bus unlocked by the rewarded offer, the ad closed) and the city mode
 // to level 0; the driver walks to the bus and boards, and the bus is driven with two fingers at once
 // (gas and steering), then on to the drop-off, steered back to the road by the arrows, until the
@@ -8,6 +8,8 @@
 // them, and the menu, the settings, the garage, the level (on foot and aboard, with its driving
 // controls) and the completion against a phone's sizes from the layout the game reports (web/layout.mjs). The page is then reloaded: the save (the coins, the unlock) must have come back from IndexedDB. The page hidden and shown
 // again must bring the app-open ad, and a second tab on the same save must say so and not start.
+// Mid-drive the phone is held upright and turned back (the game waits meanwhile), and a second fresh
+// install on a phone checks the consent form's sizes, its options page and the privacy options.
 //
 //   node web/test.mjs PAGE_FOLDER SHOTS_FOLDER [--figures RUNS]
 //
@@ -305,13 +307,168 @@ async function checkSettings(page) {
   await tap(page, 'Canvas/SettingsPanel/Back');
 }
 
+// --- the consent form and the phone held upright ---
+const phoneLandscape = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true };
+const phoneUpright = { ...phoneLandscape, width: 390, height: 844, isLandscape: false };
+// A form part as the game reports it (busgame_web_find "form:..."): where it is in page pixels and its
+// text's size in CSS pixels.
+async function formPart(page, part) {
+  return page.evaluate((n) => {
+    // The game answers once its first frame has run.
+    if (busgameStats.firstFrame === null) return null;
+    const text = Module.ccall('busgame_web_find', 'string', ['string'], [n]);
+    if (!text) return null;
+    const [x, y, w, h, px] = text.split(' ').map(Number);
+    const canvas = Module.canvas;
+    const s = canvas.clientWidth / canvas.width;
+    return { x: x * s, y: y * s, w: w * s, h: h * s, cx: (x + w / 2) * s, cy: (y + h / 2) * s, px: px * s };
+  }, part);
+}
+// A first start: the consent form comes up over the boot scene and is answered as a player does,
+// with a tap on one of its buttons.
+async function answerConsentForm(page, answer, timeoutMs = 60000) {
+  const until = Date.now() + timeoutMs;
+  let button = null;
+  while (!button && Date.now() < until) {
+    button = await formPart(page, `form:${answer}`);
+    if (!button) await sleep(100);
+  }
+  if (!check(button !== null, `the consent form shows "${answer}"`)) return false;
+  await page.touchscreen.tap(button.cx, button.cy);
+  await sleep(300);
+  return true;
+}
+const busAt = async (page) => {
+  const text = await page.evaluate(() => Module.ccall('busgame_web_find', 'string', ['string'], ['at:Bus']));
+  const [x, y, z] = text.split(' ').map(Number);
+  return { x, y, z };
+};
+const apart = (a, b) => Math.hypot(a.x - b.x, a.y - b.y, a.z - b.z);
+
+// On a phone: the consent form on a first start is readable and thumb-sized (every control at least
+// 44 CSS pixels each way, every text at least 12), its options page switches and saves, the settings
+// offer the privacy options that bring it back, and the next start shows none.
+async function consentFormOnAPhone(url) {
+  console.log('the consent form on a phone (844 x 390, pixel ratio 3)');
+  const browser = await launch();
+  const log = [];
+  try {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    page.on('console', (m) => log.push(`${m.type()}: ${m.text()}`));
+    await page.setViewport(phoneLandscape);
+    await page.goto(url);
+    if (!(await waitFor(page, 'the game starts', () => busgameStats.firstFrame !== null, 60000))) return;
+    if (!(await waitForUi(page, 'form:Consent', 10000))) return;
+    const sizes = async (parts, what) => {
+      const small = [];
+      for (const part of parts) {
+        const r = await formPart(page, `form:${part}`);
+        if (!r) { small.push(`${part}: not there`); continue; }
+        const control = part !== 'title' && part !== 'text' && part !== 'state';
+        if (control && (r.w < 44 || r.h < 44)) small.push(`${part}: ${r.w.toFixed(0)} x ${r.h.toFixed(0)} px`);
+        if (r.px < 12) small.push(`${part}: text ${r.px.toFixed(1)} px`);
+      }
+      check(small.length === 0, `${what}: every control at least 44 CSS px, every text at least 12${small.length ? ` (${small.join('; ')})` : ''}`);
+    };
+    await sizes(['title', 'text', 'Consent', 'Do not consent', 'Manage options'], 'the consent form');
+    const card = await formPart(page, 'form');
+    const shot = await shoot(page, 'consent-form-phone.png');
+    check(share(shot, card, light) > 0.5, 'the form is drawn: a light card in the middle of the screen');
+    check(card.w <= 844 && card.h <= 390 && card.x >= 0 && card.y >= 0, 'the whole form is on the screen');
+
+    const manage = await formPart(page, 'form:Manage options');
+    await page.touchscreen.tap(manage.cx, manage.cy);
+    if (await waitForUi(page, 'form:Save', 5000)) {
+      await sizes(['title', 'text', 'state', 'Store and read data on your device', 'Ads chosen for you',
+        'Measure how ads perform', 'Save'], 'its options page');
+      await shoot(page, 'consent-options-phone.png');
+      const storage = await formPart(page, 'form:Store and read data on your device');
+      await page.touchscreen.tap(storage.cx, storage.cy);
+      await sleep(300);
+      await shoot(page, 'consent-options-switched-phone.png');
+      const save = await formPart(page, 'form:Save');
+      await page.touchscreen.tap(save.cx, save.cy);
+      await sleep(300);
+      check(!(await find(page, 'form')), 'Save closes the form');
+    }
+    if (!(await waitFor(page, 'the menu draws', () => busgameStats.firstMenuFrame !== null, 60000))) return;
+    await tap(page, 'Canvas/ProfilePanel/Start');
+    await tap(page, 'Canvas/MainMenuPanel/SettingsButton');
+    const privacy = await waitForUi(page, 'Canvas/SettingsPanel/PrivacyOptions/Row/PrivacyOptionsButton', 5000);
+    if (privacy) {
+      check(privacy.w >= 44 && privacy.h >= 44, `the privacy options button is thumb-sized (${privacy.w.toFixed(0)} x ${privacy.h.toFixed(0)} CSS px)`);
+      await shoot(page, 'settings-privacy-phone.png');
+      await page.touchscreen.tap(privacy.cx, privacy.cy);
+      if (await waitForUi(page, 'form:Consent', 5000)) {
+        await shoot(page, 'privacy-options-phone.png');
+        await answerConsentForm(page, 'Do not consent', 5000);
+        check(!(await find(page, 'form')), 'the privacy options close with the answer');
+      }
+    }
+    await waitFor(page, 'the save reaches IndexedDB', () => Module.busgameSave.settled() && Module.busgameSave.syncs > 0, 10000);
+    await page.reload();
+    if (!(await waitFor(page, 'the menu draws again', () => busgameStats.firstMenuFrame !== null, 60000))) return;
+    check(!(await find(page, 'form')), 'the next start shows no consent form');
+  } finally {
+    writeFileSync(join(shots, 'console-consent-phone.log'), log.join('\n') + '\n');
+    await browser.close();
+  }
+}
+
+// A phone turned upright in the middle of a drive, the gas held: the page asks for it to be turned
+// back, and meanwhile the game steps no frame (the bus stays where it is) and sends no background
+// report (no app-open ad comes of the turn). Turned back, the game goes on.
+async function heldUpright(page, client) {
+  console.log('the phone held upright while driving');
+  const before = page.viewport();
+  await page.setViewport(phoneLandscape);
+  const gas = await waitForUi(page, 'gas', 5000);
+  if (!gas) return;
+  // Turned with the gas held down: the finger stays on the glass through the turn.
+  await fingers(client, [gas]);
+  await sleep(200);
+  await page.setViewport(phoneUpright);
+  const turned = await waitFor(page, 'the page asks for the phone to be turned',
+    () => getComputedStyle(document.getElementById('turn')).display !== 'none', 5000);
+  if (turned) {
+    await sleep(300);
+    const from = await busAt(page), framesFrom = (await stats(page)).frames;
+    await sleep(3000);
+    const to = await busAt(page), framesTo = (await stats(page)).frames;
+    await shoot(page, 'upright-phone.png');
+    check(apart(from, to) < 0.01, `held upright with the gas down, the bus stays (${apart(from, to).toFixed(3)} m in 3 s)`);
+    check(framesTo === framesFrom, `no frame is stepped meanwhile (${framesTo - framesFrom})`);
+  }
+  await fingers(client, []);
+  await page.setViewport(phoneLandscape);
+  await waitFor(page, 'the note goes once the phone is turned back',
+    () => getComputedStyle(document.getElementById('turn')).display === 'none', 5000);
+  const framesBack = (await stats(page)).frames;
+  await sleep(1500);
+  check((await stats(page)).frames > framesBack, 'turned back, the game steps its frames again');
+  check(!(await find(page, 'ad-close')), 'and no app-open ad comes of the turn');
+  const pedal = await waitForUi(page, 'gas', 5000);
+  if (pedal) {
+    const start = await busAt(page);
+    await fingers(client, [pedal]);
+    await sleep(500);
+    await fingers(client, []);
+    const metres = apart(start, await busAt(page));
+    check(metres > 0.05, `the bus moves on again (${metres.toFixed(2)} m in half a second of gas)`);
+  }
+  await page.setViewport(before);
+  await sleep(500);
+}
+
 async function play(url) {
   const browser = await launch();
   const context = await browser.createBrowserContext();
   const log = [];
   const page = await openPage(context, url, log);
   try {
-    console.log('fresh install: the menu');
+    console.log('fresh install: the consent form, then the menu');
+    await answerConsentForm(page, 'Consent');
     if (!(await waitFor(page, 'the menu draws', () => busgameStats.firstMenuFrame !== null, 60000))) return;
     const gl = await page.evaluate(() => {
       const c = document.createElement('canvas').getContext('webgl2');
@@ -440,6 +597,7 @@ async function play(url) {
       console.log(`  (the level's frame interval while driving, median of ${driven.length}: ${median(driven).toFixed(1)} ms)`);
       const moved = difference(standing, driving);
       check(moved > 8, `the world moves past the bus (picture difference ${moved.toFixed(1)})`);
+      await heldUpright(page, client);
 
       // On to the drop-off as a player steers by what the screen shows: the gas held, and the arrow
       // that brings the bus back to the road's middle (x 0, where the markers are) when it strays. The pick-up and the drop-off hold the bus still (its controls go) on the way. The
@@ -500,6 +658,7 @@ async function play(url) {
       'the level choice and the first run are kept');
     check(!(await find(page, 'Canvas/ProfilePanel/Start')), 'the first-run panel shows no more');
     await checkSettings(page);
+    check(!(await find(page, 'form')), 'no consent form on a later start: the answer is kept');
 
     console.log('the page hidden and shown again: the app going away and back');
     // As a phone's browser does when the player switches apps: the page's visibility changes.
@@ -578,6 +737,7 @@ const server = await serve(pageFolder, 0);
 const url = `http://127.0.0.1:${server.address().port}/`;
 try {
   await play(url);
+  await consentFormOnAPhone(url);
   if (figureRuns > 0) await figures(url, figureRuns);
 } finally {
   server.close();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "window/GameWindow.h"
 #include "window/platform/WebPlatform.h"
 #include "window/rendering/AdOverlayRenderer.h"
+#include "window/rendering/FormOverlayRenderer.h"
 #include "window/ui/UiLayout.h"
 
 // The page's side (web/pre.js).
@@ -90,7 +92,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int busgame_web_read_progress(const char* key) {
 }
 
 // Where an active UI element (by its path, "Canvas/ProfilePanel/Start"), a driving control ("gas",
-// "brake", "left", "right", "wheel", "joystick") or a full-screen ad's close control ("ad-close") is on
+// "brake", "left", "right", "wheel", "joystick"), a full-screen ad's close control ("ad-close") or the
+// consent form and its controls (below) is on
 // the canvas this frame, as "x y width height" in the canvas's pixels; "" when it is not there. The
 // tests touch what a player would see there.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* busgame_web_find(const char* name) {
@@ -115,6 +118,35 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* busgame_web_find(const char* name) {
     if (!object) return found.c_str();
     const engine::Vec3 p = object->worldPosition();
     found = std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z);
+    return found.c_str();
+  }
+  // "form", "form:title", "form:text" or "form:TEXT" of one of its buttons or switches: where the
+  // consent form, its parts and controls are, with their texts' size in the canvas's pixels after the
+  // four numbers ("form:state": the size of a switch's "On" or "Off"), so a test can tap them and
+  // check that they are big enough.
+  if (std::string_view(name).starts_with("form")) {
+    const std::optional<engine::OverlayForm>& form = engine.screenOverlay().form;
+    if (!form) return found.c_str();
+    const window::FormOverlayRenderer::Placed placed = window::FormOverlayRenderer::place(*form, layout);
+    const std::string_view part = std::string_view(name).substr(4);
+    const auto sized = [&](const window::ScreenRect& r, float px) {
+      found = text(r) + " " + std::to_string(px);
+    };
+    if (part.empty()) {
+      found = text(placed.card);
+    } else if (part == ":title") {
+      sized(placed.title, placed.titlePx);
+    } else if (part == ":text") {
+      sized(placed.text, placed.textPx);
+    } else if (part == ":state") {
+      sized(placed.card, placed.statePx);
+    } else {
+      for (std::size_t i = 0; i < form->controls.size(); ++i) {
+        const bool toggle = form->controls[i].kind == engine::OverlayForm::Control::Kind::Switch;
+        if (":" + form->controls[i].text == part)
+          sized(placed.controls[i], toggle ? placed.textPx : placed.controlPx);
+      }
+    }
     return found.c_str();
   }
   if (std::string_view(name) == "ad-close") {

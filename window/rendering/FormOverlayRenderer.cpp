@@ -64,6 +64,7 @@ FormOverlayRenderer::Placed FormOverlayRenderer::place(const engine::OverlayForm
   out.titlePx = kTitleFont * k;
   out.textPx = kTextFont * k;
   out.controlPx = kControlFont * k;
+  out.statePx = kStateFont * k;
   out.card = {screen.x + (screen.width - kCardWidth * k) / 2, screen.y + (screen.height - cardHeight * k) / 2,
               kCardWidth * k, cardHeight * k};
   const float left = out.card.x + kPad * k, inner = (kCardWidth - 2 * kPad) * k;

@@ -25,7 +25,9 @@ class FormOverlayRenderer {
     ScreenRect card, title, text;
     std::vector<ScreenRect> controls;  // in the order of the form's controls
     float scale = 1;                   // screen pixels per canvas unit
-    float titlePx = 0, textPx = 0, controlPx = 0;
+    // A switch's label is of the text's size, a button's of the control's; a switch's state word ("On",
+    // "Off") is the smallest text of all.
+    float titlePx = 0, textPx = 0, controlPx = 0, statePx = 0;
   };
 
   static Placed place(const engine::OverlayForm& form, const UiLayout& layout);
