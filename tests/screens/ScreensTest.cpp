@@ -4,7 +4,7 @@
 // full-screen ad. Each picture is written to the build's
 // screens/ folder for a person to look at, read back from its PNG and checked with tolerant checks: the UI
 // rectangles where the scene puts them, a world that is not blank, the ads where the network has them and the
-// test-ad mark on them.
+// test-ad mark on them; and the consent form of a first start.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,6 +19,7 @@
 #include "engine/ProgressStore.h"
 #include "engine/SceneObject.h"
 #include "host/AdNetworkModule.h"
+#include "host/ConsentHostModule.h"
 #include "host/GameHost.h"
 #include "host/GameModules.h"
 #include "sdk/local/ads/SimulatedAdNetwork.h"
@@ -26,6 +27,7 @@
 #include "tests/support/TempFolder.h"
 #include "window/GameWindow.h"
 #include "window/rendering/AdOverlayRenderer.h"
+#include "window/rendering/FormOverlayRenderer.h"
 #include "window/ui/UiLayout.h"
 
 namespace screens {
@@ -350,6 +352,47 @@ TEST_F(Screens, PauseAfterItsInterstitial) {
   expectButtonsShown(image, "Canvas/PausePanel", 3);
   // The HUD is off under the pause panel, the level's caption and counters with it.
   EXPECT_FALSE(object("Canvas/HUD").activeInHierarchy());
+}
+
+// A first start where the rules ask for consent, with a player at the screen: the consent form over
+// the boot scene, dimmed under it, with its buttons and then its options page's switches where the
+// form's layout puts them.
+TEST_F(Screens, ConsentFormOverTheBootScene) {
+  host_->module<host::ConsentHostModule>()->setScriptAnswersForm(true);
+  frames(3);
+  const auto& form = engine().screenOverlay().form;
+  ASSERT_TRUE(form);
+  const window::UiLayout layout(kWidth, kHeight);
+  window::FormOverlayRenderer::Placed placed = window::FormOverlayRenderer::place(*form, layout);
+  ScreenImage image = shoot("consent-form");
+  const engine::Color card{0.96f, 0.97f, 0.98f, 1.0f}, primary{0.15f, 0.39f, 0.79f, 1.0f},
+      secondary{0.82f, 0.86f, 0.9f, 1.0f}, ink{0.17f, 0.2f, 0.25f, 1.0f};
+  EXPECT_GT(image.shareNear(placed.card, card, 24), 0.5) << "the form's card";
+  EXPECT_GT(image.shareNear(placed.text, ink, 60, 0), 0.02) << "its text";
+  ASSERT_EQ(placed.controls.size(), 3u);
+  for (std::size_t i = 0; i < placed.controls.size(); ++i) {
+    std::string why;
+    EXPECT_TRUE(image.shows(placed.controls[i], i == 0 ? primary : secondary, why)) << i << ": " << why;
+  }
+  // The boot scene under it, dimmed: darker than its own dark blue.
+  const Rgb beside = image.mean({0, 0, placed.card.x - 4, static_cast<float>(kHeight)});
+  EXPECT_LT(beside.r + beside.g + beside.b, 16 + 36 + 58) << "the scene under the form is dimmed";
+
+  engine().screenOverlay().formTapped = 2;  // Manage options
+  frames(1);
+  ASSERT_TRUE(form);
+  placed = window::FormOverlayRenderer::place(*form, layout);
+  image = shoot("consent-form-options");
+  ASSERT_EQ(placed.controls.size(), 4u);
+  const engine::Color row{0.88f, 0.91f, 0.94f, 1.0f}, off{0.55f, 0.59f, 0.64f, 1.0f};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const window::ScreenRect& r = placed.controls[i];
+    EXPECT_GT(image.shareNear(r, row, 24), 0.4) << "switch row " << i;
+    EXPECT_GT(image.shareNear({r.x + r.width * 0.8f, r.y, r.width * 0.2f, r.height}, off, 30, 0), 0.1)
+        << "switch " << i << " drawn off";
+  }
+  std::string why;
+  EXPECT_TRUE(image.shows(placed.controls[3], primary, why)) << "Save: " << why;
 }
 
 }  // namespace

@@ -130,17 +130,15 @@ TEST_F(HostFrameLoopTest, AWindowFrameStepsTheRealTimeThatPassedUpToATenthOfASec
 }
 
 // A phone held upright: the page asks the player to turn it, and the game waits. No frame runs and
-// nothing is shown, every key and finger lets go at once, and the app does not go to the background
-// (no background report, so no app-open ad on the turn back). Turned back, the game goes on with a
-// frame of the time since the last look, not of the whole wait.
-TEST_F(HostFrameLoopTest, AWindowThatHoldsTheGameRunsNoFrameAndLetsGoOfEverything) {
+// nothing is shown, and no background report goes out (so no app-open ad on the turn back); what the
+// window lets go of meanwhile, WindowTouchInputTest shows. Turned back, the game goes on with a frame
+// of the time since the last look, not of the whole wait.
+TEST_F(HostFrameLoopTest, AWindowThatHoldsTheGameRunsNoFrame) {
   testsupport::ScriptedPlatform* platform = openScriptedWindow();
   ASSERT_TRUE(platform);
   FrameLoop loop(*host_, window_.get());
   engine::Engine& engine = host_->engine();
-  platform->pending.push_back(testsupport::keyEvent(window::PlatformEvent::Kind::KeyDown, "up"));
   ASSERT_EQ(loop.windowFrame(), Outcome::Running);
-  ASSERT_TRUE(engine.input().keyHeld("up"));
   const auto* probe = dynamic_cast<const script::testing::Probe*>(engine.components("Probe").front());
   ASSERT_TRUE(probe);
   const int probeFrames = probe->frames;
@@ -148,18 +146,12 @@ TEST_F(HostFrameLoopTest, AWindowThatHoldsTheGameRunsNoFrameAndLetsGoOfEverythin
   const double time = realTime();
 
   platform->held = true;
-  // What comes while it waits is not heard: a key going down, a finger on the screen.
-  platform->pending.push_back(testsupport::keyEvent(window::PlatformEvent::Kind::KeyDown, "down"));
-  platform->pending.push_back(testsupport::pointerEvent(window::PlatformEvent::Kind::PointerDown, 1, 10, 10));
   EXPECT_EQ(loop.windowFrame(), Outcome::Held);
-  EXPECT_FALSE(engine.input().keyHeld("up"));
-  EXPECT_FALSE(engine.input().keyHeld("down"));
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   EXPECT_EQ(loop.windowFrame(), Outcome::Held);
   EXPECT_EQ(engine.clock().frameCount(), frames);
   EXPECT_EQ(probe->frames, probeFrames);
   EXPECT_EQ(probe->pauses, 0) << "no trip to the background";
-  EXPECT_FALSE(window_->inBackground());
 
   platform->held = false;
   ASSERT_EQ(loop.windowFrame(), Outcome::Running);

@@ -10,6 +10,7 @@
 #include "tests/support/ScriptedPlatform.h"
 #include "tests/unit/EngineProbe.h"
 #include "window/GameWindow.h"
+#include "window/rendering/FormOverlayRenderer.h"
 
 namespace window {
 namespace {
@@ -194,6 +195,60 @@ TEST_F(WindowTouchInputTest, EscapeTapsTheFirstWayBackThatShows) {
   world.journal().clear();
   send({testsupport::keyEvent(Kind::KeyUp, "escape"), testsupport::keyEvent(Kind::KeyDown, "escape")});
   EXPECT_EQ(heard(), Lines{"Game.Ping"});
+}
+
+// An SDK's form (the consent form) over the level: it takes every finger, the first tap on one of its
+// controls is what it hears, nothing under it hears any, the driving controls go, and Escape is the
+// form's own way back.
+TEST_F(WindowTouchInputTest, AFormOverEverythingTakesEveryFingerAndEscape) {
+  engine::ScreenOverlay& overlay = world.engine().screenOverlay();
+  overlay.form = engine::OverlayForm{"Your privacy", "A text", {{}, {}}};
+  overlay.form->controls[0].text = "Yes";
+  overlay.form->controls[1].text = "No";
+  send({});
+  EXPECT_EQ(window->controls().mode(), ControlsMode::Hidden);
+  world.journal().clear();
+  send({on(Kind::PointerDown, 1, "Canvas/HUD/Pause"), on(Kind::PointerUp, 1, "Canvas/HUD/Pause"),
+        testsupport::keyEvent(Kind::KeyDown, "escape")});
+  EXPECT_EQ(heard(), Lines{});
+  EXPECT_FALSE(overlay.formTapped) << "a finger off its controls taps none";
+  EXPECT_TRUE(overlay.formBack);
+  const FormOverlayRenderer::Placed placed =
+      FormOverlayRenderer::place(*overlay.form, UiLayout(kWidth, kHeight));
+  const auto centre = [&](long long finger, std::size_t i) {
+    const ScreenRect& r = placed.controls[i];
+    return pointerEvent(Kind::PointerDown, finger, r.x + r.width / 2, r.y + r.height / 2);
+  };
+  send({centre(2, 1), centre(3, 0)});
+  EXPECT_EQ(overlay.formTapped, std::optional<std::size_t>(1));
+  EXPECT_FALSE(driving().gas);
+  overlay.form.reset();
+  send({});
+  EXPECT_EQ(window->controls().mode(), ControlsMode::Buttons);
+}
+
+// Held upright, the phone asks to be turned and the game waits: every finger, key and control lets go
+// (a held button's release is heard, no tap), nothing the player does meanwhile reaches the game, and
+// the app does not go to the background. Turned back, the controls work again.
+TEST_F(WindowTouchInputTest, HeldUprightEverythingLetsGoWithoutATripToTheBackground) {
+  send({on(Kind::PointerDown, 1, Control::Gas), on(Kind::PointerDown, 2, "Canvas/HUD/Horn"),
+        testsupport::keyEvent(Kind::KeyDown, "up")});
+  ASSERT_TRUE(driving().gas);
+  world.journal().clear();
+  platform->held = true;
+  send({on(Kind::PointerDown, 3, "Canvas/HUD/Pause"), on(Kind::PointerUp, 3, "Canvas/HUD/Pause"),
+        testsupport::keyEvent(Kind::KeyDown, "w")});
+  EXPECT_TRUE(window->onHold());
+  EXPECT_FALSE(window->inBackground());
+  EXPECT_FALSE(driving().gas);
+  EXPECT_EQ(world.engine().input().axis("Vertical"), 0);
+  EXPECT_EQ(heard(), Lines{"Game.Pong"});
+  platform->held = false;
+  send({on(Kind::PointerUp, 1, Control::Gas), on(Kind::PointerDown, 4, Control::Brake)});
+  EXPECT_FALSE(window->onHold());
+  EXPECT_TRUE(driving().brake);
+  EXPECT_FALSE(driving().gas);
+  EXPECT_EQ(heard(), Lines{"Game.Pong"}) << "no trip to the background, no return";
 }
 
 }  // namespace
