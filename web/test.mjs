@@ -8,7 +8,7 @@
 // them, and the menu, the settings, the garage, the level (on foot and aboard, with its driving
 // controls) and the completion against a phone's sizes from the layout the game reports (web/layout.mjs). The page is then reloaded: the save (the coins, the unlock) must have come back from IndexedDB. The page hidden and shown
 // again must bring the app-open ad, and a second tab on the same save must say so and not start.
-// Mid-drive the phone is held upright and turned back (the game waits meanwhile), and a second fresh
+// As the bus moves off the phone is held upright and turned back (the game waits meanwhile), and a second fresh
 // install on a phone checks the consent form's sizes, its options page and the privacy options.
 //
 //   node web/test.mjs PAGE_FOLDER SHOTS_FOLDER [--figures RUNS]
@@ -416,9 +416,9 @@ async function consentFormOnAPhone(url) {
   }
 }
 
-// A phone turned upright in the middle of a drive, the gas held: the page asks for it to be turned
-// back, and meanwhile the game steps no frame (the bus stays where it is) and sends no background
-// report (no app-open ad comes of the turn). Turned back, the game goes on.
+// A phone turned upright as the bus moves off, the gas held: the page asks for it to be turned back,
+// and meanwhile the game steps no frame (the bus stays where it is) and sends no background report
+// (no app-open ad comes of the turn). Turned back, the game goes on.
 async function heldUpright(page, client) {
   console.log('the phone held upright while driving');
   const before = page.viewport();
@@ -427,7 +427,7 @@ async function heldUpright(page, client) {
   if (!gas) return;
   // Turned with the gas held down: the finger stays on the glass through the turn.
   await fingers(client, [gas]);
-  await sleep(200);
+  await sleep(300);
   await page.setViewport(phoneUpright);
   const turned = await waitFor(page, 'the page asks for the phone to be turned',
     () => getComputedStyle(document.getElementById('turn')).display !== 'none', 5000);
@@ -580,6 +580,9 @@ async function play(url) {
     const left = await find(page, 'left');
     if (gas && left) {
       await checkLayout(page, 'the level, aboard', ['gas', 'brake', 'left', 'right', 'Canvas/HUD/Pause']);
+      // Before the drive, while the bus has barely moved off: what a turn of the phone leaves behind
+      // is small enough for the drive below to start as it would.
+      await heldUpright(page, client);
       const standing = await shoot(page, 'level-aboard.png');
       const from = await where('Bus');
       await fingers(client, [gas]);
@@ -597,7 +600,6 @@ async function play(url) {
       console.log(`  (the level's frame interval while driving, median of ${driven.length}: ${median(driven).toFixed(1)} ms)`);
       const moved = difference(standing, driving);
       check(moved > 8, `the world moves past the bus (picture difference ${moved.toFixed(1)})`);
-      await heldUpright(page, client);
 
       // On to the drop-off as a player steers by what the screen shows: the gas held, and the arrow
       // that brings the bus back to the road's middle (x 0, where the markers are) when it strays. The pick-up and the drop-off hold the bus still (its controls go) on the way. The
