@@ -41,12 +41,7 @@ constexpr std::array<const char*, LocalConsentModule::kPurposes> kPurposeNames =
     "Store and read data on your device", "Ads chosen for you", "Measure how ads perform"};
 constexpr const char* kSave = "Save";
 
-enum ChoiceControl : std::size_t {
-  kConsentButton,
-  kDoNotConsentButton,
-  kManageOptionsButton,
-  kChoiceControls
-};
+enum ChoiceControl : std::size_t { kConsentButton, kDoNotConsentButton, kManageOptionsButton };
 constexpr std::size_t kSaveButton = LocalConsentModule::kPurposes;
 
 }  // namespace
