@@ -149,7 +149,7 @@ void FormOverlayRenderer::draw(const engine::OverlayForm& form, const UiLayout& 
       add(p.controls[i], engine::UiKind::Button, c.primary ? kPrimary : kSecondary, c.text, kControlFont);
     }
   }
-  ui.draw(placed_, p.scale, width, height);
+  ui.draw(placed_, layout, width, height);
 }
 
 }  // namespace window
