@@ -343,7 +343,7 @@ const busAt = async (page) => {
   const [x, y, z] = text.split(' ').map(Number);
   return { x, y, z };
 };
-const apart = (a, b) => Math.hypot(a.x - b.x, a.y - b.y, a.z - b.z);
+const metresApart = (a, b) => Math.hypot(a.x - b.x, a.y - b.y, a.z - b.z);
 
 // On a phone: the consent form on a first start is readable and thumb-sized (every control at least
 // 44 CSS pixels each way, every text at least 12), its options page switches and saves, the settings
@@ -437,7 +437,7 @@ async function heldUpright(page, client) {
     await sleep(3000);
     const to = await busAt(page), framesTo = (await stats(page)).frames;
     await shoot(page, 'upright-phone.png');
-    check(apart(from, to) < 0.01, `held upright with the gas down, the bus stays (${apart(from, to).toFixed(3)} m in 3 s)`);
+    check(metresApart(from, to) < 0.01, `held upright with the gas down, the bus stays (${metresApart(from, to).toFixed(3)} m in 3 s)`);
     check(framesTo === framesFrom, `no frame is stepped meanwhile (${framesTo - framesFrom})`);
   }
   await fingers(client, []);
@@ -454,7 +454,7 @@ async function heldUpright(page, client) {
     await fingers(client, [pedal]);
     await sleep(500);
     await fingers(client, []);
-    const metres = apart(start, await busAt(page));
+    const metres = metresApart(start, await busAt(page));
     check(metres > 0.05, `the bus moves on again (${metres.toFixed(2)} m in half a second of gas)`);
   }
   await page.setViewport(before);
