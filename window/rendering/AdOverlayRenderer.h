@@ -1,10 +1,10 @@
 #pragma once
 
-#include <deque>
 #include <vector>
 
 #include "engine/ScreenOverlay.h"
 #include "engine/UiElement.h"
+#include "window/rendering/OverlayElements.h"
 #include "window/ui/UiLayout.h"
 
 namespace window {
@@ -31,14 +31,10 @@ class AdOverlayRenderer {
             int height);
 
  private:
-  void add(const ScreenRect& rect, engine::UiKind kind, const engine::Color& color, std::string text = {},
-           int fontSize = 24);
   void banner(const engine::OverlaySurface& surface, const ScreenRect& rect, float scale);
   void fullScreen(const engine::OverlaySurface& surface, const UiLayout& layout);
 
-  // Stable places for the elements the placed list points at.
-  std::deque<engine::UiElement> elements_;
-  std::vector<PlacedUi> placed_;
+  OverlayElements drawn_;
 };
 
 }  // namespace window

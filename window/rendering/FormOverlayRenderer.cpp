@@ -105,51 +105,42 @@ bool FormOverlayRenderer::tap(engine::ScreenOverlay& overlay, const UiLayout& la
   return true;
 }
 
-void FormOverlayRenderer::add(const ScreenRect& rect, engine::UiKind kind, const engine::Color& color,
-                              std::string text, int fontSize) {
-  engine::UiElement& e = elements_.emplace_back();
-  e.kind = kind;
-  e.color = color;
-  e.text = std::move(text);
-  e.fontSize = fontSize;
-  placed_.push_back({nullptr, &e, rect});
-}
-
 void FormOverlayRenderer::toggle(const FormControl& control, const ScreenRect& row, float k) {
-  add(row, engine::UiKind::Panel, kRow);
+  drawn_.add(row, engine::UiKind::Panel, kRow);
   const ScreenRect track{row.x + row.width - (kSpace + kTrackWidth) * k,
                          row.y + (row.height - kTrackHeight * k) / 2, kTrackWidth * k, kTrackHeight * k};
-  add({row.x + kSpace * k, row.y, track.x - row.x - 2 * kSpace * k, row.height}, engine::UiKind::Text, kInk,
-      control.text, kTextFont);
-  add(track, engine::UiKind::Panel, control.on ? kOn : kOff);
+  drawn_.add({row.x + kSpace * k, row.y, track.x - row.x - 2 * kSpace * k, row.height}, engine::UiKind::Text,
+             kInk, control.text, kTextFont);
+  drawn_.add(track, engine::UiKind::Panel, control.on ? kOn : kOff);
   // The knob at the end the switch is set to, its state in words at the other end.
   const float margin = (kTrackHeight - kKnob) / 2 * k;
   const ScreenRect knob{control.on ? track.x + track.width - margin - kKnob * k : track.x + margin,
                         track.y + margin, kKnob * k, kKnob * k};
-  add(knob, engine::UiKind::Panel, kKnobFace);
+  drawn_.add(knob, engine::UiKind::Panel, kKnobFace);
   const ScreenRect word{control.on ? track.x : knob.x + knob.width, track.y,
                         track.width - knob.width - margin, track.height};
-  add(word, engine::UiKind::Text, control.on ? kKnobFace : kInk, control.on ? "On" : "Off", kStateFont);
+  drawn_.add(word, engine::UiKind::Text, control.on ? kKnobFace : kInk, control.on ? "On" : "Off",
+             kStateFont);
 }
 
 void FormOverlayRenderer::draw(const engine::OverlayForm& form, const UiLayout& layout, UiRenderer& ui,
                                int width, int height) {
-  elements_.clear();
-  placed_.clear();
+  drawn_.clear();
   const Placed p = place(form, layout);
-  add(layout.screen(), engine::UiKind::Panel, kShade);
-  add(p.card, engine::UiKind::Panel, kCard);
-  add(p.title, engine::UiKind::Text, kInk, form.title, kTitleFont);
-  add(p.text, engine::UiKind::Text, kSoftInk, form.text, kTextFont);
+  drawn_.add(layout.screen(), engine::UiKind::Panel, kShade);
+  drawn_.add(p.card, engine::UiKind::Panel, kCard);
+  drawn_.add(p.title, engine::UiKind::Text, kInk, form.title, kTitleFont);
+  drawn_.add(p.text, engine::UiKind::Text, kSoftInk, form.text, kTextFont);
   for (std::size_t i = 0; i < form.controls.size(); ++i) {
     const FormControl& c = form.controls[i];
     if (c.kind == FormControl::Kind::Switch) {
       toggle(c, p.controls[i], p.scale);
     } else {
-      add(p.controls[i], engine::UiKind::Button, c.primary ? kPrimary : kSecondary, c.text, kControlFont);
+      drawn_.add(p.controls[i], engine::UiKind::Button, c.primary ? kPrimary : kSecondary, c.text,
+                 kControlFont);
     }
   }
-  ui.draw(placed_, layout, width, height);
+  ui.draw(drawn_.placed(), layout, width, height);
 }
 
 }  // namespace window

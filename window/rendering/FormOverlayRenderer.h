@@ -1,11 +1,11 @@
 #pragma once
 
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "engine/ScreenOverlay.h"
 #include "engine/UiElement.h"
+#include "window/rendering/OverlayElements.h"
 #include "window/ui/UiLayout.h"
 
 namespace window {
@@ -38,13 +38,9 @@ class FormOverlayRenderer {
   void draw(const engine::OverlayForm& form, const UiLayout& layout, UiRenderer& ui, int width, int height);
 
  private:
-  void add(const ScreenRect& rect, engine::UiKind kind, const engine::Color& color, std::string text = {},
-           int fontSize = 24);
   void toggle(const engine::OverlayForm::Control& control, const ScreenRect& row, float scale);
 
-  // Stable places for the elements the placed list points at.
-  std::deque<engine::UiElement> elements_;
-  std::vector<PlacedUi> placed_;
+  OverlayElements drawn_;
 };
 
 }  // namespace window
