@@ -9,6 +9,7 @@
 #include "engine/Camera.h"
 #include "engine/Math.h"
 #include "engine/Physics.h"
+#include "engine/Route.h"
 #include "engine/SoundSource.h"
 #include "engine/UiElement.h"
 #include "engine/Vehicle.h"
@@ -65,6 +66,8 @@ class SceneObject {
   std::optional<Visual> visual;
   std::optional<VehicleController> vehicle;
   std::optional<Camera> camera;
+  // A level's road and land (engine/Route.h); the loader builds its terrain and mesh.
+  std::optional<Route> route;
 
   Component& addComponent(std::unique_ptr<Component> component);
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/NameTable.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+// What a stretch of road is made of: how it looks and how rough it rides.
+enum class RoadSurface { Asphalt, Gravel, Dirt, Snow };
+
+inline constexpr base::NameTable<RoadSurface, 4> kRoadSurfaceNames{{{
+    {RoadSurface::Asphalt, "asphalt"},
+    {RoadSurface::Gravel, "gravel"},
+    {RoadSurface::Dirt, "dirt"},
+    {RoadSurface::Snow, "snow"},
+}}};
+
+// One sample of a road's centreline, in the coordinates of the level (a route's object and the
+// objects above it stand at the origin, unturned). The samples lie a few metres apart, close enough
+// that straight lines between them are the road.
+struct RoadPoint {
+  Vec3 centre;
+  float width = 8.0f;  // metres, kerb to kerb
+  // Degrees the road leans across: positive lowers its right-hand side (seen driving on), as a bend
+  // to the right is banked.
+  float bank = 0.0f;
+  RoadSurface surface = RoadSurface::Asphalt;
+  float distance = 0.0f;  // metres along the road from its first sample; filled in at load
+};
+
+// A river crossing the level in a straight line through the road at `at` metres along it, square to
+// the road there. Under a bridge it runs in a gorge and the road has a gap the bridge's planks span;
+// at a ford the road dips through it.
+struct River {
+  float at = 0.0f;
+  float width = 20.0f;  // metres of water surface across
+  float bed = -6.0f;    // height of the river bed
+  float water = -4.5f;  // height of the water surface
+  bool bridge = false;
+  // The stretch of road (metres along it) that has no road surface: the bridge's span. Equal for a
+  // ford.
+  float gapFrom = 0.0f, gapTo = 0.0f;
+  // Filled in at load: where the river meets the road, and its direction (horizontal, unit length).
+  Vec3 centre;
+  Vec3 direction{1, 0, 0};
+};
+
+// How the land away from the road is shaped and coloured.
+struct TerrainSettings {
+  std::uint32_t seed = 1;
+  float relief = 10.0f;        // metres from the lowest to the highest of the hills' noise
+  float scale = 300.0f;        // metres across a typical hill
+  float margin = 300.0f;       // metres the height field reaches past the road's farthest point
+  float cell = 4.0f;           // metres between samples of the height field
+  std::string look = "grass";  // the window's shading: "grass" (grass, rock on steep slopes) or "snow"
+};
+
+// Heights on a square grid over the level: `columns` along x, `rows` along z, row by row from the
+// corner at `origin` (its y unused). What the physics collides with and the window draws.
+struct HeightField {
+  Vec3 origin;
+  float cell = 4.0f;
+  int columns = 0;
+  int rows = 0;
+  std::vector<float> heights;
+
+  bool contains(float x, float z) const;
+  float sample(int column, int row) const {
+    return heights[static_cast<std::size_t>(row) * columns + column];
+  }
+  // Bilinear between the four samples round (x, z); clamped to the edge outside the grid.
+  float heightAt(float x, float z) const;
+  // The upward unit normal there, from the neighbouring samples.
+  Vec3 normalAt(float x, float z) const;
+};
+
+// The road as triangles, its side roads included: what the physics collides with and the window draws
+// (the same triangles, so what is drawn is what is driven on). Per vertex: place, upward normal,
+// metres along the road and across it from the centreline (texture coordinates), and its surface.
+struct RoadMesh {
+  std::vector<Vec3> positions;
+  std::vector<Vec3> normals;
+  std::vector<float> along;
+  std::vector<float> across;
+  std::vector<RoadSurface> surfaces;
+  std::vector<std::uint32_t> indices;  // three per triangle
+};
+
+// A level's road over its land: the centreline the player follows, its side roads, the rivers and the
+// terrain the road is laid into. Scene data gives it as a "route" block on one object of a level; the
+// loader fills in the distances, builds the terrain and the mesh, and refuses bad data.
+struct Route {
+  std::vector<RoadPoint> road;
+  std::vector<std::vector<RoadPoint>> sideRoads;
+  std::vector<River> rivers;
+  TerrainSettings terrainSettings;
+  HeightField terrain;
+  RoadMesh mesh;
+
+  float length() const { return road.empty() ? 0.0f : road.back().distance; }
+  // The centreline at a distance along it (clamped to the road), between the samples.
+  RoadPoint at(float distance) const;
+  // The road's direction there: horizontal, unit length.
+  Vec3 forwardAt(float distance) const;
+  // The distance along the road of the centreline point nearest to `place` (measured flat, on x and
+  // z); with `offset`, also how far right (positive) or left of the centreline it lies.
+  float distanceOf(Vec3 place, float* offset = nullptr) const;
+  // The water surface's height where a river is, at (x, z).
+  std::optional<float> waterAt(float x, float z) const;
+};
+
+}  // namespace engine
