@@ -187,11 +187,17 @@ BusVehicle::~BusVehicle() {
   world_.removeAction(&bullet_->vehicle);
 }
 
-float BusVehicle::lockAt(float speed) const {
-  const float lock = std::atan(2 * settings_.wheelBase / object_.vehicle->drive.turningCircle);
+float steeringLock(const engine::DriveSettings& drive, float speed) {
+  const float lock = std::atan(2 * drive.wheelBase / drive.turningCircle);
   const float v2 = speed * speed;
   if (v2 < 1e-4f) return lock;
-  return std::min(lock, std::atan(settings_.wheelBase * kCorneringLimit / v2));
+  return std::min(lock, std::atan(drive.wheelBase * BusVehicle::kCorneringLimit / v2));
+}
+
+float BusVehicle::lockAt(float speed) const {
+  engine::DriveSettings drive = settings_;
+  drive.turningCircle = object_.vehicle->drive.turningCircle;
+  return steeringLock(drive, speed);
 }
 
 float BusVehicle::forwardSpeed() const {

@@ -26,6 +26,10 @@ struct DriverAsk {
 // the arrows, mode 2 the wheel), and the keys' "Horizontal" axis steers in both.
 DriverAsk askOf(const engine::Input& input, int mobileControlMode);
 
+// Radians the front wheels of a bus with these settings may turn at this speed (m/s): full lock for
+// the turning circle at walking pace, less at speed so the bus corners within BusVehicle::kCorneringLimit.
+float steeringLock(const engine::DriveSettings& drive, float speed);
+
 // Soft ground under the bus this step: the strongest of the surfaces its body touches.
 struct Ground {
   float rollingResistance = 0.0f;

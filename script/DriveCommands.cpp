@@ -2,11 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Route.h"
 #include "engine/SceneObject.h"
 #include "host/PhysicsModule.h"
 #include "script/Autopilot.h"
@@ -24,6 +27,7 @@ using engine::Vec3;
 
 constexpr double kDefaultDriveLimit = 180.0;
 constexpr double kMaxCruise = 40.0;
+constexpr double kDefaultCruise = 8.0;
 
 // Where an object is in the world and which way it faces (+z of its own).
 struct Placement {
@@ -100,31 +104,58 @@ void addHold(CommandTable& table) {
              }});
 }
 
+// The road of the level the goal is in: the "Route" object beside it or beside one of the objects
+// above it. Null where there is none (scenes without routes).
+const engine::Route* routeOf(const SceneObject& goal) {
+  for (const SceneObject* level = goal.parent(); level; level = level->parent()) {
+    const SceneObject* route = level->findChild("Route");
+    if (route && route->route) return &*route->route;
+  }
+  return nullptr;
+}
+
+Autopilot::Bus busState(const SceneObject& bus) {
+  const Placement at = placementOf(bus);
+  return {at.position, at.forward, bus.vehicle->speed, bus.vehicle->steerAngle};
+}
+
 void addDriveTo(CommandTable& table) {
   table.add({.phrase = "drive to",
              .usage = "drive to REF [at SPEED] [within SECONDS]",
              .compile = [](ArgReader& args) -> Step {
                const ObjectRef marker = args.ref();
-               double cruise = 8.0;
-               long long limit = std::llround(kDefaultDriveLimit * kFramesPerSecond);
+               std::optional<double> cruise;
+               std::optional<long long> within;
                while (!args.atEnd()) {
                  if (args.choice({"at", "within"}) == "at") {
                    cruise = args.number("the cruising speed in m/s");
-                   if (!(cruise > 0 && cruise <= kMaxCruise))
+                   if (!(*cruise > 0 && *cruise <= kMaxCruise))
                      args.fail(fmt::format("the cruising speed is above 0 and at most {} m/s, found {}",
-                                           kMaxCruise, cruise));
+                                           kMaxCruise, *cruise));
                  } else {
-                   limit = readFrames(args, "the seconds allowed");
+                   within = readFrames(args, "the seconds allowed");
                  }
                }
-               return [marker, cruise, limit](ScriptContext& ctx) {
+               return [marker, cruise, within](ScriptContext& ctx) {
                  SceneObject& goal = ctx.resolve(marker);
                  if (!goal.trigger)
                    ctx.fail(marker.written + " (\"" + goal.path() + "\") has no trigger volume");
                  if (!goal.activeInHierarchy()) ctx.fail(marker.written + " active", "inactive");
                  SceneObject& bus = theBus(ctx);
                  engine::Engine& engine = ctx.engine();
-                 const Autopilot autopilot(placementOf(goal).position, static_cast<float>(cruise));
+                 const double speed = cruise.value_or(ctx.options().cruise.value_or(kDefaultCruise));
+                 const engine::Route* route = routeOf(goal);
+                 const Autopilot autopilot(placementOf(goal).position, static_cast<float>(speed), route,
+                                           bus.vehicle->drive);
+                 // Unless the line says, the default, or on a long road at a slow cruise twice the
+                 // time the road to the goal takes.
+                 double seconds = kDefaultDriveLimit;
+                 if (route) {
+                   const float way = std::abs(route->distanceOf(placementOf(goal).position) -
+                                              route->distanceOf(placementOf(bus).position));
+                   seconds = std::max(seconds, 2 * static_cast<double>(way) / speed + 30);
+                 }
+                 const long long limit = within.value_or(std::llround(seconds * kFramesPerSecond));
                  // The marker is reached when the bus's body is inside its volume, or the marker's
                  // handler has consumed it on the bus's entry; a bus whose place or speed is not finite
                  // is nowhere, whatever the trigger reports say, and stops the drive at once.
@@ -145,9 +176,8 @@ void addDriveTo(CommandTable& table) {
                  };
                  long long frame = 0;
                  for (; frame < limit && !reached(); ++frame) {
-                   const Placement at = placementOf(bus);
-                   engine.input().driving() = autopilot.controls(at.position, at.forward, bus.vehicle->speed,
-                                                                 engine.run().mobileControlMode);
+                   engine.input().driving() =
+                       autopilot.controls(busState(bus), engine.run().mobileControlMode);
                    ctx.runFrames(1);
                  }
                  engine.input().driving() = {};

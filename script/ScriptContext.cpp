@@ -11,8 +11,8 @@
 
 namespace script {
 
-ScriptContext::ScriptContext(host::GameHost& host, RestartHook restart)
-    : host_(host), restart_(std::move(restart)) {}
+ScriptContext::ScriptContext(host::GameHost& host, RestartHook restart, ScriptOptions options)
+    : host_(host), restart_(std::move(restart)), options_(options) {}
 
 engine::Engine& ScriptContext::engine() {
   return host_.engine();

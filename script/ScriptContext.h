@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,16 +22,23 @@ class GameHost;
 
 namespace script {
 
+// What the command line says about how a script is played, beside the script itself.
+struct ScriptOptions {
+  // The cruising speed (m/s) of every `drive to` that gives none; unset, the command's own default.
+  std::optional<double> cruise;
+};
+
 // What a command's step sees while it runs: the host and its engine, and the runner's services for
 // running frames, naming objects, and stopping the run with a message.
 class ScriptContext {
  public:
   using RestartHook = std::function<void()>;
 
-  ScriptContext(host::GameHost& host, RestartHook restart);
+  ScriptContext(host::GameHost& host, RestartHook restart, ScriptOptions options = {});
 
   host::GameHost& host() { return host_; }
   engine::Engine& engine();
+  const ScriptOptions& options() const { return options_; }
 
   // Frames of 1/60 s of real time; a frame after which the engine has failed stops the run (status 3).
   void runFrames(long long count);
@@ -62,6 +70,7 @@ class ScriptContext {
   host::GameHost& host_;
   host::FrameLoop frames_{host_};
   RestartHook restart_;
+  ScriptOptions options_;
   std::vector<std::function<void()>> bootWork_;
   bool ended_ = false;  // the game quit and its last frame ran
   bool booted_ = false;

@@ -62,8 +62,12 @@ bool readNote(int fd, LifeNote& note) {
 }  // namespace
 
 ScriptRunner::ScriptRunner(host::GameHostSettings settings,
-                           std::vector<std::unique_ptr<host::HostModule>> modules, ModuleCommands commands)
-    : settings_(std::move(settings)), modules_(std::move(modules)), commands_(std::move(commands)) {}
+                           std::vector<std::unique_ptr<host::HostModule>> modules, ModuleCommands commands,
+                           ScriptOptions options)
+    : settings_(std::move(settings)),
+      modules_(std::move(modules)),
+      commands_(std::move(commands)),
+      options_(options) {}
 
 ScriptRunner::~ScriptRunner() = default;
 
@@ -181,12 +185,13 @@ int ScriptRunner::runLife(const PlayScript& script, std::size_t from, int noteFd
     const std::vector<CompiledLine> lines = table.compile(script);
 
     std::size_t current = 0;
-    ScriptContext ctx(host, [&current, &tell] {
+    const auto restart = [&current, &tell] {
       tell(true, current + 1);
       // A kill, not an exit: nothing is flushed, no destructor runs, the save keeps what its frames made
       // durable.
       ::raise(SIGKILL);
-    });
+    };
+    ScriptContext ctx(host, restart, options_);
 
     host.loadFieldSettings();
     const auto replay = [&](CommandTime time) {

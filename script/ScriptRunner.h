@@ -9,6 +9,7 @@
 #include "host/GameHost.h"
 #include "host/HostModule.h"
 #include "script/ModuleCommands.h"
+#include "script/ScriptContext.h"
 
 namespace script {
 
@@ -24,7 +25,7 @@ class ScriptRunner {
  public:
   // `commands` says which play-script commands each kind of module brings.
   ScriptRunner(host::GameHostSettings settings, std::vector<std::unique_ptr<host::HostModule>> modules,
-               ModuleCommands commands = ModuleCommands::forGame());
+               ModuleCommands commands = ModuleCommands::forGame(), ScriptOptions options = {});
   ~ScriptRunner();
 
   // `name` is how messages name the script (its file).
@@ -50,6 +51,7 @@ class ScriptRunner {
   host::GameHostSettings settings_;
   std::vector<std::unique_ptr<host::HostModule>> modules_;
   ModuleCommands commands_;
+  ScriptOptions options_;
   std::string name_;
   Played played_;
 };

@@ -98,9 +98,16 @@ int main(int argc, char** argv) {
   std::string screenshotFile;
   auto* headlessFlag =
       app.add_flag("--headless", headless, "Run without a window, as fast as the machine allows");
-  app.add_option("--script", scriptFile, "Play this script and exit with its result")
-      ->check(CLI::ExistingFile)
-      ->needs(headlessFlag);
+  auto* scriptOption = app.add_option("--script", scriptFile, "Play this script and exit with its result")
+                           ->check(CLI::ExistingFile)
+                           ->needs(headlessFlag);
+  double cruise = 0;
+  auto* cruiseOption =
+      app.add_option(
+             "--cruise", cruise,
+             "With --script: the cruising speed in m/s of every `drive to` that gives none (default 8)")
+          ->check(CLI::PositiveNumber & CLI::Range(0.0, 40.0))
+          ->needs(scriptOption);
   app.add_option("--data-dir", dataDir,
                  "Folder of the save (default: $XDG_DATA_HOME/busgame or ~/.local/share/busgame)");
   app.add_option("--assets", assets,
@@ -167,7 +174,10 @@ int main(int argc, char** argv) {
     }
     // The script's own messages tell what happened; the log goes to --log (and to the screen with -v).
     settings.logToStderr = verbose;
-    script::ScriptRunner scriptRunner(std::move(settings), std::move(modules));
+    script::ScriptOptions options;
+    if (cruiseOption->count() > 0) options.cruise = cruise;
+    script::ScriptRunner scriptRunner(std::move(settings), std::move(modules),
+                                      script::ModuleCommands::forGame(), options);
     return scriptRunner.run(text.str(), scriptFile);
   }
 
