@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -152,19 +154,38 @@ void addWalkCommands(CommandTable& table) {
            stick = {};
          };
        }});
-  table.add({.phrase = "place", .usage = "place REF X Y Z", .compile = [](ArgReader& args) -> Step {
-               const ObjectRef ref = args.ref();
-               const float x = coordinate(args, "X");
-               const float y = coordinate(args, "Y");
-               const float z = coordinate(args, "Z");
-               return [ref, x, y, z](ScriptContext& ctx) {
-                 SceneObject& object = ctx.resolve(ref);
-                 object.setPosition({x, y, z});
-                 // A vehicle is set down on its wheels, heading where it headed, as game code puts a bus
-                 // at a stop: position, then rotation.
-                 if (object.vehicle) object.setRotation(uprightRotation(object));
-               };
-             }});
+  table.add(
+      {.phrase = "place",
+       .usage = "place REF X Y Z [turned RX RY RZ]",
+       .compile = [](ArgReader& args) -> Step {
+         const ObjectRef ref = args.ref();
+         const float x = coordinate(args, "X");
+         const float y = coordinate(args, "Y");
+         const float z = coordinate(args, "Z");
+         std::optional<Vec3> turned;
+         if (!args.atEnd()) {
+           args.choice({"turned"});
+           Vec3 degrees;
+           for (auto [axis, what] : {std::pair{&degrees.x, "RX"}, {&degrees.y, "RY"}, {&degrees.z, "RZ"}}) {
+             const double v = args.number(what);
+             if (!(std::fabs(v) <= 360))
+               args.fail(fmt::format("a turn is within 360 degrees either way, found {} {}", what, v));
+             *axis = static_cast<float>(v);
+           }
+           turned = degrees;
+         }
+         return [ref, x, y, z, turned](ScriptContext& ctx) {
+           SceneObject& object = ctx.resolve(ref);
+           object.setPosition({x, y, z});
+           // A vehicle is set down on its wheels, heading where it headed, as game code puts a bus
+           // at a stop: position, then rotation; unless the line turns it some other way (a bus
+           // laid on its side).
+           if (turned)
+             object.setRotation(*turned);
+           else if (object.vehicle)
+             object.setRotation(uprightRotation(object));
+         };
+       }});
 }
 
 }  // namespace script

@@ -41,10 +41,24 @@ void TestDriveBus::onStart() {
   }
 }
 
+void TestDriveBus::onFrame() {
+  if (!object().body || object().body->constraints == engine::BodyConstraints::FreezeAll) {
+    stranding_.reset();
+    return;
+  }
+  // The yard has no river: only the bus's lean counts.
+  if (stranding_.stranded(BusRecovery::troubleOf(object(), nullptr, false), engine().clock().deltaTime()))
+    putBack();
+}
+
 void TestDriveBus::onFall(engine::SceneObject& fallen) {
-  if (&fallen != &object()) return;
+  if (&fallen == &object()) putBack();
+}
+
+void TestDriveBus::putBack() {
   object().setPosition(startPosition_);
   object().setRotation(startRotation_);
+  stranding_.reset();
 }
 
 void TestDriveBus::BackToMenu() {

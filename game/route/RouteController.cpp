@@ -62,13 +62,34 @@ void RouteController::markerPassed() {
                            {0, engine::headingOf(engine::Quat::fromEuler(player->rotation())), 0}};
 }
 
+void RouteController::onFrame() {
+  if (!player || !player->body || !player->activeInHierarchy()) return;
+  // A bus held still (before boarding, at a stop) is where the level wants it.
+  if (player->body->constraints == engine::BodyConstraints::FreezeAll) {
+    stranding_.reset();
+    return;
+  }
+  engine::SceneObject* level = levelObject(levels);
+  const engine::SceneObject* road = level ? level->findChild("Route") : nullptr;
+  const engine::SceneObject* ford = level ? level->findChild("WaterZone") : nullptr;
+  const bool inFord = ford && ford->activeInHierarchy() && engine().overlapping(*ford, *player);
+  const BusRecovery::Trouble trouble =
+      BusRecovery::troubleOf(*player, road && road->route ? &*road->route : nullptr, inFord);
+  if (stranding_.stranded(trouble, engine().clock().deltaTime())) putBusBack();
+}
+
+void RouteController::putBusBack() {
+  const engine::Pose* start = atLevel(startposition);
+  const engine::Pose* at = recovery_ ? &*recovery_ : start;
+  if (!at) return;
+  place(player, at);
+  stranding_.reset();
+  blackOut();
+}
+
 void RouteController::onFall(engine::SceneObject& fallen) {
   if (&fallen == player) {
-    const engine::Pose* start = atLevel(startposition);
-    const engine::Pose* at = recovery_ ? &*recovery_ : start;
-    if (!at) return;
-    place(player, at);
-    blackOut();
+    putBusBack();
   } else if (&fallen == thiredperson && player) {
     // Where the level set it down beside the bus, turned with the bus from its start point.
     const engine::Pose* busStart = atLevel(startposition);

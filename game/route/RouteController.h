@@ -8,6 +8,7 @@
 #include "engine/Component.h"
 #include "engine/FieldCodec.h"
 #include "engine/Pose.h"
+#include "game/route/BusRecovery.h"
 #include "game/route/RouteMode.h"
 
 namespace game {
@@ -78,6 +79,8 @@ class RouteController : public engine::Component {
   static constexpr double kFallBlackOut = 1.0;
 
   void onStart() override;
+  // A free bus stranded on its side, its roof or in a river (BusRecovery) is put back as after a fall.
+  void onFrame() override;
   // The bus or the on-foot driver fell off the world: put back, behind a short black-out, where it can
   // go on. The bus goes on the road where it passed the last route marker (or at its start point before
   // the first), upright and at rest; the driver beside the bus, where it stood at the start.
@@ -231,8 +234,12 @@ class RouteController : public engine::Component {
   void steeringWheel();
   void changeCamera();
   void blackOut();
+  // The bus back on the road where it passed the last marker (its start point before the first),
+  // upright and at rest, behind the black-out.
+  void putBusBack();
 
   const RouteMode& mode_;
+  BusRecovery stranding_;
   // Where the bus goes on from after a fall, once it has passed a marker.
   std::optional<engine::Pose> recovery_;
 };
