@@ -15,6 +15,7 @@
 #include "script/Autopilot.h"
 #include "script/BuiltinCommands.h"
 #include "script/CommandTable.h"
+#include "script/LevelRoute.h"
 #include "script/NumberCheck.h"
 #include "script/ScriptContext.h"
 
@@ -104,16 +105,6 @@ void addHold(CommandTable& table) {
              }});
 }
 
-// The road of the level the goal is in: the "Route" object beside it or beside one of the objects
-// above it. Null where there is none (scenes without routes).
-const engine::Route* routeOf(const SceneObject& goal) {
-  for (const SceneObject* level = goal.parent(); level; level = level->parent()) {
-    const SceneObject* route = level->findChild("Route");
-    if (route && route->route) return &*route->route;
-  }
-  return nullptr;
-}
-
 Autopilot::Bus busState(const SceneObject& bus) {
   const Placement at = placementOf(bus);
   return {at.position, at.forward, bus.vehicle->speed, bus.vehicle->steerAngle};
@@ -144,7 +135,7 @@ void addDriveTo(CommandTable& table) {
                  SceneObject& bus = theBus(ctx);
                  engine::Engine& engine = ctx.engine();
                  const double speed = cruise.value_or(ctx.options().cruise.value_or(kDefaultCruise));
-                 const engine::Route* route = routeOf(goal);
+                 const engine::Route* route = levelRouteOf(ctx, goal);
                  const Autopilot autopilot(placementOf(goal).position, static_cast<float>(speed), route,
                                            bus.vehicle->drive);
                  // Unless the line says, the default, or on a long road at a slow cruise twice the

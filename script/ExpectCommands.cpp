@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -11,9 +12,11 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ProgressStore.h"
+#include "engine/Route.h"
 #include "engine/SceneObject.h"
 #include "script/BuiltinCommands.h"
 #include "script/CommandTable.h"
+#include "script/LevelRoute.h"
 #include "script/NumberCheck.h"
 #include "script/ScriptContext.h"
 
@@ -220,6 +223,31 @@ void addLevel(CommandTable& table) {
                  }
                };
              }});
+  for (const bool off : {false, true}) {
+    table.add({.phrase = off ? "expect off-road" : "expect on-road",
+               .usage = off ? "expect off-road REF" : "expect on-road REF",
+               .compile = [off](ArgReader& args) -> Step {
+                 const ObjectRef ref = args.ref();
+                 return [ref, off](ScriptContext& ctx) {
+                   SceneObject& object = ctx.resolve(ref);
+                   const engine::Route* route = levelRouteOf(ctx, object);
+                   if (!route || route->road.empty())
+                     ctx.fail(ref.written + " on a level with a route", "none");
+                   float offset = 0;
+                   const engine::Vec3 at = object.worldPosition();
+                   const float along = route->distanceOf(at, &offset);
+                   const float width = route->at(along).width;
+                   const bool foundOff = std::abs(offset) > width / 2;
+                   if (foundOff != off) {
+                     ctx.fail(
+                         ref.written + (off ? " off the road" : " on the road"),
+                         fmt::format("{:.2f} m {} of the centreline at {:.1f} m along it, the road {:.1f} m "
+                                     "wide there",
+                                     std::abs(offset), offset >= 0 ? "right" : "left", along, width));
+                   }
+                 };
+               }});
+  }
   addEngineNumber(table, "control-mode",
                   [](ScriptContext& ctx) { return double(ctx.engine().run().mobileControlMode); });
   table.add({.phrase = "expect camera-view",
