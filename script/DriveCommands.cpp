@@ -65,10 +65,14 @@ struct Held {
   std::vector<std::string> keys;
 };
 
+bool isWord(ArgReader& args, const char* word) {
+  return !args.atEnd() && args.peek()->text == word && !args.peek()->quoted;
+}
+
 Held readHeld(ArgReader& args) {
   Held held;
   bool any = false;
-  while (!args.atEnd() && !(args.peek()->text == "for" && !args.peek()->quoted)) {
+  while (!args.atEnd() && !isWord(args, "for") && !isWord(args, "until")) {
     const std::string what = args.choice({"gas", "brake", "left", "right", "wheel", "key"});
     any = true;
     if (what == "gas") held.controls.gas = true;
@@ -83,24 +87,54 @@ Held readHeld(ArgReader& args) {
     if (what == "key") held.keys.push_back(args.word("the key"));
   }
   if (!any) args.fail("nothing to hold: name gas, brake, left, right, wheel NUMBER or key NAME");
-  args.choice({"for"});
   return held;
 }
 
 void addHold(CommandTable& table) {
   table.add({.phrase = "hold",
-             .usage = "hold gas|brake|left|right|wheel NUMBER|key NAME ... for SECONDS",
+             .usage = "hold gas|brake|left|right|wheel NUMBER|key NAME ... for SECONDS | until off-road REF "
+                      "within SECONDS",
              .compile = [](ArgReader& args) -> Step {
                const Held held = readHeld(args);
+               // Until the object has left its level's road, or for a time.
+               std::optional<ObjectRef> leaving;
+               if (args.choice({"for", "until"}) == "until") {
+                 args.choice({"off-road"});
+                 leaving = args.ref();
+                 args.choice({"within"});
+               }
                const long long frames = readFrames(args, "the seconds held");
                args.end();
-               return [held, frames](ScriptContext& ctx) {
+               return [held, frames, leaving](ScriptContext& ctx) {
                  engine::Input& input = ctx.engine().input();
+                 const auto let = [&] {
+                   input.driving() = {};
+                   for (const std::string& key : held.keys) input.releaseKey(key);
+                 };
                  input.driving() = held.controls;
                  for (const std::string& key : held.keys) input.pressKey(key);
-                 ctx.runFrames(frames);
-                 input.driving() = {};
-                 for (const std::string& key : held.keys) input.releaseKey(key);
+                 if (!leaving) {
+                   ctx.runFrames(frames);
+                   let();
+                   return;
+                 }
+                 SceneObject& object = ctx.resolve(*leaving);
+                 std::optional<RoadPlace> place = roadPlaceOf(ctx, object);
+                 if (!place) {
+                   let();
+                   ctx.fail(leaving->written + " on a level with a route", "none");
+                 }
+                 for (long long frame = 0; frame < frames && !place->offRoad(); ++frame) {
+                   ctx.runFrames(1);
+                   place = roadPlaceOf(ctx, object);
+                   if (!place) break;
+                 }
+                 let();
+                 if (!place || !place->offRoad()) {
+                   ctx.fail(fmt::format("{} off the road within {} s", leaving->written,
+                                        static_cast<double>(frames) / kFramesPerSecond),
+                            place ? place->describe() : std::string("no route any more"));
+                 }
                };
              }});
 }

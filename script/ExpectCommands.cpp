@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -12,7 +12,6 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ProgressStore.h"
-#include "engine/Route.h"
 #include "engine/SceneObject.h"
 #include "script/BuiltinCommands.h"
 #include "script/CommandTable.h"
@@ -230,21 +229,10 @@ void addLevel(CommandTable& table) {
                  const ObjectRef ref = args.ref();
                  return [ref, off](ScriptContext& ctx) {
                    SceneObject& object = ctx.resolve(ref);
-                   const engine::Route* route = levelRouteOf(ctx, object);
-                   if (!route || route->road.empty())
-                     ctx.fail(ref.written + " on a level with a route", "none");
-                   float offset = 0;
-                   const engine::Vec3 at = object.worldPosition();
-                   const float along = route->distanceOf(at, &offset);
-                   const float width = route->at(along).width;
-                   const bool foundOff = std::abs(offset) > width / 2;
-                   if (foundOff != off) {
-                     ctx.fail(
-                         ref.written + (off ? " off the road" : " on the road"),
-                         fmt::format("{:.2f} m {} of the centreline at {:.1f} m along it, the road {:.1f} m "
-                                     "wide there",
-                                     std::abs(offset), offset >= 0 ? "right" : "left", along, width));
-                   }
+                   const std::optional<RoadPlace> place = roadPlaceOf(ctx, object);
+                   if (!place) ctx.fail(ref.written + " on a level with a route", "none");
+                   if (place->offRoad() != off)
+                     ctx.fail(ref.written + (off ? " off the road" : " on the road"), place->describe());
                  };
                }});
   }
