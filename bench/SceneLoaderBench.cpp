@@ -1,13 +1,18 @@
 // What building a scene from its file costs, its scenery placed as prefab instances (one short entry
-// each) or written out in full: the same tree either way, as big as a route scene's scenery.
+// each) or written out in full: the same tree either way, as big as a route scene's scenery. And a
+// scene of five route levels as the game's are made (winding roads 0.6 to 2.5 km long over hills, two
+// bridges, trees set on the ground), built for play: its land and road meshes too.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/ClassRegistry.h"
 #include "engine/Component.h"
@@ -69,6 +74,57 @@ std::string writtenOut() {
   return out + "]}";
 }
 
+// Five levels, each a road winding left and right but always onward (so it never meets itself), rising
+// and falling, a level longer and hillier than the one before; levels 1 and 2 bridge a river where the
+// road runs straight on; trees stand on the ground either side.
+constexpr int kRouteLevels = 5;
+constexpr int kTreesPerLevel = 400;
+
+std::string routes() {
+  std::string out = R"({"objects": [{"name": "Levels", "children": [)";
+  for (int k = 0; k < kRouteLevels; ++k) {
+    const double length = 600 + 475 * k, step = 2;
+    std::string road;
+    double x = 0, z = 0, heading = 0;
+    const char* surfaces[] = {"asphalt", "gravel", "dirt"};
+    std::vector<std::array<double, 3>> centre;
+    for (double s = 0; s <= length; s += step) {
+      heading = 1.2 * std::sin(s / 120 + k);
+      const double y = (5 + 10 * k) * std::sin(s / 250);
+      const char* surface = k < 2 ? "asphalt" : surfaces[static_cast<int>(s / 300) % 3];
+      road += (s > 0 ? ",\n" : "") + std::string("[") + std::to_string(x) + ", " + std::to_string(y) + ", " +
+              std::to_string(z) + ", 7, " + std::to_string(3 * std::cos(s / 120 + k)) + ", \"" + surface +
+              "\"]";
+      centre.push_back({x, y, z});
+      x += step * std::sin(heading);
+      z += step * std::cos(heading);
+    }
+    std::string rivers;
+    if (k == 1 || k == 2) {
+      // Where the road heads straight along +z: s / 120 + k a whole turn of pi.
+      const double at = (3 * 3.14159265358979 - k) * 120;
+      const double y = centre[static_cast<std::size_t>(at / step)][1];
+      rivers = R"(, "rivers": [{"at": )" + std::to_string(at) + R"(, "width": 20, "bed": )" +
+               std::to_string(y - 8) + R"(, "water": )" + std::to_string(y - 6) +
+               R"(, "bridge": true, "gap": [)" + std::to_string(at - 12) + ", " + std::to_string(at + 12) +
+               "]}]";
+    }
+    out += std::string(k ? ",\n" : "") + R"({"name": "Level)" + std::to_string(k) + R"(", "active": )" +
+           (k == 0 ? "true" : "false") + R"(, "children": [{"name": "Route", "route": {"road": [)" + road +
+           "]" + rivers + R"(, "terrain": {"seed": )" + std::to_string(k + 1) + R"(, "relief": )" +
+           std::to_string(25 + 20 * k) + R"(, "scale": 400, "margin": 300, "cell": 4, "look": "grass"}}})";
+    for (int t = 0; t < kTreesPerLevel; ++t) {
+      const auto& c = centre[static_cast<std::size_t>(t) * (centre.size() - 1) / kTreesPerLevel];
+      out += R"(,
+{"instance": "prefabs/Tree.json", "name": "Tree)" +
+             std::to_string(t) + R"(", "onGround": true, "position": [)" +
+             std::to_string(c[0] + (t % 2 ? 15 : -15)) + ", 0, " + std::to_string(c[2]) + "]}";
+    }
+    out += "]}";
+  }
+  return out + "]}]}";
+}
+
 class LoaderWorld {
  public:
   LoaderWorld() {
@@ -76,6 +132,7 @@ class LoaderWorld {
     std::ofstream(scenes() / "prefabs" / "Tree.json") << R"({"object": )" << kTreeObject << "}";
     std::ofstream(scenes() / "Instances.json") << instances();
     std::ofstream(scenes() / "WrittenOut.json") << writtenOut();
+    std::ofstream(scenes() / "Routes.json") << routes();
     registry_.add<Sway>("Sway");
     log_.setStderr(false);
     engine_ = std::make_unique<engine::Engine>(
@@ -129,5 +186,30 @@ void BM_SceneLoadScenery_WrittenOut(benchmark::State& state) {
   buildScene(state, "WrittenOut.json");
 }
 BENCHMARK(BM_SceneLoadScenery_WrittenOut)->Unit(benchmark::kMillisecond);
+
+// The route levels built for play: read, their land and meshes built (the levels side by side), the
+// trees set on it. The land's cells and the meshes' triangles of all five are counters.
+void BM_SceneLoadRoutes(benchmark::State& state) {
+  LoaderWorld world;
+  const fs::path path = world.scenes() / "Routes.json";
+  double cells = 0, triangles = 0;
+  for (auto _ : state) {
+    auto root = std::make_unique<engine::SceneObject>(world.engine(), "");
+    engine::SceneLoader(world.engine()).build(path, *root, true);
+    state.PauseTiming();
+    cells = triangles = 0;
+    for (const auto& level : root->find("Levels")->children()) {
+      const engine::Route& route = *level->findChild("Route")->route;
+      cells += static_cast<double>(route.terrain.heights.size());
+      triangles += static_cast<double>(route.mesh.indices.size() / 3);
+    }
+    root.reset();
+    state.ResumeTiming();
+  }
+  state.counters["terrain_cells"] = cells;
+  state.counters["road_triangles"] = triangles;
+  state.counters["file_bytes"] = static_cast<double>(fs::file_size(path));
+}
+BENCHMARK(BM_SceneLoadRoutes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

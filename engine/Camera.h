@@ -16,7 +16,8 @@ class SceneObject;
 //    right, y up, z forward) turned by its heading only, so the view stays level when the target
 //    tilts. On a target with a car controller the view is its cameraView, so the camera button goes
 //    through the views.
-//  - path: keyframes in world metres, played from the moment the object becomes active (a cut-scene).
+//  - path: keyframes in world metres (or written in an object's frame and put in the world's at load),
+//    played from the moment the object becomes active (a cut-scene).
 enum class CameraKind { Fixed, Follow, Path };
 
 inline constexpr base::NameTable<CameraKind, 3> kCameraKindNames{{{
@@ -53,6 +54,9 @@ struct Camera {
   SceneObject* targetObject = nullptr;
   std::vector<CameraView> views;
   std::vector<CameraKey> path;
+  // path: the object whose frame (its place and heading) the keys were written in; at load they are
+  // put in the level's, so `path` holds the level's metres either way.
+  std::string relativeTo;
   // Game time at which the object last became active in the hierarchy: where a path starts.
   double activatedAt = 0;
 };

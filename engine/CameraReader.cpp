@@ -30,7 +30,7 @@ constexpr NumberRange kKeyRanges[] = {
 
 void readCamera(const nlohmann::json& data, SceneObject& object, LoadContext& ctx, const std::string& where) {
   const SceneDataReader in(data, ctx, where);
-  in.allowOnly({"kind", "priority", "fieldOfView", "target", "views", "path"});
+  in.allowOnly({"kind", "priority", "fieldOfView", "target", "views", "path", "relativeTo"});
   if (!in.has("kind")) in.failAt("kind", "a camera needs a kind: " + kCameraKindNames.wordList());
   Camera camera;
   camera.kind = in.word("kind", kCameraKindNames, CameraKind::Fixed);
@@ -46,6 +46,8 @@ void readCamera(const nlohmann::json& data, SceneObject& object, LoadContext& ct
   if (in.has("path") != path)
     ctx.fail(where + (path ? "" : "/path"),
              path ? "a path camera needs its path" : "only a path camera has a path");
+  if (in.has("relativeTo") && !path)
+    in.failAt("relativeTo", "only a path camera's keys are relative to an object");
   if (follow) {
     camera.target = in.read<std::string>("target", "");
     const nlohmann::json& views = *in.find("views");
@@ -87,6 +89,23 @@ void readCamera(const nlohmann::json& data, SceneObject& object, LoadContext& ct
         key.failAt("time", "keys come in order of time, each after the one before");
       if (k.position == k.lookAt) key.failAt("lookAt", "a key looks at a point away from its eye");
       camera.path.push_back(k);
+    }
+    // Keys written in an object's frame (a cut-scene's around its stop) are put in the level's once every
+    // object stands where it will: the frame is where the object is at load, turned by its heading.
+    if (in.has("relativeTo")) {
+      camera.relativeTo = in.read<std::string>("relativeTo", "");
+      ctx.later([&ctx, &object, at = in.at("relativeTo")] {
+        Camera& cam = *object.camera;
+        const SceneObject* frame = ctx.resolve(cam.relativeTo);
+        if (!frame)
+          ctx.fail(at, "no object \"" + cam.relativeTo + "\" in the scene for the keys to be relative to");
+        const Vec3 origin = frame->worldPosition();
+        const Quat heading = Quat::fromEuler({0, headingOf(frame->worldRotation()), 0});
+        for (CameraKey& key : cam.path) {
+          key.position = origin + heading.rotate(key.position);
+          key.lookAt = origin + heading.rotate(key.lookAt);
+        }
+      });
     }
   }
   object.camera = camera;

@@ -116,4 +116,129 @@ std::optional<float> Route::waterAt(float x, float z) const {
   return std::nullopt;
 }
 
+bool Route::inGap(float distance) const {
+  for (const River& river : rivers) {
+    if (river.gapTo > river.gapFrom && distance > river.gapFrom && distance < river.gapTo) return true;
+  }
+  return false;
+}
+
+namespace {
+
+constexpr float kDegrees = 3.14159265358979f / 180.0f;
+
+// Where (x, z) stands on the segment from sample `i` of `road` to the next: how far from it (flat),
+// and the road's smooth surface height there.
+struct OnSegment {
+  float distance;  // flat metres from the segment's centreline
+  float height;
+  float along;      // metres along that road
+  float halfWidth;  // kerb to centre plus the shoulder, there
+};
+
+OnSegment onSegment(const std::vector<RoadPoint>& road, std::size_t i, float x, float z) {
+  const RoadPoint& a = road[i];
+  const RoadPoint& b = road[i + 1];
+  const float ex = b.centre.x - a.centre.x, ez = b.centre.z - a.centre.z;
+  const float lengthSquared = ex * ex + ez * ez;
+  const float t =
+      lengthSquared > 0
+          ? std::clamp(((x - a.centre.x) * ex + (z - a.centre.z) * ez) / lengthSquared, 0.0f, 1.0f)
+          : 0.0f;
+  const float px = a.centre.x + ex * t, pz = a.centre.z + ez * t;
+  const float length = std::sqrt(lengthSquared);
+  // Right of the way the road runs is positive.
+  const float offset = length > 0 ? ((x - px) * ez - (z - pz) * ex) / length : x - px;
+  const float bank = lerp(a.bank, b.bank, t) * kDegrees;
+  return {std::hypot(x - px, z - pz), lerp(a.centre.y, b.centre.y, t) - offset * std::tan(bank),
+          lerp(a.distance, b.distance, t), lerp(a.width, b.width, t) / 2 + kRoadShoulder};
+}
+
+}  // namespace
+
+std::optional<float> Route::roadHeightAt(float x, float z) const {
+  if (index.columns <= 0 || index.rows <= 0) return std::nullopt;
+  const float u = (x - index.origin.x) / index.cell, v = (z - index.origin.z) / index.cell;
+  if (!(u >= 0 && v >= 0 && u < static_cast<float>(index.columns) && v < static_cast<float>(index.rows)))
+    return std::nullopt;
+  const std::size_t cell =
+      static_cast<std::size_t>(static_cast<int>(v)) * static_cast<std::size_t>(index.columns) +
+      static_cast<std::size_t>(static_cast<int>(u));
+  std::optional<float> height;
+  float nearest = std::numeric_limits<float>::max();
+  for (std::uint32_t k = index.first[cell], end = k + index.count[cell]; k < end; ++k) {
+    const RoadIndex::Segment& s = index.segments[k];
+    const auto& samples = s.road < 0 ? road : sideRoads[static_cast<std::size_t>(s.road)];
+    const OnSegment on = onSegment(samples, static_cast<std::size_t>(s.sample), x, z);
+    if (on.distance > on.halfWidth || on.distance >= nearest) continue;
+    if (s.road < 0 && inGap(on.along)) continue;
+    nearest = on.distance;
+    height = on.height;
+  }
+  return height;
+}
+
+float Route::groundAt(float x, float z) const {
+  if (auto onRoad = roadHeightAt(x, z)) return *onRoad;
+  return terrain.heightAt(x, z);
+}
+
+void Route::buildIndex() {
+  index = {};
+  float minX = std::numeric_limits<float>::max(), minZ = minX;
+  float maxX = std::numeric_limits<float>::lowest(), maxZ = maxX;
+  float reach = 0;
+  auto extend = [&](const std::vector<RoadPoint>& samples) {
+    for (const RoadPoint& p : samples) {
+      minX = std::min(minX, p.centre.x), maxX = std::max(maxX, p.centre.x);
+      minZ = std::min(minZ, p.centre.z), maxZ = std::max(maxZ, p.centre.z);
+      reach = std::max(reach, p.width / 2 + kRoadShoulder);
+    }
+  };
+  extend(road);
+  for (const auto& side : sideRoads) extend(side);
+  if (minX > maxX) return;
+  reach += 1.0f;
+  index.cell = std::max(16.0f, std::max(maxX - minX, maxZ - minZ) / 512.0f);
+  index.origin = {minX - reach, 0, minZ - reach};
+  index.columns = static_cast<int>((maxX - minX + 2 * reach) / index.cell) + 1;
+  index.rows = static_cast<int>((maxZ - minZ + 2 * reach) / index.cell) + 1;
+  const std::size_t cells = static_cast<std::size_t>(index.columns) * static_cast<std::size_t>(index.rows);
+  // Two passes over the segments: count what each cell holds, then place each.
+  index.count.assign(cells, 0);
+  index.first.assign(cells, 0);
+  auto eachCell = [&](auto&& visit) {
+    auto over = [&](const std::vector<RoadPoint>& samples, int which) {
+      for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
+        const Vec3 a = samples[i].centre, b = samples[i + 1].centre;
+        const float r = std::max(samples[i].width, samples[i + 1].width) / 2 + kRoadShoulder + 0.5f;
+        const int c0 = static_cast<int>((std::min(a.x, b.x) - r - index.origin.x) / index.cell);
+        const int c1 = static_cast<int>((std::max(a.x, b.x) + r - index.origin.x) / index.cell);
+        const int r0 = static_cast<int>((std::min(a.z, b.z) - r - index.origin.z) / index.cell);
+        const int r1 = static_cast<int>((std::max(a.z, b.z) + r - index.origin.z) / index.cell);
+        for (int row = std::max(r0, 0); row <= std::min(r1, index.rows - 1); ++row) {
+          for (int column = std::max(c0, 0); column <= std::min(c1, index.columns - 1); ++column) {
+            visit(static_cast<std::size_t>(row) * static_cast<std::size_t>(index.columns) +
+                      static_cast<std::size_t>(column),
+                  RoadIndex::Segment{which, static_cast<int>(i)});
+          }
+        }
+      }
+    };
+    over(road, -1);
+    for (std::size_t s = 0; s < sideRoads.size(); ++s) over(sideRoads[s], static_cast<int>(s));
+  };
+  eachCell([&](std::size_t cell, RoadIndex::Segment) { ++index.count[cell]; });
+  std::uint32_t total = 0;
+  for (std::size_t c = 0; c < cells; ++c) {
+    index.first[c] = total;
+    total += index.count[c];
+  }
+  index.segments.resize(total);
+  std::vector<std::uint32_t> filled(cells, 0);
+  eachCell([&](std::size_t cell, RoadIndex::Segment s) {
+    index.segments[index.first[cell] + filled[cell]++] = s;
+  });
+}
+
 }  // namespace engine

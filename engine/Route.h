@@ -91,6 +91,29 @@ struct RoadMesh {
   std::vector<std::uint32_t> indices;  // three per triangle
 };
 
+// Where the road's segments lie on the level, on a coarse grid, so that the road under a point is found
+// among a few segments rather than all of them (scenery set on the ground asks thousands of times).
+struct RoadIndex {
+  // Metres across a cell: 16, or wider on a level so large that the grid would pass 512 cells a side.
+  float cell = 16.0f;
+  Vec3 origin;  // the grid's corner (y unused)
+  int columns = 0;
+  int rows = 0;
+  // Per cell, the segments whose road (its shoulders included) may reach into it: `first` to `first +
+  // count` of `segments`. A segment is the road it belongs to (-1 the main road, else the side road's
+  // index) and the index of its first sample.
+  struct Segment {
+    int road;
+    int sample;
+  };
+  std::vector<std::uint32_t> first;
+  std::vector<std::uint32_t> count;
+  std::vector<Segment> segments;
+};
+
+// The road's own metres on either side beyond its width (kerb to kerb): the shoulder the mesh carries.
+inline constexpr float kRoadShoulder = 0.5f;
+
 // A level's road over its land: the centreline the player follows, its side roads, the rivers and the
 // terrain the road is laid into. Scene data gives it as a "route" block on one object of a level; the
 // loader fills in the distances, builds the terrain and the mesh, and refuses bad data.
@@ -101,6 +124,7 @@ struct Route {
   TerrainSettings terrainSettings;
   HeightField terrain;
   RoadMesh mesh;
+  RoadIndex index;  // built at load with the distances (buildIndex)
 
   float length() const { return road.empty() ? 0.0f : road.back().distance; }
   // The centreline at a distance along it (clamped to the road), between the samples.
@@ -112,6 +136,15 @@ struct Route {
   float distanceOf(Vec3 place, float* offset = nullptr) const;
   // The water surface's height where a river is, at (x, z).
   std::optional<float> waterAt(float x, float z) const;
+  // Whether `distance` along the road lies in a river's gap: the span a bridge's planks carry.
+  bool inGap(float distance) const;
+  // The road's surface height at (x, z) where the road (a side road's too, shoulders included) is
+  // there, smooth (without a rough stretch's bumps); nothing off the road and over a bridge's gap.
+  std::optional<float> roadHeightAt(float x, float z) const;
+  // What stands at (x, z) underfoot: the road's surface where it is there, else the terrain's.
+  float groundAt(float x, float z) const;
+  // Fills `index` from the samples (their distances filled in).
+  void buildIndex();
 };
 
 }  // namespace engine

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <exception>
 #include <map>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -14,11 +17,15 @@
 #include "engine/Math.h"
 #include "engine/PhysicsReader.h"
 #include "engine/PrefabLibrary.h"
+#include "engine/RoadMeshBuilder.h"
+#include "engine/RouteLookup.h"
+#include "engine/RouteReader.h"
 #include "engine/SceneDataError.h"
 #include "engine/SceneDataReader.h"
 #include "engine/SceneObject.h"
 #include "engine/ShapeReader.h"
 #include "engine/SoundSourceReader.h"
+#include "engine/TerrainBuilder.h"
 #include "engine/UiElementReader.h"
 #include "engine/VehicleReader.h"
 
@@ -34,6 +41,11 @@ constexpr NumberRange kObjectRanges[] = {
      "a level lies within 100 km of its origin, where a float still places a body to the centimetre"},
     {"rotation", -3600, 3600, "degrees", "ten turns either way; past that an angle is a slip of the pen"},
 };
+
+// `v` turned back by `q`: from the world's axes into those of an object turned by q.
+Vec3 inverseRotate(const Quat& q, Vec3 v) {
+  return Quat{q.w, -q.x, -q.y, -q.z}.rotate(v);
+}
 
 }  // namespace
 
@@ -59,6 +71,17 @@ struct SceneLoader::Build {
 
   static constexpr std::size_t kIndexedFrom = 16;
   std::unordered_map<const SceneObject*, std::unordered_set<std::string_view>> siblings;
+
+  // The objects with a route, whose land and mesh are built once every object is read.
+  std::vector<SceneObject*> routes;
+  // The objects set on the ground, placed once the routes are built: each with where "onGround" was
+  // written.
+  struct OnGround {
+    SceneObject* object;
+    const DataSource* source;
+    std::string where;
+  };
+  std::vector<OnGround> grounds;
 };
 
 // An instance whose prefab's root object is being built: what it replaces of that root and what it
@@ -94,10 +117,13 @@ void SceneLoader::build(const std::filesystem::path& file, SceneObject& root, bo
   }
   auto objects = data.find("objects");
   if (objects == data.end() || !objects->is_array()) ctx.fail("/objects", "expected an array of objects");
-  Build b{ctx, PrefabLibrary(engine_.settings().assets / "scenes"), 0, {}};
+  Build b{ctx, PrefabLibrary(engine_.settings().assets / "scenes"), 0, {}, {}, {}};
   for (std::size_t i = 0; i < objects->size(); ++i) {
     buildEntry((*objects)[i], root, b, {}, nullptr, "/objects/" + std::to_string(i));
   }
+  // A check builds no land: what it could refuse of a route is refused as the route is read.
+  if (live) buildRoutes(b.routes);
+  placeOnGround(b);
   if (auto materials = data.find("materials"); materials != data.end()) {
     if (!materials->is_array()) ctx.fail("/materials", "expected an array");
     for (std::size_t i = 0; i < materials->size(); ++i) {
@@ -143,7 +169,7 @@ void SceneLoader::buildInstance(const json& data, SceneObject& parent, Build& b,
                                 const InstanceRoot* outer, const std::string& where) {
   LoadContext& ctx = b.ctx;
   const SceneDataReader in(data, ctx, where);
-  in.allowOnly({"instance", "name", "position", "rotation", "active", "set", "children"});
+  in.allowOnly({"instance", "name", "position", "rotation", "active", "onGround", "set", "children"});
   const std::string at = in.at("instance");
   PrefabLibrary::Prefab& prefab = b.prefabs.find(in.read<std::string>("instance", ""), ctx, at);
   // The prefabs being built around this entry: none may be this one, and only so many.
@@ -174,7 +200,7 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, Build& b, c
   LoadContext& ctx = b.ctx;
   const SceneDataReader obj(data, ctx, where);
   obj.allowOnly({"name", "tag", "active", "position", "rotation", "ui", "sound", "body", "walker", "trigger",
-                 "visual", "vehicle", "camera", "components", "children"});
+                 "visual", "vehicle", "camera", "route", "onGround", "components", "children"});
   if (++b.objects > kMaxObjects)
     ctx.fail(where,
              "a scene holds at most " + std::to_string(kMaxObjects) + " objects, its instances included");
@@ -214,6 +240,11 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, Build& b, c
   object.setRotation(own("rotation", [](const SceneDataReader& from) {
     return from.vec3(rangeOf(kObjectRanges, "rotation"), {});
   }));
+  own("onGround", [&](const SceneDataReader& from) {
+    const bool grounded = from.read<bool>("onGround", false);
+    if (grounded) b.grounds.push_back({&object, &ctx.source(), from.at("onGround")});
+    return grounded;
+  });
 
   // The instances around this object, each at this object's place in its "set"; then those rooted here.
   Layers layers;
@@ -237,6 +268,10 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, Build& b, c
   if (const json* visual = obj.find("visual")) readVisual(*visual, object, ctx, obj.at("visual"));
   if (const json* vehicle = obj.find("vehicle")) readVehicle(*vehicle, object, ctx, obj.at("vehicle"));
   if (const json* camera = obj.find("camera")) readCamera(*camera, object, ctx, obj.at("camera"));
+  if (const json* route = obj.find("route")) {
+    readRoute(*route, object, ctx, obj.at("route"));
+    b.routes.push_back(&object);
+  }
   if (auto components = data.find("components"); components != data.end()) {
     if (!components->is_array()) ctx.fail(where + "/components", "expected an array");
     for (std::size_t i = 0; i < components->size(); ++i) {
@@ -261,6 +296,65 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, Build& b, c
     for (std::size_t j = 0; j < children->size(); ++j) {
       buildEntry((*children)[j], object, b, outside, nullptr, r.where + "/children/" + std::to_string(j));
     }
+  }
+}
+
+void SceneLoader::buildRoutes(const std::vector<SceneObject*>& routes) {
+  auto build = [](Route& route) {
+    route.terrain = buildTerrain(route);
+    route.mesh = buildRoadMesh(route);
+  };
+  // The levels' land is built side by side, each on a thread of its own: a route scene holds five.
+  // Not in the browser, whose few workers are the SDK's.
+#ifdef __EMSCRIPTEN__
+  const std::size_t helpers = 0;
+#else
+  const std::size_t helpers =
+      routes.size() < 2
+          ? 0
+          : std::min<std::size_t>(routes.size() - 1, std::max(1u, std::thread::hardware_concurrency()) - 1);
+#endif
+  std::atomic<std::size_t> next{0};
+  std::vector<std::exception_ptr> failures(helpers + 1);
+  auto work = [&](std::size_t worker) {
+    try {
+      for (std::size_t i = next++; i < routes.size(); i = next++) build(*routes[i]->route);
+    } catch (...) {
+      failures[worker] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(helpers);
+  for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work, t + 1);
+  work(0);
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+void SceneLoader::placeOnGround(Build& b) {
+  // Scenery by the thousand stands under a level beside its route: each parent's route is found once.
+  std::unordered_map<const SceneObject*, const Route*> around;
+  for (const Build::OnGround& entry : b.grounds) {
+    SceneObject& object = *entry.object;
+    const SceneObject* parent = object.parent();
+    auto found = around.find(parent);
+    if (found == around.end()) found = around.emplace(parent, parent ? routeAround(*parent) : nullptr).first;
+    const Route* route = found->second;
+    if (!route) {
+      LoadContext::SourceScope scope(b.ctx, *entry.source);
+      b.ctx.fail(entry.where,
+                 "\"" + object.path() +
+                     "\" stands on the ground, but no level around it has a route to give the ground");
+    }
+    // The given height is above the ground under the object's place in the level.
+    const Vec3 world = object.worldPosition();
+    const Vec3 wanted{world.x, route->groundAt(world.x, world.z) + object.position().y, world.z};
+    const Vec3 local = parent && parent->parent()
+                           ? inverseRotate(parent->worldRotation(), wanted - parent->worldPosition())
+                           : wanted;
+    object.setPosition(local);
   }
 }
 

@@ -45,6 +45,10 @@ class SceneLoader {
                    const InstanceRoot* instance, const std::string& where);
   void readComponent(const nlohmann::json& data, SceneObject& object, LoadContext& ctx,
                      const std::string& where, const Layers& layers);
+  // Builds the land and road mesh of each route read.
+  static void buildRoutes(const std::vector<SceneObject*>& routes);
+  // Sets each object given "onGround" on the ground of its level's route.
+  static void placeOnGround(Build& build);
 
   Engine& engine_;
 };
