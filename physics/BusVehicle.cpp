@@ -73,9 +73,11 @@ class RaycastBus final : public btRaycastVehicle {
     presses.clear();
     btRaycastVehicle::updateAction(world, step);
     const auto count = std::min<std::size_t>(rays_.hits.size(), static_cast<std::size_t>(getNumWheels()));
+    under.assign(static_cast<std::size_t>(getNumWheels()), nullptr);
     for (std::size_t i = 0; i < count; ++i) {
       const btWheelInfo& wheel = getWheelInfo(static_cast<int>(i));
       auto* ground = const_cast<btRigidBody*>(rays_.hits[i]);
+      if (ground && wheel.m_raycastInfo.m_isInContact) under[i] = ground;
       if (!ground || ground->getInvMass() == 0 || !wheel.m_raycastInfo.m_isInContact) continue;
       presses.push_back({ground, -wheel.m_raycastInfo.m_contactNormalWS * wheel.m_wheelsSuspensionForce,
                          wheel.m_raycastInfo.m_contactPointWS - ground->getCenterOfMassPosition()});
@@ -84,6 +86,7 @@ class RaycastBus final : public btRaycastVehicle {
   }
 
   std::vector<Press> presses;
+  std::vector<const btCollisionObject*> under;  // by wheel, of the last step
 
  private:
   GroundRays& rays_;
@@ -185,6 +188,10 @@ BusVehicle::BusVehicle(btDynamicsWorld& world, btRigidBody& chassis, engine::Sce
 
 BusVehicle::~BusVehicle() {
   world_.removeAction(&bullet_->vehicle);
+}
+
+const std::vector<const btCollisionObject*>& BusVehicle::groundUnder() const {
+  return bullet_->vehicle.under;
 }
 
 float steeringLock(const engine::DriveSettings& drive, float speed) {
@@ -314,6 +321,7 @@ void BusVehicle::placed() {
     vehicle.updateWheelTransform(i, false);
   }
   bullet_->rays.hits.clear();
+  bullet_->vehicle.under.clear();
   object_.vehicle->speed = 0;
   object_.vehicle->engineLoad = 0;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/Vehicle.h"
 
+class btCollisionObject;
 class btDynamicsWorld;
 class btRigidBody;
 
@@ -71,6 +73,9 @@ class BusVehicle {
   void writeBack(bool frozen);
   // The body was put somewhere: springs at rest, wheels on whatever is below them there.
   void placed();
+
+  // What each wheel stood on in the last step, in the order of the wheels: null for a wheel in the air.
+  const std::vector<const btCollisionObject*>& groundUnder() const;
 
   // Radians the front wheels may turn at this speed (m/s).
   float lockAt(float speed) const;

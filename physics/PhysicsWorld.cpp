@@ -14,6 +14,7 @@
 #include "physics/BusVehicle.h"
 #include "physics/CharacterController.h"
 #include "physics/JointChainSolver.h"
+#include "physics/TerrainCollider.h"
 
 namespace physics {
 
@@ -218,6 +219,7 @@ PhysicsWorld::PhysicsWorld(engine::Engine& engine) : engine_(engine), bullet_(st
 PhysicsWorld::~PhysicsWorld() {
   characters_.clear();
   vehicles_.clear();
+  grounds_.clear();
   for (auto& link : joints_) bullet_->world.removeConstraint(link->constraint.get());
   for (auto& body : bodies_) {
     if (body->object) bullet_->world.removeRigidBody(body->rigid.get());
@@ -292,6 +294,7 @@ float PhysicsWorld::floorHeight() {
     body->rigid->getAabb(min, max);
     lowest = std::min(lowest, static_cast<float>(min.y()));
   }
+  for (const auto& ground : grounds_) lowest = std::min(lowest, ground->lowest());
   floor_ = lowest - kFloorDepth;
   if (!std::isfinite(floor_)) floor_ = -std::numeric_limits<float>::infinity();
   floorKnown_ = true;
@@ -397,6 +400,15 @@ void PhysicsWorld::addVolume(SceneObject& object) {
   volumes_.push_back(std::move(volume));
 }
 
+void PhysicsWorld::addRoute(SceneObject& object) {
+  auto ground = std::make_unique<TerrainCollider>(bullet_->world, object);
+  for (const std::string& problem : ground->problems())
+    engine_.log().error(fmt::format("physics: the route of \"{}\" is left without part of its ground: {}",
+                                    object.path(), problem));
+  grounds_.push_back(std::move(ground));
+  floorKnown_ = false;
+}
+
 void PhysicsWorld::drop(SceneObject& object) {
   // A bus's wheels act on its body: they go before it.
   std::erase_if(vehicles_, [&](const auto& vehicle) { return &vehicle->object() == &object; });
@@ -422,6 +434,8 @@ void PhysicsWorld::drop(SceneObject& object) {
     if (volume->object == &object) volume->object = nullptr;
   }
   std::erase_if(characters_, [&](const auto& c) { return &c->object() == &object; });
+  if (std::erase_if(grounds_, [&](const auto& g) { return &g->object() == &object; }) > 0)
+    floorKnown_ = false;
   // The engine reports the exits this owes (it keeps the overlaps our reports made); nothing to tell.
   std::erase_if(touches_, [&](const Touch& t) { return t.volume == &object || t.body == &object; });
 }
@@ -451,6 +465,7 @@ void PhysicsWorld::objectActivated(SceneObject& object) {
     addBody(object);
   }
   if (object.trigger) addVolume(object);
+  if (object.route) addRoute(object);
 }
 
 void PhysicsWorld::objectDeactivated(SceneObject& object) {
@@ -675,6 +690,19 @@ void PhysicsWorld::driveVehicles() {
     for (const Touch& touch : touches_) {
       if (touch.body == &object && touch.volume->trigger && touch.volume->trigger->surface)
         ground.add(*touch.volume->trigger->surface);
+    }
+    // The wheels that stood on a terrain in the last step: the ground holds the bus back by their share,
+    // and keeps it under the ground's top speed once they are more than half of them.
+    const std::vector<const btCollisionObject*>& under = vehicle->groundUnder();
+    for (const auto& route : grounds_) {
+      if (!route->terrain() || under.empty()) continue;
+      const auto on = std::count(under.begin(), under.end(), route->terrain());
+      if (on == 0) continue;
+      const float share = static_cast<float>(on) / static_cast<float>(under.size());
+      engine::Surface soft = route->offRoad();
+      soft.rollingResistance *= share;
+      if (share <= 0.5f) soft.topSpeed = 0;
+      ground.add(soft);
     }
     vehicle->drive(ask, ground, object.body->constraints == engine::BodyConstraints::FreezeAll,
                    static_cast<float>(kStep));

@@ -17,6 +17,7 @@ namespace physics {
 
 class CharacterController;
 class BusVehicle;
+class TerrainCollider;
 
 // The physics world of the loaded scenes: a rigid body for every active object with body data, a
 // volume for every active object with trigger data. Stepped in beforeFrame at a fixed step of game
@@ -44,6 +45,11 @@ class BusVehicle;
 // solver's passes (physics/JointChainSolver), so that a chain of planks under a bus gives by
 // centimetres at its joints, not metres.
 //
+// An object with a route is the level's ground while it is active (physics/TerrainCollider): its
+// terrain as a static height field, its road as a static triangle mesh. A bus's wheels ride whichever
+// is higher under them; the wheels on the terrain hold it back as soft ground does, by their share of
+// the wheels.
+//
 // An object with walker data is no rigid body: a CharacterController walks it, after the bodies have
 // moved in each step, from the engine's input; volumes hear it like a body.
 //
@@ -62,7 +68,8 @@ class BusVehicle;
 // incident rather than each step.
 //
 // The floor: a body or walker more than kFloorDepth below the lowest static collider of the world
-// (the ground of the level that is active) has fallen off the world. It is reported once through
+// (the ground of the level that is active: the lowest point of its terrain, its river beds) has fallen
+// off the world: off the edge of the land, or through it. It is reported once through
 // Engine::reportFall, and held at rest where it is (as if frozen) until game code places it.
 class PhysicsWorld final : public engine::ObjectListener, public engine::FrameListener {
  public:
@@ -93,6 +100,8 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   std::size_t bodyCount() const;
   std::size_t volumeCount() const;
   std::size_t jointCount() const { return joints_.size(); }
+  // The route objects whose ground is in the world.
+  std::size_t routeCount() const { return grounds_.size(); }
   // The controller that walks the object, null when it walks in no world.
   const CharacterController* characterOf(const engine::SceneObject& object) const;
   // Dynamic bodies that are not asleep.
@@ -129,6 +138,7 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
 
   void addBody(engine::SceneObject& object);
   void addVolume(engine::SceneObject& object);
+  void addRoute(engine::SceneObject& object);
   void drop(engine::SceneObject& object);
   Body* bodyOf(const engine::SceneObject* object);
   void linkJoints(Body& added);
@@ -153,6 +163,7 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   std::vector<std::unique_ptr<CharacterController>> characters_;
   std::vector<Touch> touches_;
   std::vector<std::unique_ptr<BusVehicle>> vehicles_;
+  std::vector<std::unique_ptr<TerrainCollider>> grounds_;
   std::vector<engine::SceneObject*> fallen_;  // this step's falls, reported at its end
   struct Quiet {
     const engine::SceneObject* object;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/DataDirLock.h"
 #include "engine/Engine.h"
@@ -19,6 +20,7 @@
 #include "host/FrameLoop.h"
 #include "host/GameHost.h"
 #include "host/GameModules.h"
+#include "host/LevelDescription.h"
 #include "host/WindowModule.h"
 #include "script/ExitStatus.h"
 #include "script/ScriptRunner.h"
@@ -67,6 +69,30 @@ int runFree(host::GameHost& host, double seconds, bool paced) {
     }
   }
   return script::kExitOk;
+}
+
+// The levels of the route modes asked for (both when none is named), as a table or as JSON. Reads
+// the scene files and the settings only: no data folder, no window, no frame.
+int describeLevels(const fs::path& assets, const std::vector<std::string>& asked, bool json) {
+  host::GameHostSettings settings = host::GameHostSettings::forGame();
+  settings.assets = assets;
+  settings.logToStderr = false;
+  try {
+    host::GameHost host(std::move(settings), {});
+    host.loadFieldSettings();
+    std::vector<host::LevelDescription> levels;
+    for (const std::string& mode : asked.empty() ? std::vector<std::string>{"city", "snow"} : asked) {
+      for (auto& level : host::LevelDescription::ofScene(host.engine(), mode))
+        levels.push_back(std::move(level));
+    }
+    const std::string text =
+        json ? host::LevelDescription::json(levels) : host::LevelDescription::table(levels);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return script::kExitOk;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "error: %s\n", e.what());
+    return script::kExitBadData;
+  }
 }
 
 // The game in a window until the player closes it or the game quits, frames paced by the display.
@@ -120,6 +146,17 @@ int main(int argc, char** argv) {
                  "Run headless for --seconds, then write a picture of the last frame to this PNG file")
       ->excludes("--script");
 
+  std::vector<std::string> describeModes;
+  bool json = false;
+  auto* describe =
+      app.add_option("--describe-levels", describeModes,
+                     "Print what each route level is like (city, snow, or both when not named) and exit")
+          ->expected(0, 1)
+          ->check(CLI::IsMember({"city", "snow"}))
+          ->excludes("--script")
+          ->excludes("--screenshot");
+  app.add_flag("--json", json, "With --describe-levels: JSON instead of a table")->needs(describe);
+
   auto modules = host::gameModules();
   for (const auto& m : modules) m->addOptions(app);
   try {
@@ -127,6 +164,17 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     const int rc = app.exit(e);
     return rc == 0 ? script::kExitOk : script::kExitBadScript;
+  }
+
+  if (describe->count() > 0) {
+    const fs::path from = assets.empty() ? defaultAssets() : fs::path(assets);
+    if (!fs::is_directory(from)) {
+      std::fprintf(stderr, "error: no assets folder at %s; give one with --assets\n", from.c_str());
+      return script::kExitBadData;
+    }
+    // Named with no mode, CLI11 gives the option one empty value.
+    std::erase(describeModes, std::string());
+    return describeLevels(from, describeModes, json);
   }
 
   host::GameHostSettings settings = host::GameHostSettings::forGame();

@@ -1,0 +1,236 @@
+// A level's route as the ground of the physics world: its terrain (a height field) and its road (a
+// triangle mesh) come and go with the route object, stand where the data puts them, carry bodies, the
+// bus and the driver on foot; off the road the ground holds the bus back without trapping it; and
+// nothing falling or flung at them goes through.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Input.h"
+#include "physics/BusVehicle.h"
+#include "physics/CharacterController.h"
+#include "physics/PhysicsWorld.h"
+#include "physics/TerrainCollider.h"
+#include "tests/support/HandRoute.h"
+#include "tests/unit/PhysicsFixture.h"
+
+namespace engine::testing {
+namespace {
+
+constexpr float kRestY = 1.6f + 0.35f;  // a bus's centre above the road it stands on
+constexpr float kRoadY = 10.0f;
+
+// Flat at the road's height left of the road (x < 0); to the right rising 1 in 4, so that the
+// heights' range is not centred on the road: a field laid out about the wrong middle would be metres off.
+float hillside(float x, float /*z*/) {
+  return kRoadY + std::max(0.0f, x - 12.0f) * 0.25f;
+}
+
+// 400 m of straight road along +z from the origin, at kRoadY.
+Route straightRoad(const std::function<float(float, float)>& land = hillside,
+                   const std::string& look = "grass") {
+  return testsupport::HandRoute({0, kRoadY, 0}).straight(400).build(land, 4.0f, 120.0f, look);
+}
+
+std::string box(const std::string& name, Vec3 at, float size = 1.0f) {
+  const std::string s = std::to_string(size);
+  return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(at.x) + ", " + std::to_string(at.y) +
+         ", " + std::to_string(at.z) + R"(], "body": {"shape": "box", "size": [)" + s + ", " + s + ", " + s +
+         R"(], "mass": 10}})";
+}
+
+std::string bus(Vec3 at, float yaw = 0) {
+  return R"({"name": "Bus", "tag": "Player", "position": [)" + std::to_string(at.x) + ", " +
+         std::to_string(at.y) + ", " + std::to_string(at.z) + R"(], "rotation": [0, )" + std::to_string(yaw) +
+         R"(, 0], "body": {"shape": "box", "size": [2.5, 3.2, 11], "mass": 8000}, "vehicle": {"topSpeed": 16, )"
+         R"("brakingDistance": 30, "turningCircle": 22, "wheelBase": 6.5, "groundClearance": 0.35}})";
+}
+
+const std::string kRouteObject = R"({"name": "Route", "active": false})";
+const std::string kWatcher =
+    R"({"name": "Watcher", "components": [{"class": "Probe", "fields": {"label": "Watcher"}}]})";
+
+class PhysicsTerrainTest : public PhysicsFixture {
+ protected:
+  // The scene's objects beside an inactive route object, then the route laid on it and switched on.
+  void loadOn(const Route& route, std::vector<std::string> objects) {
+    objects.insert(objects.begin(), kRouteObject);
+    objects.push_back(kWatcher);
+    load(objects);
+    object("Route").route = route;
+    object("Route").setActive(true);
+  }
+  void seconds(float s) { world->frames(static_cast<int>(std::lround(s * 60))); }
+  DrivingControls& controls() { return world->engine().input().driving(); }
+  const Route& route() { return *object("Route").route; }
+  std::size_t falls() { return world->journal().framesOf("Watcher", "fall:Bus").size(); }
+};
+
+// Switched on, the route's terrain and road carry what stands on them, where the data says (the road
+// at its height, the flat land at its own); switched off they are gone and things fall; on again they
+// are back, and the floor under the world is measured from the terrain's lowest point.
+TEST_F(PhysicsTerrainTest, TheRoutesGroundComesAndGoesWithItsObject) {
+  loadOn(straightRoad(), {box("OnRoad", {0, kRoadY + 3, 100}), box("OnLand", {-30, kRoadY + 3, 100}),
+                          box("OnHill", {40, hillside(40, 0) + 0.6f, 100})});
+  // Laid along the slope, so that it stays where it is put.
+  object("OnHill").setRotation({0, 0, std::atan(0.25f) * 180 / 3.14159265f});
+  EXPECT_EQ(physics->routeCount(), 1u);
+  const float lowest = *std::min_element(route().terrain.heights.begin(), route().terrain.heights.end());
+  EXPECT_FLOAT_EQ(physics->floorHeight(), lowest - physics::PhysicsWorld::kFloorDepth);
+  seconds(3);
+  EXPECT_NEAR(object("OnRoad").position().y, kRoadY + 0.5f, 0.03f);
+  EXPECT_NEAR(object("OnLand").position().y, kRoadY + 0.5f, 0.03f);
+  // On the slope (1 in 4) a box's centre stands 0.5 / cos above the ground under it.
+  const Vec3 hill = object("OnHill").position();
+  EXPECT_NEAR(hill.x, 40, 0.5f);
+  EXPECT_NEAR(hill.y, hillside(hill.x, hill.z) + 0.5f / std::cos(std::atan(0.25f)), 0.03f);
+
+  object("Route").setActive(false);
+  EXPECT_EQ(physics->routeCount(), 0u);
+  EXPECT_EQ(physics->floorHeight(), -std::numeric_limits<float>::infinity());
+  seconds(1);
+  EXPECT_LT(object("OnRoad").position().y, kRoadY - 2);
+
+  object("Route").setActive(true);
+  object("OnRoad").setPosition({0, kRoadY + 3, 100});
+  seconds(3);
+  EXPECT_NEAR(object("OnRoad").position().y, kRoadY + 0.5f, 0.03f);
+}
+
+// The bus stands on its wheels on the road's triangles and drives on them at its full speed; the same
+// bus on the land beside it (as high as the road) is held back, more in snow than on grass, but keeps
+// a good pace; half its wheels off the road, half as much. It never gets so slow it cannot get back.
+TEST_F(PhysicsTerrainTest, OffTheRoadTheGroundHoldsTheBusBackButNeverTrapsIt) {
+  const auto flat = [](float, float) { return kRoadY; };
+  struct Case {
+    const char* name;
+    float x;  // where it starts, across the road
+    const char* look;
+    float fastest, slowest;  // its speed after 12 s of full gas
+  };
+  const Case cases[] = {
+      {"on the road", 0, "grass", 16, 15},
+      {"half its wheels off the road", 4.2f, "grass", 16, 10},
+      {"on grass", -20, "grass", physics::TerrainCollider::kGrass.topSpeed, 7},
+      {"on snow", -20, "snow", physics::TerrainCollider::kSnow.topSpeed, 5},
+  };
+  float before = std::numeric_limits<float>::max();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    loadOn(straightRoad(flat, c.look), {bus({c.x, kRoadY + kRestY, 20})});
+    seconds(2);
+    EXPECT_NEAR(object("Bus").position().y, kRoadY + kRestY, 0.05f);
+    controls().gas = true;
+    seconds(12);
+    const float speed = object("Bus").vehicle->speed;
+    EXPECT_LE(speed, c.fastest + 0.1f);
+    EXPECT_GE(speed, c.slowest);
+    // Each case goes less far than the one before it.
+    const float went = object("Bus").position().z - 20;
+    EXPECT_LT(went, before);
+    before = went;
+    // Reversing off the ground goes at the bus's own reverse speed.
+    controls().gas = false;
+    controls().brake = true;
+    seconds(12);
+    EXPECT_LT(object("Bus").vehicle->speed, -3.5f);
+    controls().brake = false;
+  }
+}
+
+// Driven off the road down a bank onto lower land and turned back, the bus climbs back onto the road.
+TEST_F(PhysicsTerrainTest, ABusThatLeftTheRoadDownItsBankDrivesBackUpOntoIt) {
+  const auto lower = [](float, float) { return kRoadY - 1.0f; };
+  loadOn(straightRoad(lower), {bus({-18, kRoadY - 1 + kRestY, 50}, 90)});
+  seconds(2);
+  controls().gas = true;
+  bool onRoad = false;
+  for (int frame = 0; frame < 20 * 60 && !onRoad; ++frame) {
+    world->frames(1);
+    const Vec3 at = object("Bus").position();
+    onRoad = std::abs(at.x) < 2 && at.y > kRoadY + kRestY - 0.2f;
+  }
+  EXPECT_TRUE(onRoad) << object("Bus").position().x << ", " << object("Bus").position().y;
+}
+
+// Whatever comes down on the land stays on it: a bus dropped from high up onto the slope or onto a
+// ridge's crease, or flung at it sideways, a small box dropped from a kilometre up. Every frame its
+// centre is above the ground under it; at the end it lies there (a bus stood on its end is 5.5 m
+// high), not fallen off the world.
+TEST_F(PhysicsTerrainTest, NothingFallsOrIsFlungThroughTheLand) {
+  // A ridge along z at x = 80 (on a line of the grid), falling 1 in 2 to each side, beside the slope.
+  const auto ridge = [](float x, float z) {
+    return hillside(x, z) + std::max(0.0f, 20 - std::abs(x - 80) * 0.5f);
+  };
+  struct Case {
+    const char* name;
+    std::string thing;
+    Vec3 at;
+    Vec3 velocity;
+    float seconds;
+  };
+  const Case cases[] = {
+      {"a bus dropped 300 m onto the slope", bus({40, 0, 100}), {40, 320, 100}, {}, 15},
+      {"a bus dropped 300 m onto the ridge", bus({80, 0, 200}), {80, 340, 200}, {}, 15},
+      {"a bus flung at the slope", bus({30, 0, 100}), {30, 25, 100}, {60, -40, 10}, 6},
+      {"a bus flung along the ridge", bus({70, 0, 100}), {70, 45, 100}, {20, -30, 50}, 6},
+      {"a small box dropped 1 km onto the slope", box("Bus", {50, 0, 300}, 0.3f), {50, 1000, 300}, {}, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    loadOn(straightRoad(ridge), {c.thing});
+    SceneObject& thing = object("Bus");
+    thing.setPosition(c.at);
+    physics->setVelocity(thing, c.velocity, {0.3f, 0.2f, 0.1f});
+    float deepest = std::numeric_limits<float>::max();
+    for (int frame = 0; frame < static_cast<int>(c.seconds * 60); ++frame) {
+      world->frames(1);
+      const Vec3 p = thing.position();
+      if (route().terrain.contains(p.x, p.z))
+        deepest = std::min(deepest, p.y - route().terrain.heightAt(p.x, p.z));
+    }
+    EXPECT_GT(deepest, 0.0f);
+    EXPECT_EQ(falls(), 0u);
+    const Vec3 p = thing.position();
+    EXPECT_LT(p.y - route().terrain.heightAt(p.x, p.z), 6.0f);
+  }
+}
+
+// The driver on foot walks on both: across the land, onto the road and over it, and up the hillside,
+// always on the ground under it.
+TEST_F(PhysicsTerrainTest, TheDriverWalksOnTheLandAndTheRoad) {
+  const std::string walker =
+      R"({"name": "Driver", "position": [-8, 11, 100], "body": {"shape": "capsule", "size": [0.6, 1.8, 0.6], "mass": 70},
+          "walker": {"speed": 2, "turnSpeed": 360}})";
+  loadOn(straightRoad(), {walker});
+  SceneObject& driver = object("Driver");
+  world->engine().input().joystick() = {1, 0};
+  for (int second = 0; second < 16; ++second) {
+    SCOPED_TRACE(second);
+    seconds(1);
+    const Vec3 p = driver.position();
+    const float ground = std::abs(p.x) <= 4 ? kRoadY : route().terrain.heightAt(p.x, p.z);
+    EXPECT_NEAR(p.y - 0.9f, ground, 0.15f) << p.x;
+  }
+  // 16 s at 2 m/s, from 8 m left of the road to 24 m right of it, the last 12 of them uphill.
+  EXPECT_GT(driver.position().x, 22.0f);
+  EXPECT_TRUE(physics->characterOf(driver)->grounded());
+}
+
+// Past the edge of the land there is nothing: the bus driven off it falls and is reported once, 50 m
+// below the land's lowest point.
+TEST_F(PhysicsTerrainTest, ABusDrivenOffTheEdgeOfTheLandFallsOffTheWorld) {
+  loadOn(straightRoad(), {bus({0, kRoadY + kRestY, 380})});
+  controls().gas = true;
+  seconds(30);
+  EXPECT_EQ(falls(), 1u);
+  EXPECT_LT(object("Bus").position().y, physics->floorHeight() + 1);
+}
+
+}  // namespace
+}  // namespace engine::testing
