@@ -1,10 +1,11 @@
 // One physics step of the heaviest route level: the level with the longest bridge (30 hinged
-// segments) active, the bus on its wheels on the bridge, every marker, zone and the boarding zone
-// present as volumes. Two cases: the bus standing on the middle of the bridge, and the bus driving
-// across it flat out. Bodies at rest sleep, which makes a step cheap: the standing case wakes every
-// body before each step, so that it measures the bridge and the bus at work (the counter `awake`
-// tells how many were, 31: the bus and the 30 planks). The other counters tell how far the bridge
-// sags, that it stays together and how fast the bus goes.
+// segments) active with its ground (the route's terrain and road), the bus on its wheels on the
+// bridge with the driver aboard, every marker, zone and the boarding zone present as volumes. Two
+// cases: the bus standing on the middle of the bridge, and the bus driving across it flat out along
+// the road. Bodies at rest sleep, which makes a step cheap: the standing case wakes every body before
+// each step, so that it measures the bridge and the bus at work (the counter `awake` tells how many
+// were, 31: the bus and the 30 planks). The other counters tell how far the bridge sags, that it
+// stays together and how fast the bus goes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <numbers>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +23,7 @@
 #include "engine/SceneObject.h"
 #include "game/GameClasses.h"
 #include "physics/PhysicsWorld.h"
+#include "tests/support/HandRoute.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -51,10 +54,23 @@ class RouteWorld {
     for (const auto& child : levels->children()) child->setActive(child.get() == level);
     bridge_ = bridge;
     bus_ = bus;
-    // On its wheels on the planks' top (0.15 m above the bridge's line).
-    onBridge_ = bridge->position() + engine::Vec3{0, 0.15f + bus->position().y, 0};
-    bus->setPosition(onBridge_ + engine::Vec3{0, 0, 30});
+    engine::SceneObject* route = level->findChild("Route");
+    if (!route || !route->route) route = &layRoute(*level);
+    route_ = &*route->route;
+    // The river with the longest bridge, and how high the bus's centre rides above the road.
+    const engine::River* river = nullptr;
+    for (const engine::River& r : route_->rivers) {
+      if (r.bridge && (!river || r.gapTo - r.gapFrom > river->gapTo - river->gapFrom)) river = &r;
+    }
+    if (!river) throw std::runtime_error("the level has no bridge on its route");
+    gapFrom_ = river->gapFrom;
+    gapTo_ = river->gapTo;
+    const engine::Vec3 start = bus->worldPosition();
+    restAbove_ = start.y - route_->at(route_->distanceOf(start)).centre.y;
     bus->body->constraints = engine::BodyConstraints::None;
+    // The driver is aboard: boarding switches the one on foot off.
+    if (engine::SceneObject* driver = scenes.findObject("ThirdPerson")) driver->setActive(false);
+    placeBus((gapFrom_ + gapTo_) / 2);
     for (int i = 0; i < 30; ++i) engine_->runFrame();
   }
   ~RouteWorld() {
@@ -67,8 +83,33 @@ class RouteWorld {
   physics::PhysicsWorld& physics() { return *physics_; }
   engine::Engine& engine() { return *engine_; }
   engine::SceneObject& bus() { return *bus_; }
-  // The bus put `z` metres along the bridge from its start (negative: before it), at rest.
-  void placeBus(float z) { bus_->setPosition(onBridge_ + engine::Vec3{0, 0, z}); }
+  // The bus put on the road `distance` metres along it, facing along it, at rest; on the bridge, on
+  // its planks (0.15 m above the road's line).
+  void placeBus(float distance) {
+    const engine::RoadPoint at = route_->at(distance);
+    const engine::Vec3 forward = route_->forwardAt(distance);
+    const bool onBridge = distance > gapFrom_ && distance < gapTo_;
+    bus_->setPosition(at.centre + engine::Vec3{0, restAbove_ + (onBridge ? 0.15f : 0.0f), 0});
+    bus_->setRotation({0, std::atan2(forward.x, forward.z) * 180 / std::numbers::pi_v<float>, 0});
+  }
+  // A level of straight strips has no route: one is laid along its road as the loader would build it
+  // (flat land with the road cut in, the gorge where the bridge spans, 300 m of land about it), so that
+  // the step pays for a terrain and a road mesh as a route level's does.
+  engine::SceneObject& layRoute(engine::SceneObject& level) {
+    const float from = bridge_->position().z, to = from + reach() + 1, middle = (from + to) / 2;
+    const auto land = [=](float, float z) { return std::abs(z - middle) < (to - from) / 2 ? -6.0f : 0.0f; };
+    auto object = std::make_unique<engine::SceneObject>(*engine_, "Route");
+    const float start = -20;
+    object->route = testsupport::HandRoute({0, 0, start})
+                        .straight(900)
+                        .river(middle - start, to - from, -4.5f, to - from)
+                        .build(land, 4, 300);
+    return level.addChild(std::move(object));
+  }
+  float gapFrom() const { return gapFrom_; }
+  float gapTo() const { return gapTo_; }
+  // How far along the road the bus is.
+  float busAlong() const { return route_->distanceOf(bus_->worldPosition()); }
   // How far below the banks the lowest segment of the bridge hangs (the river bed is 6 m below them).
   float sag() const {
     float lowest = 0;
@@ -89,8 +130,6 @@ class RouteWorld {
     }
     return widest;
   }
-  // Where the bridge ends, along the road.
-  float bridgeEnd() const { return bridge_->position().z + reach(); }
   // The farthest segment along the bridge: where the last one was laid when the bridge holds together.
   float reach() const {
     float out = 0;
@@ -106,7 +145,9 @@ class RouteWorld {
   std::unique_ptr<physics::PhysicsWorld> physics_;
   engine::SceneObject* bridge_ = nullptr;
   engine::SceneObject* bus_ = nullptr;
-  engine::Vec3 onBridge_;
+  const engine::Route* route_ = nullptr;
+  float gapFrom_ = 0, gapTo_ = 0;
+  float restAbove_ = 0;
 };
 
 void countWorld(benchmark::State& state, RouteWorld& world) {
@@ -135,15 +176,15 @@ BENCHMARK(BM_PhysicsStepRouteLevel)
 
 void BM_PhysicsStepBusCrossingBridge(benchmark::State& state) {
   RouteWorld world;
-  world.placeBus(-25);
+  world.placeBus(world.gapFrom() - 25);
   world.engine().input().driving().gas = true;
   float fastest = 0;
   for (auto _ : state) {
     world.physics().step();
     fastest = std::max(fastest, world.bus().vehicle->speed);
-    if (world.bus().position().z > world.bridgeEnd() + 15) {
+    if (world.busAlong() > world.gapTo() + 15) {
       state.PauseTiming();
-      world.placeBus(-25);
+      world.placeBus(world.gapFrom() - 25);
       state.ResumeTiming();
     }
   }

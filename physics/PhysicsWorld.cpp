@@ -187,8 +187,9 @@ struct PhysicsWorld::Body {
   // bus) or one that never does.
   int awake = DISABLE_DEACTIVATION;
   bool dynamic = false;
-  bool frozen = false;  // held where it is: by its constraints, or off the world (below)
-  bool fallen = false;  // below the floor, until game code places it
+  bool frozen = false;     // held where it is: by its constraints, or off the world (below)
+  bool fallen = false;     // below the floor, until game code places it
+  bool offGround = false;  // held by a joint: the routes' ground does not touch it (see setOffGround)
 };
 
 struct PhysicsWorld::Volume {
@@ -389,6 +390,19 @@ void PhysicsWorld::link(Body& a, const engine::Joint& joint, Body& b) {
     }
   }
   joints_.push_back(std::make_unique<Link>(Link{a.object, b.object, std::move(constraint)}));
+  for (Body* side : {&a, &b}) {
+    if (side->dynamic) setOffGround(*side, true);
+  }
+}
+
+void PhysicsWorld::setOffGround(Body& body, bool off) {
+  if (body.offGround == off) return;
+  body.offGround = off;
+  for (const auto& ground : grounds_) {
+    for (const btCollisionObject* part : {ground->terrain(), ground->road()}) {
+      if (part) body.rigid->setIgnoreCollisionCheck(part, off);
+    }
+  }
 }
 
 void PhysicsWorld::addVolume(SceneObject& object) {
@@ -405,6 +419,12 @@ void PhysicsWorld::addRoute(SceneObject& object) {
   for (const std::string& problem : ground->problems())
     engine_.log().error(fmt::format("physics: the route of \"{}\" is left without part of its ground: {}",
                                     object.path(), problem));
+  for (auto& body : bodies_) {
+    if (!body->object || !body->offGround) continue;
+    for (const btCollisionObject* part : {ground->terrain(), ground->road()}) {
+      if (part) body->rigid->setIgnoreCollisionCheck(part, true);
+    }
+  }
   grounds_.push_back(std::move(ground));
   floorKnown_ = false;
 }
@@ -413,14 +433,35 @@ void PhysicsWorld::drop(SceneObject& object) {
   // A bus's wheels act on its body: they go before it.
   std::erase_if(vehicles_, [&](const auto& vehicle) { return &vehicle->object() == &object; });
   // Joints first: Bullet's constraints point at the bodies they hold.
+  std::vector<Body*> letGo;
   std::erase_if(joints_, [&](const std::unique_ptr<Link>& link) {
     if (link->a != &object && link->b != &object) return false;
     for (SceneObject* side : {link->a, link->b}) {
-      if (Body* held = bodyOf(side)) held->rigid->activate(true);
+      if (Body* held = bodyOf(side)) {
+        held->rigid->activate(true);
+        letGo.push_back(held);
+      }
     }
     bullet_->world.removeConstraint(link->constraint.get());
     return true;
   });
+  // A body no joint holds any more meets the ground again.
+  for (Body* body : letGo) {
+    const bool held = std::any_of(joints_.begin(), joints_.end(), [&](const std::unique_ptr<Link>& link) {
+      return link->a == body->object || link->b == body->object;
+    });
+    if (!held) setOffGround(*body, false);
+  }
+  // The bodies that ignore a route's ground forget it before it goes.
+  for (const auto& ground : grounds_) {
+    if (&ground->object() != &object) continue;
+    for (auto& body : bodies_) {
+      if (!body->object || !body->offGround) continue;
+      for (const btCollisionObject* part : {ground->terrain(), ground->road()}) {
+        if (part) body->rigid->setIgnoreCollisionCheck(part, false);
+      }
+    }
+  }
   for (auto& body : bodies_) {
     if (body->object == &object) {
       bullet_->world.removeRigidBody(body->rigid.get());

@@ -48,7 +48,10 @@ class TerrainCollider;
 // An object with a route is the level's ground while it is active (physics/TerrainCollider): its
 // terrain as a static height field, its road as a static triangle mesh. A bus's wheels ride whichever
 // is higher under them; the wheels on the terrain hold it back as soft ground does, by their share of
-// the wheels.
+// the wheels. A body held by a joint (a bridge's plank) does not touch that ground: a bridge hangs
+// from its abutments over the gap the road leaves for it, and the ends of its planks, hinged at the
+// road's edge, would otherwise be pushed about by the bank they lie on, at a cost every step. Let go
+// by its last joint, it meets the ground again.
 //
 // An object with walker data is no rigid body: a CharacterController walks it, after the bodies have
 // moved in each step, from the engine's input; volumes hear it like a body.
@@ -143,6 +146,7 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   Body* bodyOf(const engine::SceneObject* object);
   void linkJoints(Body& added);
   void link(Body& a, const engine::Joint& joint, Body& b);
+  void setOffGround(Body& body, bool off);
   void compact();
   void syncBodies();
   void writeBack();

@@ -201,6 +201,24 @@ TEST_F(PhysicsTerrainTest, NothingFallsOrIsFlungThroughTheLand) {
   }
 }
 
+// A bridge's plank, hinged at both ends to its abutments, hangs on its joints where its ends lie in the
+// bank: the land does not push it about. Let go of its joints, it meets the land again and comes to
+// rest on it.
+TEST_F(PhysicsTerrainTest, AHeldPlankIsLeftToItsJointsAndLetGoLandsOnTheLand) {
+  const std::string plank =
+      R"({"name": "Plank", "position": [-20, 10.05, 100], "body": {"shape": "box", "size": [2, 0.3, 4], "mass": 150,
+          "joints": [{"to": "Near", "anchor": [0, 0, -2], "axis": [1, 0, 0]}, {"to": "Far", "anchor": [0, 0, 2], "axis": [1, 0, 0]}]}},
+         {"name": "Near", "position": [-20, 10.05, 97.5], "body": {"shape": "box", "size": [2, 0.3, 1], "mass": 0}},
+         {"name": "Far", "position": [-20, 10.05, 102.5], "body": {"shape": "box", "size": [2, 0.3, 1], "mass": 0}})";
+  loadOn(straightRoad(), {plank});
+  seconds(2);
+  EXPECT_NEAR(object("Plank").position().y, 10.05f, 0.01f);
+  object("Near").setActive(false);
+  object("Far").setActive(false);
+  seconds(3);
+  EXPECT_NEAR(object("Plank").position().y, kRoadY + 0.15f, 0.03f);
+}
+
 // The driver on foot walks on both: across the land, onto the road and over it, and up the hillside,
 // always on the ground under it.
 TEST_F(PhysicsTerrainTest, TheDriverWalksOnTheLandAndTheRoad) {
