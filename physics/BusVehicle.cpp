@@ -259,12 +259,37 @@ void BusVehicle::drive(const DriverAsk& ask, const Ground& ground, bool frozen, 
   // The engine's pull makes up for the hard road's resistance, so the bus gains `acceleration` there.
   const float force =
       mass * (s.acceleration + kRollingResistance * kGravity) / static_cast<float>(drivenCount);
+  // At a crawl the engine pulls as in its lowest gear: up a slope it adds what the slope takes (up to a
+  // grade of kCrawlGrade), all of it from a standstill and none from kCrawlSpeed on, so that a bus that
+  // left the road down a bank climbs back up it. On the level, and at speed, it pulls as ever. The
+  // slope is the ground's under the wheels (front against rear contacts, as they stood in the last
+  // step), not the body's pitch, which rocks on its springs as it pulls away and brakes.
+  btVector3 front(0, 0, 0), rear(0, 0, 0);
+  int touching = 0;
+  for (int i = 0; i < wheels; ++i) {
+    const btWheelInfo& wheel = vehicle.getWheelInfo(i);
+    if (!wheel.m_raycastInfo.m_isInContact) continue;
+    ++touching;
+    (wheel.m_bIsFrontWheel ? front : rear) += wheel.m_raycastInfo.m_contactPointWS;
+  }
+  float rise = 0;  // the sine of the slope the engine pulls the bus up
+  if (touching == wheels && wheels > 2) {
+    const int fronts = static_cast<int>(std::count(bullet_->driven.begin(), bullet_->driven.end(), false));
+    front /= static_cast<btScalar>(std::max(fronts, 1));
+    rear /= static_cast<btScalar>(std::max(wheels - fronts, 1));
+    const btVector3 along = front - rear;
+    if (along.length2() > 1e-6f)
+      rise = static_cast<float>(along.y() / along.length()) * (pull < 0 ? -1.0f : 1.0f);
+  }
+  const float steepest = kCrawlGrade / std::sqrt(1 + kCrawlGrade * kCrawlGrade);
+  const float crawl = mass * kGravity * std::clamp(rise, 0.0f, steepest) *
+                      clamp01(1 - std::abs(speed) / kCrawlSpeed) / static_cast<float>(drivenCount);
   const float deceleration = s.topSpeed * s.topSpeed / (2 * s.brakingDistance);
   // Bullet takes a brake as the largest impulse a wheel may stop the bus with in a step.
   const float brakeImpulse =
       mass * (hold ? kHoldDeceleration : brake * deceleration) * dt / static_cast<float>(wheels);
   for (int i = 0; i < wheels; ++i) {
-    vehicle.applyEngineForce(bullet_->driven[static_cast<std::size_t>(i)] ? pull * force : 0.0f, i);
+    vehicle.applyEngineForce(bullet_->driven[static_cast<std::size_t>(i)] ? pull * (force + crawl) : 0.0f, i);
     vehicle.setBrake(pull != 0 ? 0.0f : brakeImpulse, i);
     if (frozen) vehicle.getWheelInfo(i).m_deltaRotation = 0;
   }

@@ -41,10 +41,11 @@ struct Ground {
 
 // A bus on Bullet's raycast vehicle: its object's rigid body is the chassis, the wheels are rays
 // from under it with springs, laid out from the car controller's settings on the body's box. The
-// engine pulls at the rear axle(s) up to the top speed, the brake stops it from top speed within the
-// braking distance, the front wheels turn towards what the driver asks at the steering rate, at most
-// as far as the turning circle needs and less at speed, as a heavy bus corners gently. Rolling
-// resistance and the soft ground act on the body as a whole.
+// engine pulls at the rear axle(s) up to the top speed (harder up a slope at a crawl: kCrawlSpeed),
+// the brake stops it from top speed within the braking distance, the front wheels turn towards what
+// the driver asks at the steering rate, at most as far as the turning circle needs and less at
+// speed, as a heavy bus corners gently. Rolling resistance and the soft ground act on the body as a
+// whole.
 //
 // The chassis rests with each spring pressed by kRestCompression, so a bus whose body stands its
 // height plus the ground clearance above a flat road is at rest there: that is where scenes place it.
@@ -59,6 +60,9 @@ class BusVehicle {
   static constexpr float kCorneringLimit = 3.0f;       // m/s^2 sideways the steering allows at speed
   static constexpr float kStandstill = 0.3f;           // m/s below which the brake pedal reverses
   static constexpr float kHoldDeceleration = 1.5f;     // m/s^2 the parked bus is held with, no pedal
+  // Below this speed (m/s) the engine pulls harder up a slope, as in its lowest gear, up to this grade.
+  static constexpr float kCrawlSpeed = 3.0f;
+  static constexpr float kCrawlGrade = 0.35f;
 
   BusVehicle(btDynamicsWorld& world, btRigidBody& chassis, engine::SceneObject& object);
   ~BusVehicle();

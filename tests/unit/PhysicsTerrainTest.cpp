@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -158,6 +159,19 @@ TEST_F(PhysicsTerrainTest, ABusThatLeftTheRoadDownItsBankDrivesBackUpOntoIt) {
   EXPECT_TRUE(onRoad) << object("Bus").position().x << ", " << object("Bus").position().y;
 }
 
+// Stopped on a hillside of 1 in 4, steeper than its pull takes at speed, the bus climbs it from a
+// standstill at a crawl, as in its lowest gear.
+TEST_F(PhysicsTerrainTest, ABusStoppedOnAHillsideClimbsItAtACrawl) {
+  loadOn(straightRoad(), {bus({40, hillside(40, 0) + kRestY + 0.5f, 100}, 90)});
+  seconds(1);
+  const float from = object("Bus").position().x;
+  controls().gas = true;
+  seconds(12);
+  EXPECT_GT(object("Bus").position().x, from + 12) << from;
+  EXPECT_GT(object("Bus").vehicle->speed, 1.0f);
+  EXPECT_LT(object("Bus").vehicle->speed, physics::BusVehicle::kCrawlSpeed);
+}
+
 // Whatever comes down on the land stays on it: a bus dropped from high up onto the slope or onto a
 // ridge's crease, or flung at it sideways, a small box dropped from a kilometre up. Every frame its
 // centre is above the ground under it; at the end it lies there (a bus stood on its end is 5.5 m
@@ -238,6 +252,44 @@ TEST_F(PhysicsTerrainTest, TheDriverWalksOnTheLandAndTheRoad) {
   // 16 s at 2 m/s, from 8 m left of the road to 24 m right of it, the last 12 of them uphill.
   EXPECT_GT(driver.position().x, 22.0f);
   EXPECT_TRUE(physics->characterOf(driver)->grounded());
+}
+
+// A part of the route's ground whose data does not hold together is left out with an error line
+// naming the route; the other part still carries what stands on it, and nothing stands on the part
+// left out.
+TEST_F(PhysicsTerrainTest, ABrokenPartOfTheGroundIsLeftOutAndNamed) {
+  struct Case {
+    const char* name;
+    void (*spoil)(Route&);
+    bool roadStays;  // else the land does
+  };
+  const Case cases[] = {
+      {"a height short", [](Route& r) { r.terrain.heights.pop_back(); }, true},
+      {"a height that is not a number",
+       [](Route& r) { r.terrain.heights[7] = std::numeric_limits<float>::quiet_NaN(); }, true},
+      {"a triangle past the corners",
+       [](Route& r) { r.mesh.indices[4] = static_cast<std::uint32_t>(r.mesh.positions.size()); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Route route = straightRoad([](float, float) { return kRoadY - 1; });
+    c.spoil(route);
+    loadOn(route, {box("OnRoad", {0, kRoadY + 3, 100}), box("OnLand", {-30, kRoadY + 3, 100})});
+    const auto errors = world->errors();
+    EXPECT_EQ(
+        std::count_if(errors.begin(), errors.end(),
+                      [](const std::string& line) { return line.find("\"Route\"") != std::string::npos; }),
+        1);
+    seconds(2);
+    if (c.roadStays) {
+      EXPECT_NEAR(object("OnRoad").position().y, kRoadY + 0.5f, 0.03f);
+      EXPECT_LT(object("OnLand").position().y, kRoadY - 5);
+    } else {
+      // The land a metre below the road, and cut in under it.
+      EXPECT_NEAR(object("OnLand").position().y, kRoadY - 1 + 0.5f, 0.03f);
+      EXPECT_NEAR(object("OnRoad").position().y, kRoadY - testsupport::HandRoute::kCutBelow + 0.5f, 0.03f);
+    }
+  }
 }
 
 // Past the edge of the land there is nothing: the bus driven off it falls and is reported once, 50 m
