@@ -19,6 +19,9 @@ namespace physics {
 // field and the road (its side roads too) as a triangle mesh, built once from the route's data and in
 // the world until the collider goes. Bullet reads both from arrays it does not own, so the collider
 // keeps its own copies of the heights, the corners and the triangles for as long as its shapes live.
+// Bullet splits each cell of the height field into two triangles along the diagonal from (column + 1,
+// row) to (column, row + 1): what is drawn of the land matches what is driven on when it is split the
+// same way.
 //
 // Off the road the ground holds a bus back (a wheel on the terrain feels `offRoad()`, more in snow than
 // on grass), never so much that the bus cannot drive back: its top speed there stays well above a

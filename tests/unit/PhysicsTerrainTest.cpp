@@ -103,6 +103,24 @@ TEST_F(PhysicsTerrainTest, TheRoutesGroundComesAndGoesWithItsObject) {
   EXPECT_NEAR(object("OnRoad").position().y, kRoadY + 0.5f, 0.03f);
 }
 
+// Each cell of the land is two flat triangles, split along the diagonal from (column + 1, row) to
+// (column, row + 1), as the window must split it to draw what is driven on. One cell of 4 m, its far
+// corner 0.5 m up: 3 m in along both sides the land is 0.25 m high split that way, 0.375 m the other.
+TEST_F(PhysicsTerrainTest, TheLandsCellsAreSplitAlongTheirRisingDiagonal) {
+  Route route;
+  route.terrain.cell = 4;
+  route.terrain.columns = route.terrain.rows = 2;
+  route.terrain.heights = {0, 0, 0, 0.5f};
+  loadOn(route, {box("Box", {3, 0.7f, 3}, 0.1f)});
+  seconds(2);
+  // On the far triangle the land rises 0.5 m over u + v = 1 to 2; the box's centre is 0.05 m above it
+  // across the slope.
+  const Vec3 p = object("Box").position();
+  const float u = p.x / 4, v = p.z / 4;
+  ASSERT_GT(u + v, 1.2f) << p.x << ", " << p.y << ", " << p.z;
+  EXPECT_NEAR(p.y, (u + v - 1) * 0.5f + 0.05f * std::sqrt(1 + 2 * 0.125f * 0.125f), 0.02f);
+}
+
 // The bus stands on its wheels on the road's triangles and drives on them at its full speed; the same
 // bus on the land beside it (as high as the road) is held back, more in snow than on grass, but keeps
 // a good pace; half its wheels off the road, half as much. It never gets so slow it cannot get back.
