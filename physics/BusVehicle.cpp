@@ -10,6 +10,7 @@
 #include "engine/Input.h"
 #include "engine/Physics.h"
 #include "engine/SceneObject.h"
+#include "physics/TerrainCollider.h"
 
 namespace physics {
 
@@ -20,23 +21,45 @@ constexpr float kTwoPi = 6.28318530718f;
 constexpr btScalar kWake = 0.3f;  // m/s of a bus that wakes a sleeping body under its wheels
 
 // The rays of the wheels see every body with a contact response but the bus's own; what each ray
-// hit is kept, in the order of the wheels, for the step's reaction on moving ground.
+// hit is kept, in the order of the wheels, for the step's reaction on moving ground. A ray that meets
+// a route's land first and its road within kRoadBelowLand further on rides the road: the land is laid
+// in under the road, and where its cells reach a little above it (at a kerb, in a banked bend) the
+// wheel is still on the road, not off it.
 class GroundRays final : public btVehicleRaycaster {
  public:
+  static constexpr btScalar kRoadBelowLand = 0.15f;
+
   GroundRays(btDynamicsWorld& world, const btRigidBody& chassis) : world_(world), chassis_(chassis) {}
 
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
     struct Closest final : btCollisionWorld::ClosestRayResultCallback {
-      Closest(const btVector3& a, const btVector3& b, const btCollisionObject* skip)
-          : ClosestRayResultCallback(a, b), skip_(skip) {}
+      Closest(const btVector3& a, const btVector3& b, const btCollisionObject* skip, bool roadOnly)
+          : ClosestRayResultCallback(a, b), skip_(skip), roadOnly_(roadOnly) {}
       bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (other == skip_ || !other->hasContactResponse()) return false;
+        if (roadOnly_ && other->getUserIndex() != TerrainCollider::kRoadMark) return false;
         return ClosestRayResultCallback::needsCollision(proxy);
       }
       const btCollisionObject* skip_;
-    } closest(from, to, &chassis_);
+      bool roadOnly_;
+    } closest(from, to, &chassis_, false);
     world_.rayTest(from, to, closest);
+    if (closest.hasHit() && closest.m_collisionObject->getUserIndex() == TerrainCollider::kLandMark) {
+      const btVector3 down = (to - from).normalized();
+      // No further than the ray reaches: a road beyond it is out of the spring's reach as ever.
+      const btVector3 beyond =
+          closest.m_hitPointWorld + down * std::min(kRoadBelowLand, (to - closest.m_hitPointWorld).length());
+      Closest road(closest.m_hitPointWorld - down * kRoadBelowLand, beyond, &chassis_, true);
+      world_.rayTest(road.m_rayFromWorld, beyond, road);
+      if (road.hasHit()) {
+        closest.m_collisionObject = road.m_collisionObject;
+        closest.m_hitPointWorld = road.m_hitPointWorld;
+        closest.m_hitNormalWorld = road.m_hitNormalWorld;
+        closest.m_closestHitFraction =
+            static_cast<btScalar>((road.m_hitPointWorld - from).length() / (to - from).length());
+      }
+    }
     const btRigidBody* body = closest.hasHit() ? btRigidBody::upcast(closest.m_collisionObject) : nullptr;
     hits.push_back(body);
     if (!body) return nullptr;

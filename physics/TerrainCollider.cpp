@@ -68,6 +68,7 @@ TerrainCollider::TerrainCollider(btDynamicsWorld& world, engine::SceneObject& ob
                            (*low + *high) / 2,
                            field.origin.z + field.cell * static_cast<float>(field.rows - 1) / 2);
     bullet_->terrain = staticBody(*bullet_->field, btTransform(btQuaternion::getIdentity(), middle));
+    bullet_->terrain->setUserIndex(kLandMark);
     world.addRigidBody(bullet_->terrain.get());
     lowest_ = std::min(lowest_, *low);
   }
@@ -104,6 +105,7 @@ TerrainCollider::TerrainCollider(btDynamicsWorld& world, engine::SceneObject& ob
     bullet_->mesh->addIndexedMesh(part, PHY_INTEGER);
     bullet_->roadShape = std::make_unique<btBvhTriangleMeshShape>(bullet_->mesh.get(), true, true);
     bullet_->road = staticBody(*bullet_->roadShape, btTransform::getIdentity());
+    bullet_->road->setUserIndex(kRoadMark);
     world.addRigidBody(bullet_->road.get());
     lowest_ = std::min(lowest_, low);
   }

@@ -32,6 +32,9 @@ class TerrainCollider {
   // What a wheel on the terrain feels, by the terrain's look.
   static constexpr engine::Surface kGrass{0.05f, 10.0f};
   static constexpr engine::Surface kSnow{0.08f, 8.0f};
+  // What the land's and the road's collision objects carry as their user index, for the wheels' rays.
+  static constexpr int kLandMark = 0x4c414e44;
+  static constexpr int kRoadMark = 0x524f4144;
 
   // Builds what the object's route holds; a part whose data does not hold together (a height field
   // with too few samples or heights that are not numbers, a triangle naming a corner that is not

@@ -121,37 +121,42 @@ TEST_F(PhysicsTerrainTest, TheLandsCellsAreSplitAlongTheirRisingDiagonal) {
   EXPECT_NEAR(p.y, (u + v - 1) * 0.5f + 0.05f * std::sqrt(1 + 2 * 0.125f * 0.125f), 0.02f);
 }
 
-// The bus stands on its wheels on the road's triangles and drives on them at its full speed; the same
-// bus on the land beside it (as high as the road) is held back, more in snow than on grass, but keeps
-// a good pace; half its wheels off the road, half as much. It never gets so slow it cannot get back.
+// The bus stands on its wheels on the road's triangles and drives on them at its full speed, also
+// where the land laid in under the road reaches a little above it; the same bus on the land beside it
+// (as high as the road) is held back, more in snow than on grass, but keeps a good pace; half its
+// wheels off the road, half as much. It never gets so slow it cannot get back.
 TEST_F(PhysicsTerrainTest, OffTheRoadTheGroundHoldsTheBusBackButNeverTrapsIt) {
   const auto flat = [](float, float) { return kRoadY; };
   struct Case {
     const char* name;
     float x;  // where it starts, across the road
     const char* look;
+    float raise;             // metres the land is raised by, under the road too
     float fastest, slowest;  // its speed after 12 s of full gas
   };
   const Case cases[] = {
-      {"on the road", 0, "grass", 16, 15},
-      {"half its wheels off the road", 4.2f, "grass", 16, 10},
-      {"on grass", -20, "grass", physics::TerrainCollider::kGrass.topSpeed, 7},
-      {"on snow", -20, "snow", physics::TerrainCollider::kSnow.topSpeed, 5},
+      {"on the road", 0, "grass", 0, 16, 15},
+      {"on the road, the land 5 cm above it", 0, "grass", 0.1f, 16, 15},
+      {"half its wheels off the road", 4.2f, "grass", 0, 16, 10},
+      {"on grass", -20, "grass", 0, physics::TerrainCollider::kGrass.topSpeed, 7},
+      {"on snow", -20, "snow", 0, physics::TerrainCollider::kSnow.topSpeed, 5},
   };
   float before = std::numeric_limits<float>::max();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    loadOn(straightRoad(flat, c.look), {bus({c.x, kRoadY + kRestY, 20})});
+    Route route = straightRoad(flat, c.look);
+    for (float& h : route.terrain.heights) h += c.raise;
+    loadOn(route, {bus({c.x, kRoadY + kRestY + c.raise, 20})});
     seconds(2);
-    EXPECT_NEAR(object("Bus").position().y, kRoadY + kRestY, 0.05f);
+    EXPECT_NEAR(object("Bus").position().y, kRoadY + kRestY + (c.x == 0 ? 0 : c.raise), 0.03f);
     controls().gas = true;
     seconds(12);
     const float speed = object("Bus").vehicle->speed;
     EXPECT_LE(speed, c.fastest + 0.1f);
     EXPECT_GE(speed, c.slowest);
-    // Each case goes less far than the one before it.
+    // Each case goes no farther than the one before it (the slowed ones by many metres).
     const float went = object("Bus").position().z - 20;
-    EXPECT_LT(went, before);
+    EXPECT_LT(went, before + 1);
     before = went;
     // Reversing off the ground goes at the bus's own reverse speed.
     controls().gas = false;
