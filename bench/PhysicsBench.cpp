@@ -110,11 +110,12 @@ class RouteWorld {
   float gapTo() const { return gapTo_; }
   // How far along the road the bus is.
   float busAlong() const { return route_->distanceOf(bus_->worldPosition()); }
-  // How far below the banks the lowest segment of the bridge hangs (the river bed is 6 m below them).
+  // How far below the banks the middle of the lowest segment of the bridge hangs.
   float sag() const {
     float lowest = 0;
     for (const auto& segment : bridge_->children()) lowest = std::min(lowest, segment->position().y);
-    return -(lowest + bridge_->position().y);
+    // The planks' tops are level with the banks, the bridge object half a plank (0.15 m) below them.
+    return 0.15f - lowest;
   }
   // The widest gap between the ends of two planks next to each other: how far the joints give.
   float widestGap() const {

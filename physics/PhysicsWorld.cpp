@@ -335,6 +335,13 @@ void PhysicsWorld::addBody(SceneObject& object) {
   }
 }
 
+const TerrainCollider* PhysicsWorld::groundOf(const SceneObject& routeObject) const {
+  for (const auto& ground : grounds_) {
+    if (&ground->object() == &routeObject) return ground.get();
+  }
+  return nullptr;
+}
+
 const BusVehicle* PhysicsWorld::vehicleOf(const SceneObject& object) const {
   for (const auto& vehicle : vehicles_) {
     if (&vehicle->object() == &object) return vehicle.get();

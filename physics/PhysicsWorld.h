@@ -103,8 +103,9 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   std::size_t bodyCount() const;
   std::size_t volumeCount() const;
   std::size_t jointCount() const { return joints_.size(); }
-  // The route objects whose ground is in the world.
+  // The route objects whose ground is in the world, and the ground of one (null when it has none there).
   std::size_t routeCount() const { return grounds_.size(); }
+  const TerrainCollider* groundOf(const engine::SceneObject& routeObject) const;
   // The controller that walks the object, null when it walks in no world.
   const CharacterController* characterOf(const engine::SceneObject& object) const;
   // Dynamic bodies that are not asleep.
