@@ -17,6 +17,12 @@ struct MeshVertex {
   float u, v;
 };
 
+// Where the world's lit program takes a vertex's attributes, then an instance's model matrix (four
+// columns) and colour.
+struct LitAttribute {
+  static constexpr unsigned kPos = 0, kNormal = 1, kColor = 2, kUv = 3, kModel = 4, kTint = 8;
+};
+
 struct MeshData {
   std::vector<MeshVertex> vertices;
   std::vector<std::uint32_t> indices;

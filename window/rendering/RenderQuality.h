@@ -6,11 +6,16 @@ namespace window {
 // screen's pixels and scaled up under the UI; scenery whose visual asks for a higher `detail` (the
 // outer rows of trees, rocks, buildings) is left out; nothing is drawn beyond `farDistance`, and the
 // haze thickens so that the cut reads as distance; `shadows` lays a soft shadow under moving things.
+// The terrain is drawn at every sample out to `terrainFine` metres, then at every second sample to
+// twice that, every fourth to four times, every eighth beyond; never finer than every
+// 2^`terrainCoarsest`-th.
 struct RenderQuality {
   float renderScale = 1.0f;
   float farDistance = 600.0f;
   int detail = 1;
   bool shadows = true;
+  float terrainFine = 150.0f;
+  int terrainCoarsest = 0;
 };
 
 // The settings of level `level` of `count` levels, lowest first: the lowest level is the cheapest,

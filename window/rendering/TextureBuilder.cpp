@@ -177,6 +177,47 @@ bool buildTexture(std::string_view name, TextureData& out, const engine::BusTabl
     fill(out, 128, 128, [](float u, float v, int x, int y) {
       return grey(0.8f + fractal(u, v, 8, 31, 2) * 0.2f + (random01(x, y, 7) - 0.5f) * 0.16f);
     });
+  } else if (n == "ground") {
+    // The terrain's grain under its own shade: faint, so that the shade reads from afar.
+    out.repeat = 8;
+    fill(out, 128, 128, [](float u, float v, int x, int y) {
+      return grey(0.84f + fractal(u, v, 4, 131) * 0.14f + (random01(x, y, 13) - 0.5f) * 0.08f);
+    });
+  } else if (n.starts_with("road_")) {
+    // Across the road from its left kerb (u 0) to its right (u 1), kRoadRepeat metres along (v).
+    out.repeat = 9;
+    const std::string surface = n.substr(5);
+    if (surface != "asphalt" && surface != "gravel" && surface != "dirt" && surface != "snow") return false;
+    fill(out, 256, 128, [surface](float u, float v, int x, int y) -> Texel {
+      const float grain = fractal(u, v, 8, 141, 2), speck = random01(x, y, 17);
+      // Where the wheels run: a band each side of the middle.
+      const float wheels = std::max(1.0f - std::fabs(u - 0.3f) / 0.07f, 1.0f - std::fabs(u - 0.7f) / 0.07f);
+      const float track = std::clamp(wheels, 0.0f, 1.0f);
+      if (surface == "asphalt") {
+        const bool edge = (u > 0.035f && u < 0.055f) || (u > 0.945f && u < 0.965f);
+        const bool dash = u > 0.49f && u < 0.51f && v < 3.0f / 9.0f;
+        if (edge || dash) return {0.95f, 0.95f, 0.92f, 0};
+        const float shade = 0.33f + grain * 0.07f + (speck - 0.5f) * 0.06f - track * 0.03f;
+        return {shade, shade, shade * 1.03f, 0};
+      }
+      if (surface == "gravel") {
+        const float stones = speck > 0.8f ? 0.1f : (speck < 0.15f ? -0.08f : 0.0f);
+        const float shade = 0.9f + grain * 0.12f + stones - track * 0.1f;
+        return {0.74f * shade, 0.64f * shade, 0.5f * shade, 0};
+      }
+      if (surface == "dirt") {
+        // Two ruts worn dark and a strip of grass between them.
+        const float middle = std::clamp(1.0f - std::fabs(u - 0.5f) / 0.06f, 0.0f, 1.0f);
+        const float shade = 0.88f + grain * 0.2f + (speck - 0.5f) * 0.1f - track * 0.22f;
+        const Texel earth{0.55f * shade, 0.42f * shade, 0.28f * shade, 0};
+        const float grass = middle * (0.6f + grain * 0.4f);
+        return {earth.r + (0.38f - earth.r) * grass, earth.g + (0.52f - earth.g) * grass,
+                earth.b + (0.22f - earth.b) * grass, 0};
+      }
+      // Packed snow, with the tyres' tracks pressed grey-blue into it.
+      const float shade = 0.95f + grain * 0.05f + (speck > 0.97f ? 0.04f : 0.0f) - track * 0.1f;
+      return {0.9f * shade, 0.92f * shade, 0.96f * shade, 0};
+    });
   } else if (n == "mud") {
     out.repeat = 5;
     fill(out, 128, 128, [](float u, float v, int, int) {

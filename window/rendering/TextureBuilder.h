@@ -21,10 +21,11 @@ struct TextureData {
 };
 
 // The texture of that name; false for a name no texture has (the object is then drawn in its plain
-// colour). Names: grass, snow, asphalt, mud, water, planks, bark, leaves, rock, concrete, facade,
-// glass, tyre, rim, floor, wall, livery (a white stripe, the body tinted by the object's colour),
-// busN_gate for each bus N of `buses` (its livery from the table, painted; a bus outside the table has
-// none), flag_0 to flag_5.
+// colour). Names: grass, snow, ground (the terrain's grain), road_asphalt, road_gravel, road_dirt,
+// road_snow (a road's surface across its width, kerb to kerb, with its markings), asphalt, mud, water,
+// planks, bark, leaves, rock, concrete, facade, glass, tyre, rim, floor, wall, livery (a white stripe, the
+// body tinted by the object's colour), busN_gate for each bus N of `buses` (its livery from the table,
+// painted; a bus outside the table has none), flag_0 to flag_5.
 bool buildTexture(std::string_view name, TextureData& out, const engine::BusTable& buses);
 
 // N of a name "busN_gate" (N written without sign or leading zero); nullopt for any other name.

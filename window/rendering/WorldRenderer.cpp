@@ -28,7 +28,8 @@ const glm::vec3 kHorizon{0.80f, 0.88f, 0.95f};
 constexpr float kNear = 0.8f;
 
 // Attribute places: the mesh's own, then the instance's model matrix (four columns) and colour.
-constexpr GLuint kPos = 0, kNormal = 1, kColor = 2, kUv = 3, kModel = 4, kTint = 8;
+constexpr GLuint kPos = LitAttribute::kPos, kNormal = LitAttribute::kNormal, kColor = LitAttribute::kColor,
+                 kUv = LitAttribute::kUv, kModel = LitAttribute::kModel, kTint = LitAttribute::kTint;
 
 // Lit per corner: the faces are flat, so a corner's light is its face's, and the software rasterizer
 // the game must run on shades each pixel with one texture read and the haze.
@@ -144,6 +145,14 @@ glm::mat4 worldOf(const engine::SceneObject& object) {
 
 glm::vec3 vec(engine::Vec3 v) {
   return {v.x, v.y, v.z};
+}
+
+// The six planes of a view's frustum, normalised, their normals pointing in.
+std::array<glm::vec4, 6> frustumOf(const glm::mat4& vp) {
+  const glm::vec4 r0 = glm::row(vp, 0), r1 = glm::row(vp, 1), r2 = glm::row(vp, 2), r3 = glm::row(vp, 3);
+  std::array<glm::vec4, 6> planes{r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
+  return planes;
 }
 
 }  // namespace
@@ -333,6 +342,7 @@ void WorldRenderer::collect(const engine::SceneObject& object, const glm::mat4& 
     addVisual(object, drawn);
   }
   if (object.camera) cameras_.push_back(&object);
+  if (object.route && !ownFlags) routes_.push_back(&*object.route);
   for (const auto& child : object.children()) collect(*child, model, vehicle, ownFlags);
 }
 
@@ -404,18 +414,27 @@ void WorldRenderer::drawSky() {
   ++stats_.drawCalls;
 }
 
-void WorldRenderer::drawBatches(std::vector<Item>& items, bool sky) {
+LandTextures WorldRenderer::landTextures() {
+  const engine::BusTable& buses = scenes_->sceneRoot().engine().buses();
+  LandTextures t;
+  const Texture& ground = texture("ground", buses);
+  const Texture& water = texture("water", buses);
+  t.ground = ground.id;
+  t.groundScale = ground.uvScale;
+  t.water = water.id;
+  t.waterScale = water.uvScale;
+  for (const auto& entry : engine::kRoadSurfaceNames.entries()) {
+    const Texture& road = texture("road_" + std::string(entry.word), buses);
+    t.road[static_cast<std::size_t>(entry.value)] = road.id;
+    t.roadScale[static_cast<std::size_t>(entry.value)] = road.uvScale;
+  }
+  return t;
+}
+
+void WorldRenderer::drawBatches(std::vector<Item>& items, bool world) {
   // Left out: what lies beyond the far distance or wholly outside the view's frustum.
-  const glm::mat4& vp = viewProjection_;
-  glm::vec4 planes[6];
-  const glm::vec4 r0 = glm::row(vp, 0), r1 = glm::row(vp, 1), r2 = glm::row(vp, 2), r3 = glm::row(vp, 3);
-  planes[0] = r3 + r0;
-  planes[1] = r3 - r0;
-  planes[2] = r3 + r1;
-  planes[3] = r3 - r1;
-  planes[4] = r3 + r2;
-  planes[5] = r3 - r2;
-  for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
+  const std::array<glm::vec4, 6> planes = frustumOf(viewProjection_);
+  planes_ = planes;
   std::vector<Item> solid, seeThrough;
   for (Item& item : items) {
     const glm::vec3 at(item.instance.model[3]);
@@ -462,13 +481,17 @@ void WorldRenderer::drawBatches(std::vector<Item>& items, bool sky) {
   instances.reserve(solid.size() + seeThrough.size());
   for (const Item& item : solid) instances.push_back(item.instance);
   for (const Item& item : seeThrough) instances.push_back(item.instance);
-  if (instances.empty()) {
-    if (sky) drawSky();
+  const bool land = world && !land_.empty();
+  const LandView landView{view_.eye, planes, quality_};
+  if (instances.empty() && !land) {
+    if (world) drawSky();
     return;
   }
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
-               instances.data(), GL_STREAM_DRAW);
+  if (!instances.empty()) {
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+                 instances.data(), GL_STREAM_DRAW);
+  }
   const GLint uvScaleAt = lit_.uniform("uUvScale");
   auto drawRun = [&](const Item& first, std::size_t start, std::size_t count) {
     glBindVertexArray(first.mesh->vao);
@@ -492,20 +515,35 @@ void WorldRenderer::drawBatches(std::vector<Item>& items, bool sky) {
     drawRun(solid[i], i, j - i);
     i = j;
   }
-  if (sky) drawSky();
+  // The land after the objects standing on it, which cover much of it near by.
+  LandTextures landTextures;
+  if (land) {
+    landTextures = this->landTextures();
+    land_.drawSolid(landView, landTextures, uvScaleAt);
+    stats_.land = land_.lastStats();
+  }
+  if (world) drawSky();
   glUseProgram(lit_.id());
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
+  // The water under everything else see-through: a bus's shadow on a ford lies over it.
+  if (land) {
+    land_.drawWater(landTextures, uvScaleAt);
+    stats_.land = land_.lastStats();
+  }
   for (std::size_t i = 0; i < seeThrough.size(); ++i) drawRun(seeThrough[i], solid.size() + i, 1);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  stats_.drawCalls += stats_.land.drawCalls;
+  stats_.triangles += stats_.land.triangles;
 }
 
 void WorldRenderer::draw(engine::SceneManager& scenes, int width, int height) {
   scenes_ = &scenes;
   items_.clear();
   cameras_.clear();
+  routes_.clear();
   stats_ = {};
   anyBounds_ = false;
   groundArea_ = 0;
@@ -514,6 +552,8 @@ void WorldRenderer::draw(engine::SceneManager& scenes, int width, int height) {
   for (const engine::SceneObject* root : {&scenes.sceneRoot(), &scenes.keptRoot()}) {
     for (const auto& child : root->children()) collect(*child, glm::mat4(1.0f), nullptr);
   }
+  land_.prepare(routes_);
+  if (!land_.empty()) groundColour_ = land_.ground() * 0.9f;
   view_ = chooseView();
   const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
   // The engine's axes are left-handed (x right, y up, z forward), so are the view and projection.

@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <glm/glm.hpp>
@@ -12,6 +13,7 @@
 
 #include "engine/Shape.h"
 #include "window/rendering/GlProgram.h"
+#include "window/rendering/LandRenderer.h"
 #include "window/rendering/RenderQuality.h"
 
 namespace engine {
@@ -47,11 +49,13 @@ struct WorldStats {
   int objects = 0;  // visuals drawn
   int culled = 0;   // visuals left out by distance, view or quality level
   int triangles = 0;
+  LandStats land;  // the routes' terrain, road and water (their draws and triangles counted above too)
 };
 
 // Draws the 3D world of the loaded scenes: the sky with its horizon, then every active object's
-// visual lit by one sun and the sky's light, textured and fading into haze with distance;
-// see-through visuals after the solid ones, farthest first. Objects of one mesh and texture go in
+// visual lit by one sun and the sky's light, textured and fading into haze with distance, and the
+// land of each active route (LandRenderer); see-through visuals and water after the solid ones,
+// farthest first. Objects of one mesh and texture go in
 // one instanced draw, so a level of many trees costs a handful of draw calls.
 //
 // The camera is the active camera part (engine/Camera.h) of the highest priority; without one, a
@@ -116,7 +120,9 @@ class WorldRenderer {
                const engine::VehicleController* vehicle, bool ownFlags = false);
   void addVisual(const engine::SceneObject& object, const glm::mat4& model);
   ViewPoint chooseView() const;
-  void drawBatches(std::vector<Item>& items, bool sky = true);
+  // `world`: the frame's world, with the sky and the routes' land; else a picture of parts alone.
+  void drawBatches(std::vector<Item>& items, bool world = true);
+  LandTextures landTextures();
   // The lit program's uniforms for this frame's view; haze from `fogStart` to `fogEnd` metres, the
   // sun from `sun`.
   void useLit(float fogStart, float fogEnd, const glm::vec3& sun);
@@ -126,6 +132,9 @@ class WorldRenderer {
   GlProgram lit_;
   GlProgram sky_;
   GLuint skyVao_ = 0, instanceVbo_ = 0, white_ = 0;
+  LandRenderer land_;
+  std::vector<const engine::Route*> routes_;  // of the active levels, this frame
+  std::array<glm::vec4, 6> planes_{};         // the frame's view frustum
   std::map<MeshKey, Mesh> meshes_;
   std::map<std::string, Texture, std::less<>> textures_;
   engine::SceneManager* scenes_ = nullptr;

@@ -1,0 +1,389 @@
+#include "window/rendering/LandMesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <tuple>
+#include <utility>
+
+namespace window {
+
+namespace {
+
+float smoothstep(float edge0, float edge1, float x) {
+  const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+  return t * t * (3 - 2 * t);
+}
+
+std::uint32_t hash(int x, int y, std::uint32_t seed) {
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
+                    seed * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return h ^ (h >> 16);
+}
+
+float valueNoise(float x, float y, std::uint32_t seed) {
+  const float fx0 = std::floor(x), fy0 = std::floor(y);
+  const int x0 = static_cast<int>(fx0), y0 = static_cast<int>(fy0);
+  const float fx = x - fx0, fy = y - fy0;
+  auto at = [&](int i, int j) { return static_cast<float>(hash(i, j, seed) & 0xffffu) / 65535.0f; };
+  const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+  const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
+  const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
+  return top + (bottom - top) * sy;
+}
+
+glm::vec3 vec(engine::Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+
+MeshVertex vertex(glm::vec3 p, glm::vec3 n, glm::vec3 colour, float paint, float u, float v) {
+  return {p.x, p.y, p.z, n.x, n.y, n.z, colour.r, colour.g, colour.b, paint, u, v};
+}
+
+// What the road nearest to a sample of the terrain is: how far past its kerb, and its surface.
+struct Kerb {
+  float beyond = std::numeric_limits<float>::max();
+  engine::RoadSurface surface = engine::RoadSurface::Asphalt;
+};
+
+// The distance past the kerb of every road, at every sample of the field within `reach` of one:
+// each stretch of road marks the samples round it, so the cost is the road's, not the field's times
+// the road's.
+std::vector<Kerb> kerbs(const engine::Route& route, float reach) {
+  const engine::HeightField& field = route.terrain;
+  std::vector<Kerb> out(static_cast<std::size_t>(field.columns) * static_cast<std::size_t>(field.rows));
+  auto mark = [&](const std::vector<engine::RoadPoint>& road) {
+    for (std::size_t i = 0; i + 1 < road.size(); ++i) {
+      const engine::RoadPoint& a = road[i];
+      const engine::RoadPoint& b = road[i + 1];
+      const float around = std::max(a.width, b.width) / 2 + reach;
+      auto index = [&](float v, float origin, int count) {
+        return std::clamp(static_cast<int>(std::floor((v - origin) / field.cell)), 0, count - 1);
+      };
+      const int c0 = index(std::min(a.centre.x, b.centre.x) - around, field.origin.x, field.columns);
+      const int c1 = index(std::max(a.centre.x, b.centre.x) + around, field.origin.x, field.columns) + 1;
+      const int r0 = index(std::min(a.centre.z, b.centre.z) - around, field.origin.z, field.rows);
+      const int r1 = index(std::max(a.centre.z, b.centre.z) + around, field.origin.z, field.rows) + 1;
+      const float ex = b.centre.x - a.centre.x, ez = b.centre.z - a.centre.z;
+      const float lengthSquared = std::max(ex * ex + ez * ez, 1e-6f);
+      for (int r = r0; r <= std::min(r1, field.rows - 1); ++r) {
+        for (int c = c0; c <= std::min(c1, field.columns - 1); ++c) {
+          const float x = field.origin.x + static_cast<float>(c) * field.cell;
+          const float z = field.origin.z + static_cast<float>(r) * field.cell;
+          const float t =
+              std::clamp(((x - a.centre.x) * ex + (z - a.centre.z) * ez) / lengthSquared, 0.0f, 1.0f);
+          const float half = (a.width + (b.width - a.width) * t) / 2;
+          const float beyond = std::hypot(x - a.centre.x - ex * t, z - a.centre.z - ez * t) - half;
+          Kerb& k = out[static_cast<std::size_t>(r) * static_cast<std::size_t>(field.columns) +
+                        static_cast<std::size_t>(c)];
+          if (beyond < k.beyond) k = {beyond, t < 0.5f ? a.surface : b.surface};
+        }
+      }
+    }
+  };
+  mark(route.road);
+  for (const auto& side : route.sideRoads) mark(side);
+  return out;
+}
+
+// The road (of the route's centreline and its side roads) a vertex of its mesh belongs to, told by
+// where that road's centreline lies at the vertex's distance along: the width there.
+float roadWidthAt(const engine::Route& route, glm::vec3 p, float along, float across) {
+  float best = std::numeric_limits<float>::max(), width = 8.0f;
+  auto consider = [&](const std::vector<engine::RoadPoint>& road) {
+    if (road.empty()) return;
+    const auto after = std::upper_bound(road.begin(), road.end(), along,
+                                        [](float d, const engine::RoadPoint& q) { return d < q.distance; });
+    const std::size_t i =
+        after == road.begin()
+            ? 0
+            : std::min<std::size_t>(static_cast<std::size_t>(after - road.begin()) - 1, road.size() - 1);
+    const engine::RoadPoint& a = road[i];
+    const engine::RoadPoint& b = road[std::min(i + 1, road.size() - 1)];
+    const float span = b.distance - a.distance;
+    const float t = span > 0 ? std::clamp((along - a.distance) / span, 0.0f, 1.0f) : 0.0f;
+    const glm::vec3 centre = glm::mix(vec(a.centre), vec(b.centre), t);
+    const float miss = std::abs(std::hypot(p.x - centre.x, p.z - centre.z) - std::abs(across));
+    if (miss < best) {
+      best = miss;
+      width = a.width + (b.width - a.width) * t;
+    }
+  };
+  consider(route.road);
+  for (const auto& side : route.sideRoads) consider(side);
+  return std::max(width, 0.5f);
+}
+
+void addTerrain(const engine::Route& route, LandMesh& out) {
+  const engine::HeightField& field = route.terrain;
+  const bool snow = route.terrainSettings.look == "snow";
+  const int columns = field.columns, rows = field.rows;
+  const std::vector<Kerb> kerb = kerbs(route, 4.0f + 2 * field.cell);
+  auto height = [&](int c, int r) {
+    return field.sample(std::clamp(c, 0, columns - 1), std::clamp(r, 0, rows - 1));
+  };
+  const std::uint32_t seed = route.terrainSettings.seed;
+  out.vertices.reserve(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) * 9 / 8);
+  constexpr int kHollowReach = 3;  // samples to each side the ground round about is taken over
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const float x = field.origin.x + static_cast<float>(c) * field.cell;
+      const float z = field.origin.z + static_cast<float>(r) * field.cell;
+      const float h = field.sample(c, r);
+      const float dx = (height(c + 1, r) - height(c - 1, r)) / (2 * field.cell);
+      const float dz = (height(c, r + 1) - height(c, r - 1)) / (2 * field.cell);
+      const glm::vec3 n = glm::normalize(glm::vec3(-dx, 1, -dz));
+      GroundSample g;
+      g.upright = n.y;
+      g.hollow = (height(c - kHollowReach, r) + height(c + kHollowReach, r) + height(c, r - kHollowReach) +
+                  height(c, r + kHollowReach)) /
+                     4 -
+                 h;
+      for (const engine::River& river : route.rivers) {
+        const float across =
+            std::abs((x - river.centre.x) * river.direction.z - (z - river.centre.z) * river.direction.x);
+        if (across < river.width / 2 + 8.0f) g.aboveWater = std::min(g.aboveWater, h - river.water);
+      }
+      const Kerb& k =
+          kerb[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(c)];
+      g.beyondKerb = k.beyond;
+      g.road = k.surface;
+      g.patch = std::clamp(
+          valueNoise(x / 90.0f, z / 90.0f, seed) * 0.7f + valueNoise(x / 23.0f, z / 23.0f, seed + 1) * 0.3f,
+          0.0f, 1.0f);
+      out.vertices.push_back(vertex({x, h, z}, n, terrainShade(snow, g), 0, x, z));
+    }
+  }
+
+  // Squares of kChunkCells samples a side, each with its triangles at every step and a skirt below
+  // its edges as deep as the coarsest step can miss the ground by.
+  const auto at = [columns](int c, int r) { return static_cast<std::uint32_t>(r * columns + c); };
+  for (int r0 = 0; r0 < rows - 1; r0 += kChunkCells) {
+    for (int c0 = 0; c0 < columns - 1; c0 += kChunkCells) {
+      const int r1 = std::min(r0 + kChunkCells, rows - 1), c1 = std::min(c0 + kChunkCells, columns - 1);
+      TerrainChunk chunk;
+      float low = std::numeric_limits<float>::max(), high = std::numeric_limits<float>::lowest();
+      for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+          low = std::min(low, field.sample(c, r));
+          high = std::max(high, field.sample(c, r));
+        }
+      }
+      const float skirt = std::max(2.0f, (high - low) * 0.25f);
+      chunk.low = {field.origin.x + static_cast<float>(c0) * field.cell, low - skirt,
+                   field.origin.z + static_cast<float>(r0) * field.cell};
+      chunk.high = {field.origin.x + static_cast<float>(c1) * field.cell, high,
+                    field.origin.z + static_cast<float>(r1) * field.cell};
+      for (std::size_t s = 0; s < kTerrainSteps.size(); ++s) {
+        const int step = kTerrainSteps[s];
+        auto samples = [step](int from, int to) {
+          std::vector<int> list;
+          for (int i = from; i < to; i += step) list.push_back(i);
+          list.push_back(to);
+          return list;
+        };
+        const std::vector<int> cs = samples(c0, c1), rs = samples(r0, r1);
+        IndexRange& range = chunk.steps[s];
+        range.first = static_cast<std::uint32_t>(out.indices.size());
+        for (std::size_t j = 0; j + 1 < rs.size(); ++j) {
+          for (std::size_t i = 0; i + 1 < cs.size(); ++i) {
+            const std::uint32_t a = at(cs[i], rs[j]), b = at(cs[i + 1], rs[j]), c = at(cs[i], rs[j + 1]),
+                                d = at(cs[i + 1], rs[j + 1]);
+            for (std::uint32_t v : {a, c, b, b, c, d}) out.indices.push_back(v);
+          }
+        }
+        // The skirt: each edge's samples again, lowered, joined to the edge.
+        auto hang = [&](const std::vector<std::pair<int, int>>& edge) {
+          const auto base = static_cast<std::uint32_t>(out.vertices.size());
+          for (const auto& [c, r] : edge) {
+            MeshVertex v = out.vertices[at(c, r)];
+            v.y -= skirt;
+            out.vertices.push_back(v);
+          }
+          for (std::size_t i = 0; i + 1 < edge.size(); ++i) {
+            const std::uint32_t a = at(edge[i].first, edge[i].second),
+                                b = at(edge[i + 1].first, edge[i + 1].second);
+            const auto a2 = base + static_cast<std::uint32_t>(i), b2 = a2 + 1;
+            for (std::uint32_t v : {a, b, a2, a2, b, b2}) out.indices.push_back(v);
+          }
+        };
+        std::vector<std::pair<int, int>> south, north, west, east;
+        for (int c : cs) south.emplace_back(c, r0), north.emplace_back(c, r1);
+        for (int r : rs) west.emplace_back(c0, r), east.emplace_back(c1, r);
+        for (const auto* edge : {&south, &north, &west, &east}) hang(*edge);
+        range.count = static_cast<std::uint32_t>(out.indices.size()) - range.first;
+      }
+      out.chunks.push_back(chunk);
+    }
+  }
+}
+
+// The land past the field's edge: each edge sample drawn out to kHorizonReach at its own height,
+// taking on the look's plain colour, so that no view sees where the height field ends.
+void addHorizon(const engine::Route& route, LandMesh& out) {
+  const engine::HeightField& field = route.terrain;
+  const int columns = field.columns, rows = field.rows;
+  constexpr int kEvery = 2;
+  const glm::vec3 up{0, 1, 0};
+  out.horizon.first = static_cast<std::uint32_t>(out.indices.size());
+  auto edgeVertex = [&](int c, int r) { return out.vertices[static_cast<std::size_t>(r * columns + c)]; };
+  auto outer = [&](const MeshVertex& inner, glm::vec2 outward) {
+    const glm::vec3 p{inner.x + outward.x * kHorizonReach, inner.y, inner.z + outward.y * kHorizonReach};
+    return vertex(p, up, out.ground, 0, p.x, p.z);
+  };
+  // One side at a time, from one corner to the next, with the outward direction of that side.
+  auto side = [&](int c0, int r0, int dc, int dr, int count, glm::vec2 outward) {
+    const auto base = static_cast<std::uint32_t>(out.vertices.size());
+    std::vector<int> ks;
+    for (int i = 0; i < count; i += kEvery) ks.push_back(i);
+    ks.push_back(count);
+    for (int k : ks) {
+      const MeshVertex inner = edgeVertex(c0 + dc * k, r0 + dr * k);
+      out.vertices.push_back(inner);
+      out.vertices.push_back(outer(inner, outward));
+    }
+    const int placed = static_cast<int>(ks.size());
+    for (int i = 0; i + 1 < placed; ++i) {
+      const auto a = base + static_cast<std::uint32_t>(2 * i);
+      for (std::uint32_t v : {a, a + 1, a + 2, a + 2, a + 1, a + 3}) out.indices.push_back(v);
+    }
+  };
+  side(0, 0, 1, 0, columns - 1, {0, -1});
+  side(columns - 1, 0, 0, 1, rows - 1, {1, 0});
+  side(columns - 1, rows - 1, -1, 0, columns - 1, {0, 1});
+  side(0, rows - 1, 0, -1, rows - 1, {-1, 0});
+  // The corners between the sides' ends: the corner sample, both sides' outer ends and the far corner.
+  for (const auto& [c, r, ox, oz] :
+       {std::tuple{0, 0, -1.0f, -1.0f}, std::tuple{columns - 1, 0, 1.0f, -1.0f},
+        std::tuple{columns - 1, rows - 1, 1.0f, 1.0f}, std::tuple{0, rows - 1, -1.0f, 1.0f}}) {
+    const MeshVertex inner = edgeVertex(c, r);
+    const auto base = static_cast<std::uint32_t>(out.vertices.size());
+    out.vertices.push_back(inner);
+    out.vertices.push_back(outer(inner, {ox, 0}));
+    out.vertices.push_back(outer(inner, {ox, oz}));
+    out.vertices.push_back(outer(inner, {0, oz}));
+    for (std::uint32_t v : {0u, 1u, 2u, 0u, 2u, 3u}) out.indices.push_back(base + v);
+  }
+  out.horizon.count = static_cast<std::uint32_t>(out.indices.size()) - out.horizon.first;
+}
+
+// Each river's surface along its line, across the whole field and on over the land beyond it.
+void addWater(const engine::Route& route, LandMesh& out) {
+  const engine::HeightField& field = route.terrain;
+  const float span =
+      std::hypot(static_cast<float>(field.columns) * field.cell, static_cast<float>(field.rows) * field.cell);
+  out.water.first = static_cast<std::uint32_t>(out.indices.size());
+  const glm::vec3 up{0, 1, 0}, white{1, 1, 1};
+  for (const engine::River& river : route.rivers) {
+    const glm::vec3 along = glm::normalize(glm::vec3(river.direction.x, 0, river.direction.z));
+    const glm::vec3 across{along.z, 0, -along.x};
+    const glm::vec3 centre{river.centre.x, river.water, river.centre.z};
+    // A little wider than the water's width: its edges meet the banks under the ground.
+    const float half = river.width / 2 + 1.0f;
+    const float reach = span + kHorizonReach;
+    constexpr int kPieces = 24;
+    const auto base = static_cast<std::uint32_t>(out.vertices.size());
+    for (int i = 0; i <= kPieces; ++i) {
+      const float t = -reach + 2 * reach * static_cast<float>(i) / kPieces;
+      for (float s : {-1.0f, 1.0f}) {
+        const glm::vec3 p = centre + along * t + across * (s * half);
+        out.vertices.push_back(vertex(p, up, white, 1, p.x, p.z));
+      }
+    }
+    for (int i = 0; i < kPieces; ++i) {
+      const auto a = base + static_cast<std::uint32_t>(2 * i);
+      for (std::uint32_t v : {a, a + 1, a + 2, a + 2, a + 1, a + 3}) out.indices.push_back(v);
+    }
+  }
+  out.water.count = static_cast<std::uint32_t>(out.indices.size()) - out.water.first;
+}
+
+// The road's own triangles, those of each surface together, so that each draws with its texture.
+void addRoad(const engine::Route& route, LandMesh& out) {
+  const engine::RoadMesh& mesh = route.mesh;
+  const auto base = static_cast<std::uint32_t>(out.vertices.size());
+  const std::size_t count = mesh.positions.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const glm::vec3 p = vec(mesh.positions[i]);
+    const glm::vec3 n = i < mesh.normals.size() ? glm::normalize(vec(mesh.normals[i])) : glm::vec3(0, 1, 0);
+    const float along = i < mesh.along.size() ? mesh.along[i] : 0.0f;
+    const float across = i < mesh.across.size() ? mesh.across[i] : 0.0f;
+    const float width = roadWidthAt(route, p, along, across);
+    const float u = std::clamp(across / width + 0.5f, 0.0f, 1.0f) * kRoadRepeat;
+    out.vertices.push_back(vertex(p, n, {1, 1, 1}, 0, u, along));
+  }
+  std::array<std::vector<std::uint32_t>, kRoadSurfaces> bySurface;
+  for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    const std::uint32_t first = mesh.indices[t];
+    if (first >= count || mesh.indices[t + 1] >= count || mesh.indices[t + 2] >= count) continue;
+    const auto surface = first < mesh.surfaces.size() ? static_cast<std::size_t>(mesh.surfaces[first]) : 0u;
+    for (int k = 0; k < 3; ++k)
+      bySurface[std::min(surface, bySurface.size() - 1)].push_back(base + mesh.indices[t + k]);
+  }
+  for (std::size_t s = 0; s < bySurface.size(); ++s) {
+    out.road[s].first = static_cast<std::uint32_t>(out.indices.size());
+    out.road[s].count = static_cast<std::uint32_t>(bySurface[s].size());
+    out.indices.insert(out.indices.end(), bySurface[s].begin(), bySurface[s].end());
+  }
+}
+
+}  // namespace
+
+glm::vec3 terrainShade(bool snow, const GroundSample& g) {
+  const float hollow = std::clamp(g.hollow / 3.0f, -1.0f, 1.0f);
+  glm::vec3 colour{0};
+  glm::vec3 rock{0};
+  float steep = 0;
+  if (snow) {
+    colour = glm::mix(glm::vec3(0.88f, 0.91f, 0.96f), glm::vec3(0.97f, 0.98f, 1.0f), g.patch);
+    // Hollows lie in the blue of the sky's shade.
+    colour = glm::mix(colour, glm::vec3(0.76f, 0.83f, 0.94f), std::max(hollow, 0.0f) * 0.7f);
+    rock = glm::mix(glm::vec3(0.36f, 0.35f, 0.37f), glm::vec3(0.5f, 0.48f, 0.47f), g.patch);
+    steep = smoothstep(0.8f, 0.64f, g.upright);
+  } else {
+    colour = glm::mix(glm::vec3(0.36f, 0.62f, 0.2f), glm::vec3(0.56f, 0.74f, 0.28f), g.patch);
+    // Darker, lusher green down in the hollows; drier, yellower on the crests.
+    colour = glm::mix(colour, glm::vec3(0.25f, 0.47f, 0.17f), std::max(hollow, 0.0f) * 0.8f);
+    colour = glm::mix(colour, glm::vec3(0.68f, 0.74f, 0.36f), std::max(-hollow, 0.0f) * 0.45f);
+    rock = glm::mix(glm::vec3(0.5f, 0.47f, 0.43f), glm::vec3(0.64f, 0.61f, 0.56f), g.patch);
+    steep = smoothstep(0.82f, 0.68f, g.upright);
+    // Sand and pebbles where the river's water meets its banks.
+    const glm::vec3 sand{0.72f, 0.65f, 0.47f};
+    colour = glm::mix(colour, sand, smoothstep(1.2f, 0.3f, g.aboveWater));
+  }
+  colour = glm::mix(colour, rock, steep);
+  // The verge beside the kerb, as the road's surface has it.
+  glm::vec3 verge{0.62f, 0.6f, 0.53f};
+  switch (g.road) {
+    case engine::RoadSurface::Asphalt:
+      verge = snow ? glm::vec3(0.74f, 0.76f, 0.8f) : glm::vec3(0.62f, 0.6f, 0.53f);
+      break;
+    case engine::RoadSurface::Gravel:
+    case engine::RoadSurface::Dirt:
+      verge = snow ? glm::vec3(0.7f, 0.68f, 0.66f) : glm::vec3(0.56f, 0.47f, 0.34f);
+      break;
+    case engine::RoadSurface::Snow:
+      verge = glm::vec3(0.96f, 0.97f, 1.0f);
+      break;
+  }
+  return glm::mix(colour, verge, smoothstep(2.5f, 0.5f, g.beyondKerb) * 0.85f);
+}
+
+LandMesh buildLandMesh(const engine::Route& route) {
+  LandMesh out;
+  const bool snow = route.terrainSettings.look == "snow";
+  out.ground = snow ? glm::vec3(0.9f, 0.93f, 0.97f) : glm::vec3(0.45f, 0.66f, 0.24f);
+  const engine::HeightField& field = route.terrain;
+  if (field.columns >= 2 && field.rows >= 2 &&
+      field.heights.size() >=
+          static_cast<std::size_t>(field.columns) * static_cast<std::size_t>(field.rows)) {
+    addTerrain(route, out);
+    addHorizon(route, out);
+    addWater(route, out);
+  }
+  addRoad(route, out);
+  return out;
+}
+
+}  // namespace window

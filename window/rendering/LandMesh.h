@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "engine/Route.h"
+#include "window/rendering/MeshBuilder.h"
+
+namespace window {
+
+// The kinds of road surface (engine::RoadSurface), one texture each.
+inline constexpr std::size_t kRoadSurfaces = 4;
+
+// A run of the land's index list: `count` indices from `first`.
+struct IndexRange {
+  std::uint32_t first = 0, count = 0;
+};
+
+// How finely a square of the terrain is drawn: every sample, every second, fourth or eighth.
+inline constexpr std::array<int, 4> kTerrainSteps{1, 2, 4, 8};
+// Samples along each side of a square of terrain drawn (and left out) as one.
+inline constexpr int kChunkCells = 32;
+
+// One square of the terrain: its triangles at each of the steps (with a skirt hanging from its edges,
+// so that squares drawn at different steps meet without a crack), and the box round it.
+struct TerrainChunk {
+  std::array<IndexRange, kTerrainSteps.size()> steps;
+  glm::vec3 low{0}, high{0};
+};
+
+// Everything of a route the window draws, in one vertex and one index list built once: the terrain in
+// squares, the land beyond its edge out to the haze, the rivers' water, and the road's triangles by
+// surface. Vertices are the world's (MeshVertex): the terrain's and the horizon's carry their shade
+// as their colour (paint 0) and metres as texture coordinates; the road's texture coordinates are
+// across the road (0 at its left kerb, `repeat` metres of texture at its right) and along it in
+// metres; the water's take the tint it is drawn with (paint 1).
+struct LandMesh {
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint32_t> indices;
+  std::vector<TerrainChunk> chunks;
+  IndexRange horizon;
+  IndexRange water;
+  std::array<IndexRange, kRoadSurfaces> road;
+  glm::vec3 ground{0.5f, 0.6f, 0.4f};  // the look's plain colour, for the far ground under the sky
+};
+
+// Metres of road texture along the road, and spanned once across it whatever its width: the
+// asphalt's dash and gap between its centre line's stripes.
+inline constexpr float kRoadRepeat = 9.0f;
+
+// How far past the height field's edge the land runs on, in metres: past any far distance a quality
+// level draws.
+inline constexpr float kHorizonReach = 3000.0f;
+
+LandMesh buildLandMesh(const engine::Route& route);
+
+// What the terrain's shade depends on at a sample.
+struct GroundSample {
+  float upright = 1.0f;     // the normal's y: 1 on the flat, less on a slope
+  float hollow = 0.0f;      // metres below the ground round about (negative on a crest)
+  float aboveWater = 1e9f;  // metres above the water of a river near by
+  float beyondKerb = 1e9f;  // metres past the nearest road's edge (negative under the road)
+  engine::RoadSurface road = engine::RoadSurface::Asphalt;  // what that road is made of
+  float patch = 0.5f;  // 0 to 1, a slow noise over the land: meadows of lighter and darker grass
+};
+
+// The colour of the terrain there for the route's look: "grass" (rock on steep slopes, darker in
+// hollows, sand at the water's edge) or "snow" (rock on steep faces); verges by the road's surface.
+glm::vec3 terrainShade(bool snow, const GroundSample& sample);
+
+}  // namespace window

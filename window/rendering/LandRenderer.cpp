@@ -1,0 +1,221 @@
+#include "window/rendering/LandRenderer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace window {
+
+namespace {
+
+// The world's water: a clear river blue, see-through enough to show its bed near the banks.
+const glm::vec4 kWater{0.3f, 0.56f, 0.72f, 0.78f};
+
+// The nearest distance from `eye` to a box.
+float distanceTo(const glm::vec3& eye, const glm::vec3& low, const glm::vec3& high) {
+  return glm::length(glm::clamp(eye, low, high) - eye);
+}
+
+// Whether any of a box lies inside every plane of the view.
+bool inView(const std::array<glm::vec4, 6>& planes, const glm::vec3& low, const glm::vec3& high) {
+  for (const glm::vec4& p : planes) {
+    const glm::vec3 farthest{p.x >= 0 ? high.x : low.x, p.y >= 0 ? high.y : low.y, p.z >= 0 ? high.z : low.z};
+    if (glm::dot(glm::vec3(p), farthest) + p.w < 0) return false;
+  }
+  return true;
+}
+
+// The instance attributes the lit program reads, for one unplaced mesh of the given tint: they are
+// not arrays here, so each draw takes these values.
+void setInstance(const glm::vec4& tint) {
+  for (GLuint i = 0; i < 4; ++i) {
+    glm::vec4 column(0.0f);
+    column[static_cast<int>(i)] = 1.0f;
+    glVertexAttrib4f(LitAttribute::kModel + i, column.x, column.y, column.z, column.w);
+  }
+  glVertexAttrib4f(LitAttribute::kTint, tint.r, tint.g, tint.b, tint.a);
+}
+
+}  // namespace
+
+LandRenderer::~LandRenderer() {
+  for (auto& b : built_) release(*b);
+  if (frameIbo_) glDeleteBuffers(1, &frameIbo_);
+}
+
+void LandRenderer::release(Built& b) {
+  glDeleteBuffers(1, &b.vbo);
+  glDeleteBuffers(1, &b.ibo);
+  glDeleteVertexArrays(1, &b.vao);
+  b.vbo = b.ibo = b.vao = 0;
+}
+
+std::array<std::size_t, 6> LandRenderer::shapeOf(const engine::Route& route) {
+  auto bits = [](float v) {
+    std::uint32_t u = 0;
+    std::memcpy(&u, &v, sizeof u);
+    return static_cast<std::size_t>(u);
+  };
+  const auto& heights = route.terrain.heights;
+  const auto& positions = route.mesh.positions;
+  return {reinterpret_cast<std::uintptr_t>(heights.data()),
+          heights.size(),
+          reinterpret_cast<std::uintptr_t>(positions.data()),
+          positions.size() * 31 + route.road.size(),
+          heights.empty() ? 0 : bits(heights[heights.size() / 2]) ^ (bits(heights.back()) << 1),
+          positions.empty() ? 0 : bits(positions.back().x) ^ (bits(positions.front().z) << 1)};
+}
+
+std::unique_ptr<LandRenderer::Built> LandRenderer::build(const engine::Route& route) {
+  LandMesh mesh = buildLandMesh(route);
+  auto b = std::make_unique<Built>();
+  b->route = &route;
+  b->shape = shapeOf(route);
+  glGenVertexArrays(1, &b->vao);
+  glGenBuffers(1, &b->vbo);
+  glGenBuffers(1, &b->ibo);
+  glBindVertexArray(b->vao);
+  glBindBuffer(GL_ARRAY_BUFFER, b->vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+               mesh.vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+               mesh.indices.data(), GL_STATIC_DRAW);
+  const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+  auto attribute = [&](GLuint at, GLint size, std::size_t offset) {
+    glEnableVertexAttribArray(at);
+    glVertexAttribPointer(at, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+  };
+  attribute(LitAttribute::kPos, 3, offsetof(MeshVertex, x));
+  attribute(LitAttribute::kNormal, 3, offsetof(MeshVertex, nx));
+  attribute(LitAttribute::kColor, 4, offsetof(MeshVertex, r));
+  attribute(LitAttribute::kUv, 2, offsetof(MeshVertex, u));
+  glBindVertexArray(0);
+  b->indices = std::move(mesh.indices);
+  b->chunks = std::move(mesh.chunks);
+  b->horizon = mesh.horizon;
+  b->water = mesh.water;
+  b->road = mesh.road;
+  b->ground = mesh.ground;
+  ++builds_;
+  return b;
+}
+
+void LandRenderer::prepare(const std::vector<const engine::Route*>& routes) {
+  for (auto& b : built_) b->seen = false;
+  for (const engine::Route* route : routes) {
+    const auto shape = shapeOf(*route);
+    auto found = std::find_if(built_.begin(), built_.end(),
+                              [&](const auto& b) { return b->route == route && b->shape == shape; });
+    if (found == built_.end()) {
+      built_.push_back(build(*route));
+      found = built_.end() - 1;
+    }
+    (*found)->seen = true;
+  }
+  for (auto it = built_.begin(); it != built_.end();) {
+    if ((*it)->seen) {
+      ++it;
+      continue;
+    }
+    release(**it);
+    it = built_.erase(it);
+  }
+}
+
+glm::vec3 LandRenderer::ground() const {
+  return built_.empty() ? glm::vec3(0.47f, 0.55f, 0.42f) : built_.front()->ground;
+}
+
+void LandRenderer::drawRange(const IndexRange& range) {
+  if (range.count == 0) return;
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.count), GL_UNSIGNED_INT,
+                 reinterpret_cast<void*>(static_cast<std::size_t>(range.first) * sizeof(std::uint32_t)));
+  ++stats_.drawCalls;
+  stats_.triangles += static_cast<int>(range.count / 3);
+}
+
+void LandRenderer::drawSolid(const LandView& view, const LandTextures& textures, GLint uvScale) {
+  stats_ = {};
+  stats_.builds = builds_;
+  if (built_.empty()) return;
+  glActiveTexture(GL_TEXTURE0);
+  setInstance({1, 1, 1, 1});
+  for (const auto& b : built_) {
+    glBindVertexArray(b->vao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->ibo);
+    // The road first, pulled a little toward the eye in depth: the ground under it is laid a hair
+    // below its surface and would show through it in patches far off.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2.0f, -4.0f);
+    for (std::size_t s = 0; s < b->road.size(); ++s) {
+      if (b->road[s].count == 0) continue;
+      glBindTexture(GL_TEXTURE_2D, textures.road[s]);
+      glUniform1f(uvScale, textures.roadScale[s]);
+      drawRange(b->road[s]);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+
+    // The squares in view, nearest first so the depth test turns away what lies behind, each as
+    // finely as its distance asks, in one list drawn at once.
+    struct Seen {
+      float distance;
+      std::size_t chunk, step;
+    };
+    std::vector<Seen> seen;
+    seen.reserve(b->chunks.size());
+    const float fine = std::max(view.quality.terrainFine, 1.0f);
+    for (std::size_t i = 0; i < b->chunks.size(); ++i) {
+      const TerrainChunk& c = b->chunks[i];
+      const float d = distanceTo(view.eye, c.low, c.high);
+      if (d > view.quality.farDistance || !inView(view.planes, c.low, c.high)) {
+        ++stats_.chunksCulled;
+        continue;
+      }
+      std::size_t step = 0;
+      while (step + 1 < kTerrainSteps.size() && d >= fine * static_cast<float>(1 << step)) ++step;
+      step = std::max(step, static_cast<std::size_t>(std::max(view.quality.terrainCoarsest, 0)));
+      step = std::min(step, kTerrainSteps.size() - 1);
+      seen.push_back({d, i, step});
+    }
+    std::sort(seen.begin(), seen.end(), [](const Seen& x, const Seen& y) { return x.distance < y.distance; });
+    frameIndices_.clear();
+    for (const Seen& s : seen) {
+      const IndexRange& r = b->chunks[s.chunk].steps[s.step];
+      frameIndices_.insert(frameIndices_.end(), b->indices.begin() + r.first,
+                           b->indices.begin() + r.first + r.count);
+      ++stats_.chunks;
+      if (s.step == 0) ++stats_.fineChunks;
+    }
+    glBindTexture(GL_TEXTURE_2D, textures.ground);
+    glUniform1f(uvScale, textures.groundScale);
+    if (!frameIndices_.empty()) {
+      if (!frameIbo_) glGenBuffers(1, &frameIbo_);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, frameIbo_);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(frameIndices_.size() * sizeof(std::uint32_t)),
+                   frameIndices_.data(), GL_STREAM_DRAW);
+      drawRange({0, static_cast<std::uint32_t>(frameIndices_.size())});
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->ibo);
+    }
+    drawRange(b->horizon);
+  }
+  glBindVertexArray(0);
+}
+
+void LandRenderer::drawWater(const LandTextures& textures, GLint uvScale) {
+  if (built_.empty()) return;
+  setInstance(kWater);
+  glBindTexture(GL_TEXTURE_2D, textures.water);
+  glUniform1f(uvScale, textures.waterScale);
+  for (const auto& b : built_) {
+    if (b->water.count == 0) continue;
+    glBindVertexArray(b->vao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->ibo);
+    drawRange(b->water);
+  }
+  glBindVertexArray(0);
+}
+
+}  // namespace window
