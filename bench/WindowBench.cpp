@@ -4,6 +4,10 @@
 //   for to its last pixel; medians of many frames;
 // - a plain reference drawn in the same run, 2,000 lit cubes in one instanced draw, and the level's
 //   ratio to it, so the figures can be read on any machine;
+// - while the levels are still the flat strips, the same level with land under it: the hand-made
+//   fixture route at the longest level's length (2.5 km of road, its terrain, horizon and water) laid
+//   on the level, with the frame its land is first drawn in (the frame its level becomes active, which
+//   makes the land's meshes), and the land's meshes made alone;
 // - the time from the game host's creation to the first frame on the screen;
 // - the garage with the pictures of its choices: the frame that draws them all, the frames after it
 //   that keep them, and the same frame with plain labelled buttons instead.
@@ -26,13 +30,16 @@
 #include "bench/BenchGame.h"
 #include "engine/Component.h"
 #include "engine/Engine.h"
+#include "engine/Graphics.h"
 #include "engine/ProgressStore.h"
 #include "engine/SceneObject.h"
 #include "host/GameHost.h"
 #include "host/GameModules.h"
+#include "tests/support/RouteFixture.h"
 #include "tests/support/TempFolder.h"
 #include "window/platform/Platform.h"
 #include "window/rendering/GlProgram.h"
+#include "window/rendering/LandMesh.h"
 #include "window/rendering/Renderer.h"
 
 namespace {
@@ -104,6 +111,24 @@ class BridgeLevel {
   }
 
   host::GameHost& host() { return host_; }
+  // The level's own route object, or else the fixture route laid on the level's object: its land is
+  // drawn from the next frame on.
+  void layLand() {
+    engine::SceneObject& level = object("Levels/Level2");
+    for (const auto& child : level.children()) {
+      if (child->route) return;
+    }
+    testsupport::RouteFixtureOptions options;
+    options.length = 2500;
+    options.margin = 300;
+    level.route = testsupport::routeFixture(options);
+    // The strips of ground, road and river the land stands in for are not drawn (the bus still
+    // drives on their bodies).
+    for (const char* strip : {"Ground", "GroundFar", "Road", "Verges", "RoadFar", "VergesFar", "Fields",
+                              "FieldsFar", "RiverBed", "River", "BankWall", "BankWallFar"}) {
+      if (engine::SceneObject* found = level.findChild(strip)) found->visual.reset();
+    }
+  }
   void frames(int n) {
     for (int i = 0; i < n; ++i) host_.runFrame();
   }
@@ -324,6 +349,56 @@ void BM_WindowWholeFrameBridgeLevel(benchmark::State& state) {
   report(state, times, reference);
 }
 BENCHMARK(BM_WindowWholeFrameBridgeLevel)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The whole frame with the level's land (its own route, or the fixture's 2.5 km laid on it), at the
+// highest quality; `first_ms` is the frame the land is first drawn in, its meshes made then, and
+// `without_ms` the same level's frame at the same quality before the land was laid.
+void BM_WindowWholeFrameBridgeLevelLand(benchmark::State& state) {
+  Screen screen;
+  const double reference = referenceMedian(screen);
+  BridgeLevel level;
+  engine::Graphics& graphics = level.host().engine().graphics();
+  graphics.setQualityLevel(static_cast<int>(graphics.qualityLevels().size()) - 1);
+  auto frame = [&] {
+    const auto start = Clock::now();
+    level.frames(1);
+    screen.draw(level.host().engine());
+    return millis(Clock::now() - start);
+  };
+  std::vector<double> times, without;
+  double first = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kLevelFrames; ++i) without.push_back(frame());
+    level.layLand();
+    first = frame();
+    for (int i = 0; i < kLevelFrames; ++i) times.push_back(frame());
+  }
+  report(state, times, reference);
+  state.counters["first_ms"] = first;
+  state.counters["without_ms"] = bench::median(without);
+  const window::WorldStats& stats = screen.renderer->world().lastStats();
+  state.counters["land_triangles"] = stats.land.triangles;
+  state.counters["land_chunks"] = stats.land.chunks;
+}
+BENCHMARK(BM_WindowWholeFrameBridgeLevelLand)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The land's meshes of the fixture's 2.5 km route made on the CPU (what a level's activation costs
+// before the GPU takes them), and their size.
+void BM_WindowLandMeshBuild(benchmark::State& state) {
+  testsupport::RouteFixtureOptions options;
+  options.length = 2500;
+  options.margin = 300;
+  const engine::Route route = testsupport::routeFixture(options);
+  std::size_t vertices = 0;
+  for (auto _ : state) {
+    const window::LandMesh mesh = window::buildLandMesh(route);
+    vertices = mesh.vertices.size();
+    benchmark::DoNotOptimize(mesh.indices.data());
+  }
+  state.counters["vertices"] = static_cast<double>(vertices);
+  state.counters["samples"] = static_cast<double>(route.terrain.heights.size());
+}
+BENCHMARK(BM_WindowLandMeshBuild)->Unit(benchmark::kMillisecond);
 
 // The garage's frame: the first one draws every picture of parts, later ones keep them (each checked
 // against what it shows); `without_ms` is the frame with the choices as plain labelled buttons.

@@ -18,7 +18,7 @@ namespace window {
 namespace {
 
 glm::vec3 position(const LandMesh& mesh, std::uint32_t index) {
-  const MeshVertex& v = mesh.vertices.at(index);
+  const LandVertex& v = mesh.vertices.at(index);
   return {v.x, v.y, v.z};
 }
 
@@ -135,7 +135,7 @@ TEST(LandMeshTest, TheRoadsTextureSpansEachRoadsOwnWidthAndItsTrianglesGoBySurfa
   for (std::size_t s = 0; s < kRoadSurfaces; ++s) {
     EXPECT_GT(mesh.road[s].count, 0u) << "surface " << s;
     for (std::uint32_t i = mesh.road[s].first; i < mesh.road[s].first + mesh.road[s].count; ++i) {
-      const MeshVertex& v = mesh.vertices[mesh.indices[i]];
+      const LandVertex& v = mesh.vertices[mesh.indices[i]];
       // The fixture's road has corners only at its kerbs (its side street is narrower than the road).
       EXPECT_TRUE(std::abs(v.u) < 1e-3f || std::abs(v.u - kRoadRepeat) < 1e-3f) << v.u;
     }
@@ -145,7 +145,7 @@ TEST(LandMeshTest, TheRoadsTextureSpansEachRoadsOwnWidthAndItsTrianglesGoBySurfa
   // Each triangle drawn with the texture of the surface its stretch has.
   for (std::size_t s = 0; s < kRoadSurfaces; ++s) {
     for (std::uint32_t i = mesh.road[s].first; i < mesh.road[s].first + mesh.road[s].count; i += 3) {
-      const MeshVertex& v = mesh.vertices[mesh.indices[i]];
+      const LandVertex& v = mesh.vertices[mesh.indices[i]];
       const float along = v.v;
       const engine::RoadPoint p = route.at(along + 0.5f);
       if (std::hypot(v.x - p.centre.x, v.z - p.centre.z) > p.width) continue;  // the side street

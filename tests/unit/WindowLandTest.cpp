@@ -167,20 +167,21 @@ TEST_F(WindowLandTest, TheLandIsBuiltOnceWhileItsLevelIsActiveAndAgainWhenItCome
   EXPECT_EQ(stats().land.builds, 3);
 }
 
-TEST_F(WindowLandTest, LowerQualityDrawsTheTerrainCoarserAndTheHighestDrawsItAll) {
+TEST_F(WindowLandTest, LowerQualityDrawsTheTerrainCoarserAndNearer) {
   look(above(40, 12, 30), above(200, 0));
   const int levels = static_cast<int>(engine().graphics().qualityLevels().size());
-  engine().graphics().setQualityLevel(levels - 1);
-  window_->capture(engine(), 320, 180);
-  const LandStats rich = stats().land;
-  engine().graphics().setQualityLevel(0);
-  window_->capture(engine(), 320, 180);
-  const LandStats cheap = stats().land;
-  EXPECT_GT(rich.chunks, 0);
-  EXPECT_EQ(rich.fineChunks, rich.chunks) << "the highest level draws every square at every sample";
-  EXPECT_EQ(cheap.fineChunks, 0);
-  EXPECT_LE(cheap.chunks, rich.chunks);
-  EXPECT_LT(cheap.triangles * 4, rich.triangles);
+  LandStats stats[2];
+  for (int i = 0; i < 2; ++i) {
+    engine().graphics().setQualityLevel(i == 0 ? levels - 1 : 0);
+    window_->capture(engine(), 320, 180);
+    stats[i] = this->stats().land;
+  }
+  const LandStats& rich = stats[0];
+  const LandStats& cheap = stats[1];
+  EXPECT_GT(rich.fineChunks, 0) << "the highest level draws the near land at every sample";
+  EXPECT_EQ(cheap.fineChunks, 0) << "the lowest level never does";
+  EXPECT_LT(cheap.chunks, rich.chunks) << "the lowest level sees less far";
+  EXPECT_LT(cheap.triangles * 3, rich.triangles);
 }
 
 TEST_F(WindowLandTest, TerrainOutOfViewIsLeftOut) {

@@ -37,8 +37,26 @@ glm::vec3 vec(engine::Vec3 v) {
   return {v.x, v.y, v.z};
 }
 
-MeshVertex vertex(glm::vec3 p, glm::vec3 n, glm::vec3 colour, float paint, float u, float v) {
-  return {p.x, p.y, p.z, n.x, n.y, n.z, colour.r, colour.g, colour.b, paint, u, v};
+LandVertex vertex(glm::vec3 p, glm::vec3 n, glm::vec3 colour, float paint, float u, float v) {
+  auto normal = [](float c) {
+    return static_cast<std::int8_t>(std::lround(std::clamp(c, -1.0f, 1.0f) * 127.0f));
+  };
+  auto byte = [](float c) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
+  };
+  return {p.x,
+          p.y,
+          p.z,
+          u,
+          v,
+          normal(n.x),
+          normal(n.y),
+          normal(n.z),
+          0,
+          byte(colour.r),
+          byte(colour.g),
+          byte(colour.b),
+          byte(paint)};
 }
 
 // What the road nearest to a sample of the terrain is: how far past its kerb, and its surface.
@@ -197,7 +215,7 @@ void addTerrain(const engine::Route& route, LandMesh& out) {
         auto hang = [&](const std::vector<std::pair<int, int>>& edge) {
           const auto base = static_cast<std::uint32_t>(out.vertices.size());
           for (const auto& [c, r] : edge) {
-            MeshVertex v = out.vertices[at(c, r)];
+            LandVertex v = out.vertices[at(c, r)];
             v.y -= skirt;
             out.vertices.push_back(v);
           }
@@ -224,11 +242,11 @@ void addTerrain(const engine::Route& route, LandMesh& out) {
 void addHorizon(const engine::Route& route, LandMesh& out) {
   const engine::HeightField& field = route.terrain;
   const int columns = field.columns, rows = field.rows;
-  constexpr int kEvery = 2;
+  constexpr int kEvery = 4;
   const glm::vec3 up{0, 1, 0};
   out.horizon.first = static_cast<std::uint32_t>(out.indices.size());
   auto edgeVertex = [&](int c, int r) { return out.vertices[static_cast<std::size_t>(r * columns + c)]; };
-  auto outer = [&](const MeshVertex& inner, glm::vec2 outward) {
+  auto outer = [&](const LandVertex& inner, glm::vec2 outward) {
     const glm::vec3 p{inner.x + outward.x * kHorizonReach, inner.y, inner.z + outward.y * kHorizonReach};
     return vertex(p, up, out.ground, 0, p.x, p.z);
   };
@@ -239,7 +257,7 @@ void addHorizon(const engine::Route& route, LandMesh& out) {
     for (int i = 0; i < count; i += kEvery) ks.push_back(i);
     ks.push_back(count);
     for (int k : ks) {
-      const MeshVertex inner = edgeVertex(c0 + dc * k, r0 + dr * k);
+      const LandVertex inner = edgeVertex(c0 + dc * k, r0 + dr * k);
       out.vertices.push_back(inner);
       out.vertices.push_back(outer(inner, outward));
     }
@@ -257,7 +275,7 @@ void addHorizon(const engine::Route& route, LandMesh& out) {
   for (const auto& [c, r, ox, oz] :
        {std::tuple{0, 0, -1.0f, -1.0f}, std::tuple{columns - 1, 0, 1.0f, -1.0f},
         std::tuple{columns - 1, rows - 1, 1.0f, 1.0f}, std::tuple{0, rows - 1, -1.0f, 1.0f}}) {
-    const MeshVertex inner = edgeVertex(c, r);
+    const LandVertex inner = edgeVertex(c, r);
     const auto base = static_cast<std::uint32_t>(out.vertices.size());
     out.vertices.push_back(inner);
     out.vertices.push_back(outer(inner, {ox, 0}));

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/Route.h"
-#include "window/rendering/MeshBuilder.h"
 
 namespace window {
 
@@ -22,13 +21,24 @@ struct IndexRange {
 // How finely a square of the terrain is drawn: every sample, every second, fourth or eighth.
 inline constexpr std::array<int, 4> kTerrainSteps{1, 2, 4, 8};
 // Samples along each side of a square of terrain drawn (and left out) as one.
-inline constexpr int kChunkCells = 32;
+inline constexpr int kChunkCells = 16;
 
 // One square of the terrain: its triangles at each of the steps (with a skirt hanging from its edges,
 // so that squares drawn at different steps meet without a crack), and the box round it.
 struct TerrainChunk {
   std::array<IndexRange, kTerrainSteps.size()> steps;
   glm::vec3 low{0}, high{0};
+};
+
+// One corner of the land's triangles, packed small (the terrain of a long level has a few hundred
+// thousand): place and texture coordinates, then the upward normal in bytes (-127 to 127 for -1 to
+// 1) and the colour in bytes, `paint` saying whether the instance's tint shows (255) or the colour
+// (0), as MeshVertex's.
+struct LandVertex {
+  float x, y, z;
+  float u, v;
+  std::int8_t nx, ny, nz, unused;
+  std::uint8_t r, g, b, paint;
 };
 
 // Everything of a route the window draws, in one vertex and one index list built once: the terrain in
@@ -38,7 +48,7 @@ struct TerrainChunk {
 // across the road (0 at its left kerb, `repeat` metres of texture at its right) and along it in
 // metres; the water's take the tint it is drawn with (paint 1).
 struct LandMesh {
-  std::vector<MeshVertex> vertices;
+  std::vector<LandVertex> vertices;
   std::vector<std::uint32_t> indices;
   std::vector<TerrainChunk> chunks;
   IndexRange horizon;

@@ -1,5 +1,7 @@
 #include "window/rendering/LandRenderer.h"
 
+#include "window/rendering/MeshBuilder.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -67,6 +69,48 @@ std::array<std::size_t, 6> LandRenderer::shapeOf(const engine::Route& route) {
           positions.empty() ? 0 : bits(positions.back().x) ^ (bits(positions.front().z) << 1)};
 }
 
+void LandRenderer::describeVertices() {
+  const auto stride = static_cast<GLsizei>(sizeof(LandVertex));
+  auto attribute = [&](GLuint at, GLint size, GLenum type, std::size_t offset) {
+    glEnableVertexAttribArray(at);
+    glVertexAttribPointer(at, size, type, type == GL_FLOAT ? GL_FALSE : GL_TRUE, stride,
+                          reinterpret_cast<void*>(offset));
+  };
+  attribute(LitAttribute::kPos, 3, GL_FLOAT, offsetof(LandVertex, x));
+  attribute(LitAttribute::kNormal, 3, GL_BYTE, offsetof(LandVertex, nx));
+  attribute(LitAttribute::kColor, 4, GL_UNSIGNED_BYTE, offsetof(LandVertex, r));
+  attribute(LitAttribute::kUv, 2, GL_FLOAT, offsetof(LandVertex, u));
+}
+
+void LandRenderer::warmUp() {
+  GLuint vao = 0, vbo = 0;
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &vbo);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  const LandVertex nothing[3]{};
+  glBufferData(GL_ARRAY_BUFFER, sizeof nothing, nothing, GL_STATIC_DRAW);
+  describeVertices();
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  setInstance({1, 1, 1, 1});
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-2.0f, -4.0f);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  setInstance(kWater);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+  glDeleteBuffers(1, &vbo);
+  glDeleteVertexArrays(1, &vao);
+}
+
 std::unique_ptr<LandRenderer::Built> LandRenderer::build(const engine::Route& route) {
   LandMesh mesh = buildLandMesh(route);
   auto b = std::make_unique<Built>();
@@ -77,20 +121,12 @@ std::unique_ptr<LandRenderer::Built> LandRenderer::build(const engine::Route& ro
   glGenBuffers(1, &b->ibo);
   glBindVertexArray(b->vao);
   glBindBuffer(GL_ARRAY_BUFFER, b->vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(LandVertex)),
                mesh.vertices.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                mesh.indices.data(), GL_STATIC_DRAW);
-  const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
-  auto attribute = [&](GLuint at, GLint size, std::size_t offset) {
-    glEnableVertexAttribArray(at);
-    glVertexAttribPointer(at, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
-  };
-  attribute(LitAttribute::kPos, 3, offsetof(MeshVertex, x));
-  attribute(LitAttribute::kNormal, 3, offsetof(MeshVertex, nx));
-  attribute(LitAttribute::kColor, 4, offsetof(MeshVertex, r));
-  attribute(LitAttribute::kUv, 2, offsetof(MeshVertex, u));
+  describeVertices();
   glBindVertexArray(0);
   b->indices = std::move(mesh.indices);
   b->chunks = std::move(mesh.chunks);

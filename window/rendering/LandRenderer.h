@@ -53,6 +53,10 @@ class LandRenderer {
   LandRenderer(const LandRenderer&) = delete;
   LandRenderer& operator=(const LandRenderer&) = delete;
 
+  // Draws one empty triangle in each of the ways the land is drawn, with the lit program in use: the
+  // rasterizer makes its code for them now, when the window opens, and not in the frame a level
+  // starts.
+  void warmUp();
   // The routes of this frame, made ready to draw.
   void prepare(const std::vector<const engine::Route*>& routes);
   bool empty() const { return built_.empty(); }
@@ -80,6 +84,8 @@ class LandRenderer {
     bool seen = false;
   };
   static std::array<std::size_t, 6> shapeOf(const engine::Route& route);
+  // The land's vertex layout on the vertex array bound now.
+  static void describeVertices();
   std::unique_ptr<Built> build(const engine::Route& route);
   static void release(Built& built);
   void drawRange(const IndexRange& range);

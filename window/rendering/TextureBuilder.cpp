@@ -188,13 +188,13 @@ bool buildTexture(std::string_view name, TextureData& out, const engine::BusTabl
     out.repeat = 9;
     const std::string surface = n.substr(5);
     if (surface != "asphalt" && surface != "gravel" && surface != "dirt" && surface != "snow") return false;
-    fill(out, 256, 128, [surface](float u, float v, int x, int y) -> Texel {
+    fill(out, 128, 64, [surface](float u, float v, int x, int y) -> Texel {
       const float grain = fractal(u, v, 8, 141, 2), speck = random01(x, y, 17);
       // Where the wheels run: a band each side of the middle.
       const float wheels = std::max(1.0f - std::fabs(u - 0.3f) / 0.07f, 1.0f - std::fabs(u - 0.7f) / 0.07f);
       const float track = std::clamp(wheels, 0.0f, 1.0f);
       if (surface == "asphalt") {
-        const bool edge = (u > 0.035f && u < 0.055f) || (u > 0.945f && u < 0.965f);
+        const bool edge = (u > 0.03f && u < 0.055f) || (u > 0.945f && u < 0.97f);
         const bool dash = u > 0.49f && u < 0.51f && v < 3.0f / 9.0f;
         if (edge || dash) return {0.95f, 0.95f, 0.92f, 0};
         const float shade = 0.33f + grain * 0.07f + (speck - 0.5f) * 0.06f - track * 0.03f;

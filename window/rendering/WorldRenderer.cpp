@@ -183,6 +183,14 @@ bool WorldRenderer::init(std::string& problem) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  // What a level's land needs made ready before a level starts: its textures (no bus's livery among
+  // them) and the rasterizer's code for the ways it is drawn.
+  const engine::BusTable none;
+  for (const char* name : {"ground", "water", "road_asphalt", "road_gravel", "road_dirt", "road_snow"})
+    texture(name, none);
+  glUseProgram(lit_.id());
+  land_.warmUp();
+  glUseProgram(0);
   return true;
 }
 
