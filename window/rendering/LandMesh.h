@@ -58,7 +58,8 @@ struct LandMesh {
 };
 
 // Metres of road texture along the road, and spanned once across it whatever its width: the
-// asphalt's dash and gap between its centre line's stripes.
+// asphalt's dash and gap between its centre line's stripes. A shoulder past the kerb takes the
+// texture's outermost texels.
 inline constexpr float kRoadRepeat = 9.0f;
 
 // How far past the height field's edge the land runs on, in metres: past any far distance a quality

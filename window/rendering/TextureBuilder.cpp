@@ -190,6 +190,14 @@ bool buildTexture(std::string_view name, TextureData& out, const engine::BusTabl
     if (surface != "asphalt" && surface != "gravel" && surface != "dirt" && surface != "snow") return false;
     fill(out, 128, 64, [surface](float u, float v, int x, int y) -> Texel {
       const float grain = fractal(u, v, 8, 141, 2), speck = random01(x, y, 17);
+      // The outermost texels are the shoulder's: a road's mesh may carry a strip of it past each kerb,
+      // all of it drawn with them.
+      if (x == 0 || x == 127) {
+        const float s = 0.92f + grain * 0.1f;
+        if (surface == "snow") return {0.95f * s, 0.96f * s, 0.99f * s, 0};
+        if (surface == "dirt") return {0.5f * s, 0.42f * s, 0.3f * s, 0};
+        return {0.6f * s, 0.57f * s, 0.5f * s, 0};
+      }
       // Where the wheels run: a band each side of the middle.
       const float wheels = std::max(1.0f - std::fabs(u - 0.3f) / 0.07f, 1.0f - std::fabs(u - 0.7f) / 0.07f);
       const float track = std::clamp(wheels, 0.0f, 1.0f);
