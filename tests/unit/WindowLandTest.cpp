@@ -191,6 +191,10 @@ TEST_F(WindowLandTest, TerrainOutOfViewIsLeftOut) {
   look(corner, corner + glm::vec3(-50, -30, -50));
   window_->capture(engine(), 320, 180);
   const LandStats away = stats().land;
+  // Looking out past the field's edge, low: the land runs on to the haze, no edge and no sky below it.
+  look(corner + glm::vec3(0, -20, 0), corner + glm::vec3(-100, -22, -60));
+  const Image out = shoot("past-the-edge");
+  EXPECT_GT(share(out, 0, 0.6f, 1, 1, grass), 0.9) << "land below the horizon";
   look(corner, corner + glm::vec3(50, -20, 50));
   window_->capture(engine(), 320, 180);
   const LandStats toward = stats().land;

@@ -237,51 +237,73 @@ void addTerrain(const engine::Route& route, LandMesh& out) {
   }
 }
 
-// The land past the field's edge: each edge sample drawn out to kHorizonReach at its own height,
-// taking on the look's plain colour, so that no view sees where the height field ends.
+// The land past the field's edge: each edge sample drawn out in rings to kHorizonReach, rising and
+// falling into low hills as it goes and taking on the look's plain colour, so that no view sees where
+// the height field ends and the skyline is not a ruler's edge.
 void addHorizon(const engine::Route& route, LandMesh& out) {
   const engine::HeightField& field = route.terrain;
   const int columns = field.columns, rows = field.rows;
   constexpr int kEvery = 4;
+  constexpr std::array<float, 4> kRings{0.0f, 250.0f, 900.0f, kHorizonReach};
   const glm::vec3 up{0, 1, 0};
+  const float relief = std::max(route.terrainSettings.relief, 0.0f);
+  const std::uint32_t seed = route.terrainSettings.seed + 7;
   out.horizon.first = static_cast<std::uint32_t>(out.indices.size());
   auto edgeVertex = [&](int c, int r) { return out.vertices[static_cast<std::size_t>(r * columns + c)]; };
-  auto outer = [&](const LandVertex& inner, glm::vec2 outward) {
-    const glm::vec3 p{inner.x + outward.x * kHorizonReach, inner.y, inner.z + outward.y * kHorizonReach};
-    return vertex(p, up, out.ground, 0, p.x, p.z);
+  // A point `ring` rings out from an edge sample, `dx`, `dz` its outward directions (a corner has both).
+  auto ringVertex = [&](const LandVertex& inner, float dx, float dz, std::size_t ringX, std::size_t ringZ) {
+    if (ringX == 0 && ringZ == 0) return inner;
+    const std::size_t ring = std::max(ringX, ringZ);
+    glm::vec3 p{inner.x + dx * kRings[ringX], inner.y, inner.z + dz * kRings[ringZ]};
+    const float hills = valueNoise(p.x / 700.0f, p.z / 700.0f, seed);
+    p.y += relief * (0.6f * static_cast<float>(ring) * hills - 0.2f);
+    const glm::vec3 shade{inner.r / 255.0f, inner.g / 255.0f, inner.b / 255.0f};
+    return vertex(p, up, ring == 1 ? glm::mix(shade, out.ground, 0.7f) : out.ground, 0, p.x, p.z);
+  };
+  auto quad = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    for (std::uint32_t v : {a, b, c, c, b, d}) out.indices.push_back(v);
   };
   // One side at a time, from one corner to the next, with the outward direction of that side.
-  auto side = [&](int c0, int r0, int dc, int dr, int count, glm::vec2 outward) {
+  auto side = [&](int c0, int r0, int dc, int dr, int count, float dx, float dz) {
     const auto base = static_cast<std::uint32_t>(out.vertices.size());
     std::vector<int> ks;
     for (int i = 0; i < count; i += kEvery) ks.push_back(i);
     ks.push_back(count);
+    const bool alongX = dx != 0;
     for (int k : ks) {
       const LandVertex inner = edgeVertex(c0 + dc * k, r0 + dr * k);
-      out.vertices.push_back(inner);
-      out.vertices.push_back(outer(inner, outward));
+      for (std::size_t ring = 0; ring < kRings.size(); ++ring)
+        out.vertices.push_back(ringVertex(inner, dx, dz, alongX ? ring : 0, alongX ? 0 : ring));
     }
-    const int placed = static_cast<int>(ks.size());
-    for (int i = 0; i + 1 < placed; ++i) {
-      const auto a = base + static_cast<std::uint32_t>(2 * i);
-      for (std::uint32_t v : {a, a + 1, a + 2, a + 2, a + 1, a + 3}) out.indices.push_back(v);
+    const auto per = static_cast<std::uint32_t>(kRings.size());
+    for (std::uint32_t i = 0; i + 1 < ks.size(); ++i) {
+      for (std::uint32_t ring = 0; ring + 1 < per; ++ring) {
+        const std::uint32_t a = base + i * per + ring;
+        quad(a, a + 1, a + per, a + per + 1);
+      }
     }
   };
-  side(0, 0, 1, 0, columns - 1, {0, -1});
-  side(columns - 1, 0, 0, 1, rows - 1, {1, 0});
-  side(columns - 1, rows - 1, -1, 0, columns - 1, {0, 1});
-  side(0, rows - 1, 0, -1, rows - 1, {-1, 0});
-  // The corners between the sides' ends: the corner sample, both sides' outer ends and the far corner.
-  for (const auto& [c, r, ox, oz] :
+  side(0, 0, 1, 0, columns - 1, 0, -1);
+  side(columns - 1, 0, 0, 1, rows - 1, 1, 0);
+  side(columns - 1, rows - 1, -1, 0, columns - 1, 0, 1);
+  side(0, rows - 1, 0, -1, rows - 1, -1, 0);
+  // The corners between the sides' ends: a patch of every ring out along x by every ring out along z.
+  for (const auto& [c, r, dx, dz] :
        {std::tuple{0, 0, -1.0f, -1.0f}, std::tuple{columns - 1, 0, 1.0f, -1.0f},
         std::tuple{columns - 1, rows - 1, 1.0f, 1.0f}, std::tuple{0, rows - 1, -1.0f, 1.0f}}) {
     const LandVertex inner = edgeVertex(c, r);
     const auto base = static_cast<std::uint32_t>(out.vertices.size());
-    out.vertices.push_back(inner);
-    out.vertices.push_back(outer(inner, {ox, 0}));
-    out.vertices.push_back(outer(inner, {ox, oz}));
-    out.vertices.push_back(outer(inner, {0, oz}));
-    for (std::uint32_t v : {0u, 1u, 2u, 0u, 2u, 3u}) out.indices.push_back(base + v);
+    const auto per = static_cast<std::uint32_t>(kRings.size());
+    for (std::size_t rz = 0; rz < kRings.size(); ++rz) {
+      for (std::size_t rx = 0; rx < kRings.size(); ++rx)
+        out.vertices.push_back(ringVertex(inner, dx, dz, rx, rz));
+    }
+    for (std::uint32_t rz = 0; rz + 1 < per; ++rz) {
+      for (std::uint32_t rx = 0; rx + 1 < per; ++rx) {
+        const std::uint32_t a = base + rz * per + rx;
+        quad(a, a + 1, a + per, a + per + 1);
+      }
+    }
   }
   out.horizon.count = static_cast<std::uint32_t>(out.indices.size()) - out.horizon.first;
 }

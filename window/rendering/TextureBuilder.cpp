@@ -179,9 +179,9 @@ bool buildTexture(std::string_view name, TextureData& out, const engine::BusTabl
     });
   } else if (n == "ground") {
     // The terrain's grain under its own shade: faint, so that the shade reads from afar.
-    out.repeat = 8;
+    out.repeat = 20;
     fill(out, 128, 128, [](float u, float v, int x, int y) {
-      return grey(0.84f + fractal(u, v, 4, 131) * 0.14f + (random01(x, y, 13) - 0.5f) * 0.08f);
+      return grey(0.84f + fractal(u, v, 6, 131, 4) * 0.14f + (random01(x, y, 13) - 0.5f) * 0.06f);
     });
   } else if (n.starts_with("road_")) {
     // Across the road from its left kerb (u 0) to its right (u 1), kRoadRepeat metres along (v).
