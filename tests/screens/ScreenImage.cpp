@@ -73,6 +73,18 @@ double ScreenImage::shareNear(const window::ScreenRect& r, const engine::Color& 
   return total ? static_cast<double>(hits) / static_cast<double>(total) : 0.0;
 }
 
+double ScreenImage::shareWhere(const window::ScreenRect& r, const std::function<bool(Rgb)>& test) const {
+  const Span s = clip(r, 0, width_, height_);
+  long total = 0, hits = 0;
+  for (int y = s.y0; y < s.y1; ++y) {
+    for (int x = s.x0; x < s.x1; ++x) {
+      ++total;
+      hits += test(at(x, y)) ? 1 : 0;
+    }
+  }
+  return total ? static_cast<double>(hits) / static_cast<double>(total) : 0.0;
+}
+
 Rgb ScreenImage::mean(const window::ScreenRect& r) const {
   const Span s = clip(r, 0, width_, height_);
   long n = 0, sr = 0, sg = 0, sb = 0;

@@ -4,6 +4,7 @@
 // exact pixels, so a change of looks elsewhere (a shade, a font, a mesh) does not break them.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ class ScreenImage {
   // within `tolerance` of a colour in every channel.
   double shareNear(const window::ScreenRect& r, const engine::Color& colour, int tolerance = 40,
                    int inset = 3) const;
+  // Of a rectangle's pixels, the share that pass `test`: a kind of colour rather than one colour (grass
+  // lit and in the haze).
+  double shareWhere(const window::ScreenRect& r, const std::function<bool(Rgb)>& test) const;
   // The mean colour of a rectangle, and of a band `width` pixels wide around it.
   Rgb mean(const window::ScreenRect& r) const;
   Rgb meanAround(const window::ScreenRect& r, int width = 10) const;

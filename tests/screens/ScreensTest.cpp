@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -220,6 +222,18 @@ class Screens : public ::testing::Test {
     frames(1);
   }
 
+  // The land either side of the road, across the picture below the horizon: grass in the city's
+  // levels, snow in the snow's, and none of the other.
+  static void expectLand(const ScreenImage& image, bool snowy) {
+    const window::ScreenRect land{0, kHeight * 0.4f, kWidth, kHeight * 0.35f};
+    auto grass = [](Rgb p) { return p.g > p.r + 20 && p.g > p.b + 40; };
+    auto snow = [](Rgb p) { return std::min({p.r, p.g, p.b}) > 200; };
+    EXPECT_GT(image.shareWhere(land, snowy ? std::function<bool(Rgb)>(snow) : grass), 0.3)
+        << (snowy ? "snow" : "grass") << " on the land";
+    EXPECT_LT(image.shareWhere(land, snowy ? std::function<bool(Rgb)>(grass) : snow), 0.05)
+        << "the other look's ground";
+  }
+
   // Where the 3D world shows in a level, clear of the HUD's corners and of the banners.
   static window::ScreenRect levelWorld() {
     return {kWidth * 0.3f, kHeight * 0.3f, kWidth * 0.4f, kHeight * 0.6f};
@@ -270,6 +284,7 @@ TEST_F(Screens, CityLevelWhileDriving) {
   const ScreenImage image = shoot("city-driving");
   expectButtonsShown(image, "Canvas/HUD", 3);
   expectWorld(image, levelWorld());
+  expectLand(image, false);
   expectBanners(image, 2);
 }
 
@@ -280,6 +295,7 @@ TEST_F(Screens, SnowLevelWhileDriving) {
   const ScreenImage image = shoot("snow-driving");
   expectButtonsShown(image, "Canvas/HUD", 3);
   expectWorld(image, levelWorld());
+  expectLand(image, true);
   expectBanners(image, 2);
 }
 
