@@ -59,7 +59,7 @@ CABINS = ((6.2, 5.4), (7.0, 6.4), (7.8, 5.8), (6.6, 6.8))  # width, depth
 # Runs of snow banks: each heap's shift along the road from its place in the run and its length,
 # drawn once from a fixed seed.
 BANK_SPACING = 14
-SNOW_BANK_RUN = 4
+SNOW_BANK_RUN = 2
 _banks = random.Random(14)
 SNOW_BANKS = tuple(tuple((round(_banks.uniform(-3, 3), 1), round(_banks.uniform(9, 14), 1)) for _ in range(SNOW_BANK_RUN))
                    for _ in range(6))

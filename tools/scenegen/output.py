@@ -15,8 +15,8 @@ OBJECT_WIDTH = 260  # the same for a scene object without children
 GENERATED_FOLDERS = ("prefabs",)
 
 
-# The instance's own keys, which replace the prefab root's.
-INSTANCE_KEYS = ("name", "position", "rotation", "active")
+# The instance's own keys, which replace the prefab root's ("onGround" is where this one stands).
+INSTANCE_KEYS = ("name", "position", "rotation", "active", "onGround")
 # Whether the marked objects are written as instances of prefabs under scenes/prefabs/ (which the
 # scene loader builds as the written-out objects they stand for) or written out in full.
 INSTANCES = True

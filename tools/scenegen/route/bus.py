@@ -41,7 +41,8 @@ def variant_parts(table):
     return children
 
 
-def route_bus(mode, table, drive):
+def route_bus(mode, table, drive, start):
+    """The bus, standing at `start` (the first level's start pose)."""
     children = variant_parts(table)
     children += [
         obj("Driver", False, position=[-0.7, GROUND + 1.0, 4.3],
@@ -55,7 +56,7 @@ def route_bus(mode, table, drive):
         children += [obj("SnowPlough", False, position=[0, -1.0, 6.2], visual=box([3.2, 0.9, 0.6], "#ff8c00", "ramp")),
                      obj("SnowChains", False, position=[0, -1.4, 0], visual=box([2.7, 0.2, 8], "#b0b0b0"))]
     segments = mode.bridge_segments()
-    return obj("Bus", tag="Player", position=[0, bus_y(drive), 10],
+    return obj("Bus", tag="Player", position=list(start["position"]), rotation=list(start["rotation"]),
                body={"shape": "box", "size": BUS_SIZE, "mass": 8000},
                vehicle=dict({"cameraViews": 4, "cameraView": 0, "maxEngineSoundVolume": 1}, **drive),
                # The bridge components hear the bridge markers through the bus's own body, beside its

@@ -1,11 +1,11 @@
-"""A route level's content, laid out in metres on a ground plane (y up, the road along +z): the road with
-its verges and fields, the stops, checkpoints, the mud and the ford, the scenery and, on some levels, a
-river crossed by a hanging bridge."""
+"""A route level's content, placed by distance along its road (config/routes.json, expanded by
+routes.py): the route block the loader lays the road and the land from, the start, the stops with
+their shelters, the checkpoints, the mud and the ford, the scenery and, on some levels, a river crossed
+by a hanging bridge. Everything on the road is turned to face along it."""
 import math
 
 from .. import art
 from ..nodes import box, marker, obj, part, prefab, vis
-from ..scatter import scenery
 
 # Soft ground, while the bus's body touches the zone: extra rolling resistance as a fraction of its
 # weight, and the speed (m/s) the engine drives it no faster than.
@@ -16,24 +16,11 @@ SEGMENT = 2.0            # metres of bridge per plank
 PLANK = (8, 0.3)         # a plank's width and thickness
 PLANK_MASS = 1000        # kg: a hardwood plank of its size weighs some three times that
 BRIDGE_SAG = 0.4         # metres the middle of a bridge hangs below its banks, unloaded
-RIVER_DEPTH = 6.0        # metres from the banks down to the river bed
+ABUTMENT = (6.0, 8.0)    # metres of a bridge's bank block along the road, and its height
+STOP_SIDE = 2.0          # metres from the road's right edge to a stop's shelter
+# Metres across of every marker on the road: the widest road's width, so the same prefab serves all.
+MARKER_WIDTH = 9
 LEVELS = 5
-
-
-def level_length(k):
-    return 600 + 120 * k
-
-
-def stop_places(k):
-    """Where level k's pick-up, mud, ford and drop-off lie along the road (z)."""
-    return 120 + 10 * k, 220 + 15 * k, 300 + 15 * k, level_length(k) - 40
-
-
-def ground(name, x0, z_from, z_to, colour, texture):
-    """A static ground plane from z_from to z_to, 200 m wide."""
-    return obj(name, visual=dict(box([200, 0, z_to - z_from], colour, "plane"), texture=texture),
-               body={"shape": "plane", "size": [200, 0, z_to - z_from], "mass": 0, "constraints": "freeze-all"},
-               position=[x0, 0, (z_from + z_to) / 2])
 
 
 def hanging_chain(count, seg, sag):
@@ -56,35 +43,143 @@ def hanging_chain(count, seg, sag):
             for (y0, z0), (y1, z1) in zip(joints, joints[1:])], span
 
 
-def river_gap(bridge):
-    """(near bank, far bank) of the river a bridge (count, before tag, after tag, start) spans, or None."""
-    if not bridge:
-        return None
-    return bridge[3], round(bridge[3] + hanging_chain(bridge[0], SEGMENT, BRIDGE_SAG)[1], 3)
+def r3(p, digits=2):
+    return [round(v, digits) for v in p]
 
 
-def stretches(z_from, z_to, gap):
-    """The stretches of a strip from z_from to z_to, a gap (a river) cut out of it when there is one:
-    (name suffix, from, to)."""
-    if not gap:
-        return [("", z_from, z_to)]
-    return [("", z_from, gap[0]), ("Far", gap[1], z_to)]
+class Placer:
+    """Poses on a level's road: where a distance along it is, turned along it."""
+
+    def __init__(self, lv):
+        self.lv = lv
+        self.road = lv.road
+
+    def yaw(self, d):
+        return round(self.road.yaw_at(d), 2)
+
+    def pitch(self, d):
+        # A positive pitch tips an object's nose down.
+        return round(-math.degrees(math.atan(self.road.grade_at(d))), 2)
+
+    def roll(self, d):
+        i = self.road.index(d)
+        # A positive roll raises the right side; a positive bank lowers it.
+        return round(-self.road.bank[i], 2)
+
+    def on_road(self, d, up=0.0, right=0.0):
+        """(position, rotation) of something `up` above the road at `d`, turned along it and, if it
+        lies flat on it, with its grade."""
+        return r3(self.road.beside(d, right, up)), [self.pitch(d), self.yaw(d), 0]
+
+    def flat(self, d, up=0.0, right=0.0):
+        """The same, leaning with the road's bank too: for what lies flat on the road."""
+        pos, rot = self.on_road(d, up, right)
+        return pos, [rot[0], rot[1], self.roll(d)]
+
+    def beside(self, d, right, along=0.0):
+        """(position, yaw) of a place beside the road, on the ground: its y is 0 for "onGround"."""
+        x, _, z = self.road.beside(d, right, 0.0, along)
+        return [round(x, 2), 0, round(z, 2)], self.yaw(d)
 
 
-def stop_marker(name, tag, position, size):
+def route_block(lv):
+    def samples(road, width_at, surface_at, bank=True):
+        out = []
+        for d, (x, y, z), b in zip(road.distance, road.points, road.bank):
+            out.append([round(x, 2), round(y, 2), round(z, 2), width_at(d), round(b, 1) if bank else 0,
+                        surface_at(d)])
+        return out
+
+    block = {"road": samples(lv.road, lv.width_at, lv.surface_at)}
+    if lv.side_roads:
+        block["sideRoads"] = [samples(c, lambda _, w=w: w, lambda _, s=s: s) for c, w, s in lv.side_roads]
+    block["rivers"] = lv.rivers
+    block["terrain"] = dict(lv.terrain)
+    return block
+
+
+def stop_marker(name, tag, place, size):
     """A stop's marker: a yellow bay on the road where the bus pulls in."""
+    position, rotation = place
     m = marker(name, tag, position, size)
+    m["rotation"] = rotation
     del m["visual"]
-    m["children"] = [part("Bay", [0, 0.03 - position[1], 0], vis("road", [size[0] - 1, 0, size[2] + 6], "#ffd40060"))]
+    m["children"] = [part("Bay", [0, 0.03 - size[1] / 2, 0], vis("road", [size[0] - 1, 0, size[2] + 6], "#ffd40060"))]
     return prefab(m, name)
 
 
-def checkpoint(name, tag, position, colour):
+def checkpoint(name, tag, place, colour):
     """A checkpoint's marker: a gate over the road in the colour of its kind."""
-    m = marker(name, tag, position, [8, 4, 2])
+    position, rotation = place
+    m = marker(name, tag, position, [MARKER_WIDTH, 4, 2])
+    m["rotation"] = rotation
     del m["visual"]
     m["children"] = art.arch(colour)
     return prefab(m, name)
+
+
+def on_ground(o):
+    o["onGround"] = True
+    return o
+
+
+def shelter_place(at, lv, d):
+    """Where a stop's shelter stands: on the right of the road, STOP_SIDE past its edge."""
+    return at.beside(d, lv.width_at(d) / 2 + STOP_SIDE)
+
+
+def stops_and_zones(k, lv, at):
+    """The start bay, both stops with their shelters and waiting passengers, the three checkpoints, the
+    mud and the ford: the same on every level but for where they are, so each is a prefab but the
+    passengers and the mud, which is laid along the road's own bends."""
+    m = lv.markers
+    w = lv.width_at
+
+    def same_everywhere(o):
+        return prefab(o, o["name"])
+
+    def stop(name, d, colour):
+        position, yaw = shelter_place(at, lv, d)
+        return same_everywhere(on_ground(obj(name, position=position, rotation=[0, yaw, 0],
+                                             children=[obj("Shelter", children=art.shelter(colour))])))
+
+    pos, rot = at.flat(m["start"], 0.02)
+    passengers_at, yaw = at.beside(m["pick"], w(m["pick"]) / 2 + STOP_SIDE, 0.5)
+    out = [
+        same_everywhere(obj("BusStart", visual=box([3.4, 0.02, 12.5], "#ffffff50", "road"), position=pos, rotation=rot)),
+        stop("PickStop", m["pick"], "#2f6fd1"),
+        stop_marker("PickMarker", "Pick", at.on_road(m["pick"], 1.5), [MARKER_WIDTH, 3, 4]),
+        on_ground(obj("Passengers", position=passengers_at, rotation=[0, yaw, 0], children=[
+            art.person(f"Passenger{i}", [-1.0 + 0.5 * (i % 2), 0, -1.8 + 1.0 * i], seed=100 * k + i, facing=-90)
+            for i in range(3 + k % 3)])),
+        checkpoint("Checkpoint0", "Check", at.on_road(m["checkpoint0"], 2), "#ffd400"),
+        same_everywhere(dict(marker("MudZone", "Mud", at.on_road(m["mud"], 0.5)[0], [MARKER_WIDTH, 1, 30], surface=MUD),
+                             rotation=at.on_road(m["mud"])[1])),
+        mud(lv, at),
+        checkpoint("Checkpoint1", "Check1", at.on_road(m["checkpoint1"], 2), "#4cd964"),
+        same_everywhere(dict(marker("WaterZone", "Waterp", at.on_road(m["ford"], 0.3)[0], [MARKER_WIDTH, 0.6, 20],
+                                    surface=WATER), rotation=at.on_road(m["ford"])[1])),
+        checkpoint("Checkpoint2", "Check2", at.on_road(m["checkpoint2"], 2), "#34aadc"),
+        stop("DropStop", m["drop"], "#d13b2f"),
+        stop_marker("DropMarker", "Drop", at.on_road(m["drop"], 1.5), [MARKER_WIDTH, 3, 4]),
+    ]
+    return out
+
+
+def mud(lv, at):
+    """The mud stretch, in patches laid along the road with its grade and bank, and splashes on the
+    verges beside it."""
+    d0 = lv.markers["mud"]
+    patches = []
+    for i, dd in enumerate(range(-12, 13, 6)):
+        pos, rot = at.flat(d0 + dd, 0.03)
+        patches.append(obj(f"Patch{i}", position=pos, rotation=rot,
+                           visual=dict(box([lv.width_at(d0), 0.03, 6.2], "#6b4a2a", "road"), texture="mud")))
+    for i, (side, dd) in enumerate(((-1, -8), (1, 4), (-1, 10), (1, -12))):
+        pos, yaw = at.beside(d0 + dd, side * (lv.width_at(d0) / 2 + 1.2))
+        patches.append(on_ground(obj(f"Splash{i}", position=[pos[0], 0.02, pos[2]], rotation=[0, yaw, 0],
+                                     visual=dict(box([3.2, 0.02, 6], "#5e4024", "road"), texture="mud"))))
+    return obj("Mud", children=patches)
 
 
 def dress_bridge(bridge, count, seg):
@@ -97,103 +192,27 @@ def dress_bridge(bridge, count, seg):
                          for n, side in (("L", -1), ("R", 1))]
 
 
-class Look:
-    """The colours and textures of a mode's road and land."""
+def river_crossing(k, bridge, lv, at):
+    """The bridge markers, the two bank blocks at the ends of the road's gap and a chain of planks
+    hinged across the gorge, each to the one before it and the end ones to the banks. It is laid out
+    hanging: a little longer than the gap, so that it sags and swings under the bus (as far as its slack
+    lets it, which keeps the bus out of the water)."""
+    count, before, after = bridge
+    _, near, far = lv.bridge
+    yaw = at.yaw(near)
+    y = lv.road.at(near)[1]
+    length, depth = ABUTMENT
+    width = lv.width_at(near) + 1
 
-    def __init__(self, mode):
-        snow = mode == "snow"
-        self.road = "#8f98a3" if snow else "#5b5d62"
-        self.ground = "#f4f8fb" if snow else "#6b9a4e"
-        self.texture = "snow" if snow else "grass"
-        self.verge = "#d5dbe2" if snow else "#9c927f"
+    def bank(name, d):
+        x, _, z = lv.road.beside(d, 0)
+        return obj(name, position=[round(x, 3), round(y - depth / 2, 3), round(z, 3)], rotation=[0, yaw, 0],
+                   visual=dict(box([width, depth, length], "#8a8378"), texture="concrete"),
+                   body={"shape": "box", "size": [width, depth, length], "mass": 0})
 
-
-def stops_and_zones(k, x0):
-    """The start bay, both stops with their shelters and waiting passengers, the three checkpoints, the
-    mud and the ford: the same on every level but for where they are, so each is a prefab but the
-    passengers."""
-    pick_z, mud_z, water_z, drop_z = stop_places(k)
-
-    def same_everywhere(o):
-        return prefab(o, o["name"])
-
-    return [
-        same_everywhere(obj("BusStart", visual=box([3.4, 0.02, 12.5], "#ffffff50", "road"), position=[x0, 0.02, 10])),
-        same_everywhere(obj("PickStop", position=[x0 + 6, 0, pick_z],
-                            children=[obj("Shelter", children=art.shelter("#2f6fd1"))])),
-        stop_marker("PickMarker", "Pick", [x0, 1.5, pick_z], [8, 3, 4]),
-        obj("Passengers", position=[x0 + 6, 0, pick_z + 0.5], children=[
-            art.person(f"Passenger{i}", [-1.0 + 0.5 * (i % 2), 0, -1.8 + 1.0 * i], seed=100 * k + i, facing=-90)
-            for i in range(3 + k % 3)]),
-        checkpoint("Checkpoint0", "Check", [x0, 2, pick_z + 50], "#ffd400"),
-        same_everywhere(marker("MudZone", "Mud", [x0, 0.5, mud_z], [8, 1, 30], surface=MUD)),
-        same_everywhere(obj("Mud", visual=dict(box([8, 0.03, 30], "#6b4a2a", "road"), texture="mud"),
-                            position=[x0, 0.02, mud_z],
-                            children=[obj(f"Splash{i}", position=[side * 5.2, 0, dz],
-                                          visual=dict(box([3.2, 0.02, 6], "#5e4024", "road"), texture="mud"))
-                                      for i, (side, dz) in enumerate(((-1, -8), (1, 4), (-1, 10), (1, -12)))])),
-        checkpoint("Checkpoint1", "Check1", [x0, 2, mud_z + 35], "#4cd964"),
-        same_everywhere(marker("WaterZone", "Waterp", [x0, 0.3, water_z], [8, 0.6, 20], surface=WATER)),
-        same_everywhere(obj("Water", visual=dict(box([8, 0.05, 20], "#2f86c9b0", "plane"), texture="water"),
-                            position=[x0, 0.05, water_z],
-                            # The stream the road fords, running off across the fields on both sides.
-                            children=[obj("Stream", position=[0, -0.01, 0],
-                                          visual=dict(box([120, 0, 16], "#2a78b8", "plane"), texture="water"))])),
-        checkpoint("Checkpoint2", "Check2", [x0, 2, water_z + 40], "#34aadc"),
-        same_everywhere(obj("DropStop", position=[x0 + 6, 0, drop_z],
-                            children=[obj("Shelter", children=art.shelter("#d13b2f"))])),
-        stop_marker("DropMarker", "Drop", [x0, 1.5, drop_z], [8, 3, 4]),
-    ]
-
-
-def road_and_fields(length, gap, x0, look):
-    """On past both ends of the level, so that no view looks off the end of the road; far fields round
-    the level, below its ground, so the land goes on to the haze. A river cuts them all."""
-    out = []
-    for suffix, a, b in stretches(-100, length + 100, gap):
-        out.append(obj("Road" + suffix, visual=dict(box([8, 0.02, b - a], look.road, "road"), texture="asphalt"),
-                       position=[x0, 0.01, (a + b) / 2]))
-        out.append(obj("Verges" + suffix, position=[x0, 0.005, (a + b) / 2], children=[
-            obj(f"Verge{n}", position=[side * 4.7, 0, 0],
-                visual=dict(box([1.4, 0.01, b - a], look.verge, "road"), texture="rock"))
-            for n, side in (("L", -1), ("R", 1))]))
-    for suffix, a, b in stretches(-500, length + 500, gap):
-        out.append(obj("Fields" + suffix, visual=dict(box([1400, 0, b - a], look.ground, "plane"),
-                                                      texture=look.texture), position=[x0, -0.15, (a + b) / 2]))
-    return out
-
-
-def keep_clear_of(k, bridge):
-    """The verge stretches (z0, z1, side) scenery keeps off: the stops' side, the ford, the start, the river."""
-    pick_z, _, water_z, drop_z = stop_places(k)
-    keep = [(pick_z - 12, pick_z + 12, 1), (drop_z - 12, drop_z + 12, 1), (water_z - 14, water_z + 14, 0),
-            (-20, 20, -1)]
-    if bridge:
-        keep.append((bridge[3] - 10, bridge[3] + bridge[0] * 2 + 10, 0))
-    return keep
-
-
-def river_crossing(k, bridge, gap, length, x0, look):
-    """The far bank, the river in its gorge, the bridge markers and a chain of planks hinged across the
-    river, each to the one before it and the end ones to the banks. It is laid out hanging: a little
-    longer than the gap, so that it sags and swings under the bus (as far as its slack lets it, which
-    keeps the bus out of the water)."""
-    count, before, after, start = bridge
-    far = gap[1]
-    out = [
-        ground("GroundFar", x0, far, length + 50, look.ground, look.texture),
-        # The river below: its bed a static plane the depth of the gorge down, the water above it.
-        obj("RiverBed", position=[x0, -RIVER_DEPTH, (start + far) / 2],
-            visual=box([200, 0, far - start + 2], "#6e5b3e", "plane"),
-            body={"shape": "plane", "size": [200, 0, far - start + 2], "mass": 0}),
-        obj("River", visual=dict(box([1400, 0, far - start], "#2a78b8d0", "plane"), texture="water"),
-            position=[x0, 1.5 - RIVER_DEPTH, (start + far) / 2]),
-        obj("BankWall", visual=box([200, RIVER_DEPTH, 0.5], "#7a6a50"),
-            position=[x0, -RIVER_DEPTH / 2, start - 0.25]),
-        obj("BankWallFar", visual=box([200, RIVER_DEPTH, 0.5], "#7a6a50"),
-            position=[x0, -RIVER_DEPTH / 2, far + 0.25]),
-        marker("BridgeBefore", before, [x0, 1.5, start - 6], [8, 3, 2]),
-    ]
+    out = [bank("Ground", near - length / 2), bank("GroundFar", far + length / 2),
+           dict(marker("BridgeBefore", before, at.on_road(near - 6, 1.5)[0], [MARKER_WIDTH, 3, 2]),
+                rotation=[0, yaw, 0])]
     near_bank, far_bank = f"Levels/Level{k}/Ground", f"Levels/Level{k}/GroundFar"
 
     def hinge(to, z):
@@ -206,31 +225,74 @@ def river_crossing(k, bridge, gap, length, x0, look):
         return out
 
     planks, _ = hanging_chain(count, SEGMENT, BRIDGE_SAG)
-    out.append(obj("Bridge", position=[x0, -PLANK[1] / 2, start], children=[
-        obj(f"Segment{i}", position=[0, round(y, 4), round(z, 4)], rotation=[round(pitch, 4), 0, 0],
+    x, _, z = lv.road.beside(near, 0)
+    out.append(obj("Bridge", position=[round(x, 3), round(y - PLANK[1] / 2, 3), round(z, 3)], rotation=[0, yaw, 0],
+                   children=[
+        obj(f"Segment{i}", position=[0, round(py, 4), round(pz, 4)], rotation=[round(pitch, 4), 0, 0],
             visual=dict(box([PLANK[0], PLANK[1], SEGMENT - 0.05], "#9b6a3a"), texture="planks"),
             body={"shape": "box", "size": [PLANK[0], PLANK[1], SEGMENT - 0.05], "mass": PLANK_MASS, "drag": 0,
                   "angularDrag": 0.05, "joints": joints(i)})
-        for i, (y, z, pitch) in enumerate(planks)]))
+        for i, (py, pz, pitch) in enumerate(planks)]))
     dress_bridge(out[-1], count, SEGMENT)
-    out.append(marker("BridgeAfter", after, [x0, 1.5, far + 6], [8, 3, 2]))
+    out.append(dict(marker("BridgeAfter", after, at.on_road(far + 6, 1.5)[0], [MARKER_WIDTH, 3, 2]),
+                    rotation=[0, yaw, 0]))
     return out
 
 
-def level(mode, k, bridge):
-    """Level k of a mode: a road strip along +z with its stops, checkpoints and zones; z grows with the
-    route. `bridge` is (planks, tag before, tag after, start z) on a level with a river, else None."""
-    length = level_length(k)
-    x0 = 0.0
-    look = Look(mode)
-    # The ground reaches 50 m past both ends of the road; a bridge's river cuts it in two banks.
-    gap = river_gap(bridge)
-    near_end = gap[0] if gap else length + 50
-    children = [ground("Ground", x0, -50, near_end, look.ground, look.texture)]
-    children += stops_and_zones(k, x0)
-    children += road_and_fields(length, gap, x0, look)
-    children.append(obj("Scenery", children=scenery(mode, length, keep_clear_of(k, bridge),
-                                                     seed=1000 * (mode == "snow") + k)))
+def level(mode, k, lv, bridge):
+    """Level k of a mode from its expanded row `lv`; `bridge` is (planks, tag before, tag after) on a
+    level with a river under a bridge, else None."""
+    from ..scatter import scenery
+    at = Placer(lv)
+    children = [obj("Route", route=route_block(lv))]
+    children += stops_and_zones(k, lv, at)
     if bridge:
-        children += river_crossing(k, bridge, gap, length, x0, look)
+        children += river_crossing(k, bridge, lv, at)
+    children += islands(lv)
+    children.append(obj("Scenery", children=scenery(mode, lv, keep_clear(lv, at))))
     return obj(f"Level{k}", False, children=children)
+
+
+def ring_islands(lv):
+    """(x, z, radius of the island) of each roundabout: a side road that closes on itself."""
+    out = []
+    for c, w, _ in lv.side_roads:
+        if c.loop:
+            xs, zs = [p[0] for p in c.points[:-1]], [p[2] for p in c.points[:-1]]
+            x, z = sum(xs) / len(xs), sum(zs) / len(zs)
+            r = min(math.hypot(px - x, pz - z) for px, pz in zip(xs, zs)) - w / 2 - 0.5
+            out.append((x, z, r))
+    return out
+
+
+def islands(lv):
+    """A roundabout's island: a kerbed lawn with a clock on a pillar in the middle."""
+    out = []
+    for i, (x, z, r) in enumerate(ring_islands(lv)):
+        out.append(on_ground(obj(f"Island{i}", position=[round(x, 2), 0, round(z, 2)], children=[
+            part("Kerb", [0, 0.1, 0], vis("cylinder", [2 * r, 0.2, 2 * r], "#b9b6ae", "concrete")),
+            part("Lawn", [0, 0.22, 0], vis("cylinder", [2 * r - 1, 0.06, 2 * r - 1], "#5f9a45", "grass")),
+            part("Pillar", [0, 2.2, 0], vis("cylinder", [0.6, 4.4, 0.6], "#6f7378", "concrete")),
+            part("Clock", [0, 4.8, 0], vis("box", [1.2, 1.2, 1.2], "#f2efe6")),
+        ])))
+    return out
+
+
+def keep_clear(lv, at):
+    """Places (x, z, radius) scenery keeps off: the start, the stops and their shelters, the ford's
+    banks, the bridge's ends, the roundabouts' islands."""
+    m = lv.markers
+    spots = []
+    for d, r in ((m["start"], 14), (m["pick"], 12), (m["drop"], 12), (m["ford"], 16), (m["mud"], 18)):
+        x, _, z = lv.road.at(d)
+        spots.append((x, z, r))
+    for d in (m["pick"], m["drop"]):
+        p, _ = shelter_place(at, lv, d)
+        spots.append((p[0], p[2], 7))
+    spots += ring_islands(lv)
+    if lv.bridge:
+        _, a, b = lv.bridge
+        for d in (a, (a + b) / 2, b):
+            x, _, z = lv.road.at(d)
+            spots.append((x, z, 14 + (b - a) / 4))
+    return spots

@@ -1,9 +1,15 @@
-"""The route level's geometry: the hanging bridge's chain, the stretches a river cuts, and the banks and
-hinges that hold the bridge."""
+"""The route level's geometry: the hanging bridge's chain, the banks and hinges that hold it across its
+river, and every marker, stop and pose of the ten levels on their roads, turned along them."""
 import math
 import unittest
 
+from scenegen import tables
 from scenegen.route import level as lv
+from scenegen.route.centreline import from_frame, to_frame, turn
+from scenegen.route.modes import Mode
+from scenegen.route.scene import level_table, scene
+
+TABLE = tables.load()
 
 
 def plank_ends(planks, seg):
@@ -51,54 +57,149 @@ class HangingChainTest(unittest.TestCase):
                 self.assertGreater(planks[0][2], 0)  # the near end dips down into the river
 
 
-class StretchesTest(unittest.TestCase):
-    def test_a_river_cuts_the_strip_in_two_around_its_gap(self):
-        cases = [
-            (None, [("", -100, 700)]),
-            ((400, 421.5), [("", -100, 400), ("Far", 421.5, 700)]),
-        ]
-        for gap, want in cases:
-            with self.subTest(gap=gap):
-                self.assertEqual(lv.stretches(-100, 700, gap), want)
-
-    def test_the_gap_is_the_span_of_the_bridge_over_it(self):
-        self.assertIsNone(lv.river_gap(None))
-        for bridge in [(10, "a", "b", 400), (30, "a", "b", 420)]:
-            with self.subTest(bridge=bridge):
-                _, span = lv.hanging_chain(bridge[0], lv.SEGMENT, lv.BRIDGE_SAG)
-                near, far = lv.river_gap(bridge)
-                self.assertEqual(near, bridge[3])
-                self.assertAlmostEqual(far - near, span, places=3)
-
-
 def child(o, name):
     return next(c for c in o["children"] if c["name"] == name)
 
 
-class BridgeLevelTest(unittest.TestCase):
-    def test_the_banks_end_where_the_bridge_is_hinged_and_the_road_stops_at_the_river(self):
-        bridge = (10, "in", "out", 400)
-        level = lv.level("city", 1, bridge)
-        near, far = lv.river_gap(bridge)
-        ground, ground_far = child(level, "Ground"), child(level, "GroundFar")
-        for o, z0, z1 in ((ground, -50, near), (ground_far, far, lv.level_length(1) + 50)):
-            self.assertAlmostEqual(o["position"][2] - o["body"]["size"][2] / 2, z0, places=6)
-            self.assertAlmostEqual(o["position"][2] + o["body"]["size"][2] / 2, z1, places=6)
-        road, road_far = child(level, "Road"), child(level, "RoadFar")
-        self.assertAlmostEqual(road["position"][2] + road["visual"]["size"][2] / 2, near, places=6)
-        self.assertAlmostEqual(road_far["position"][2] - road_far["visual"]["size"][2] / 2, far, places=6)
-        segments = child(level, "Bridge")["children"]
-        self.assertEqual(len(segments), 10)
-        self.assertEqual([j["to"] for j in segments[0]["body"]["joints"]], ["Levels/Level1/Ground"])
-        self.assertEqual([j["to"] for j in segments[5]["body"]["joints"]], ["Levels/Level1/Bridge/Segment4"])
-        self.assertEqual([j["to"] for j in segments[-1]["body"]["joints"]],
-                         ["Levels/Level1/Bridge/Segment8", "Levels/Level1/GroundFar"])
+def levels():
+    """(mode, k, the expanded row, the level object, the scene) of every level."""
+    table = level_table(TABLE)
+    for mode in ("city", "snow"):
+        data = scene(mode, TABLE)
+        objects = {o["name"]: o for o in data["objects"]}
+        for k, row in enumerate(table[mode]):
+            yield mode, k, row, objects["Levels"]["children"][k], objects
 
-    def test_a_level_without_a_river_has_one_bank_and_no_bridge(self):
-        names = [c["name"] for c in lv.level("snow", 2, None)["children"]]
-        self.assertIn("Road", names)
-        for name in ("GroundFar", "RoadFar", "Bridge", "BridgeBefore", "River"):
-            self.assertNotIn(name, names)
+
+def plank_world_ends(bridge, plank):
+    """The near and far ends of a plank's top middle line in level coordinates."""
+    origin, yaw = bridge["position"], bridge["rotation"][1]
+    y, z = plank["position"][1], plank["position"][2]
+    pitch = math.radians(plank["rotation"][0])
+    dy, dz = -math.sin(pitch) * lv.SEGMENT / 2, math.cos(pitch) * lv.SEGMENT / 2
+    return [from_frame(origin, yaw, (0, y + sy * dy + lv.PLANK[1] / 2, z + sy * dz)) for sy in (-1, 1)]
+
+
+class BridgeLevelTest(unittest.TestCase):
+    def test_the_planks_span_the_gap_along_the_road_hinged_to_the_bank_blocks(self):
+        seen = 0
+        for mode, k, row, level, _ in levels():
+            planks = Mode(mode).bridges.get(k)
+            names = [c["name"] for c in level["children"]]
+            if not planks:
+                for name in ("Ground", "GroundFar", "Bridge", "BridgeBefore", "BridgeAfter"):
+                    self.assertNotIn(name, names, f"{mode}[{k}]")
+                continue
+            seen += 1
+            with self.subTest(mode=mode, level=k):
+                river = next(r for r in child(level, "Route")["route"]["rivers"] if r.get("bridge"))
+                a, b = river["gap"]
+                bridge = child(level, "Bridge")
+                segments = bridge["children"]
+                self.assertEqual(len(segments), planks[0])
+                near, far = plank_world_ends(bridge, segments[0])[0], plank_world_ends(bridge, segments[-1])[1]
+                for end, d in ((near, a), (far, b)):
+                    want = row.road.at(d)
+                    for got, w in zip(end, want):
+                        self.assertAlmostEqual(got, w, delta=0.02)
+                self.assertAlmostEqual(turn(bridge["rotation"][1], row.road.yaw_at((a + b) / 2)), 0, delta=0.3)
+                # The bank blocks end at the gap, their tops level with the road.
+                for name, d, side in (("Ground", a, 1), ("GroundFar", b, -1)):
+                    block = child(level, name)
+                    size = block["body"]["size"]
+                    self.assertEqual(block["body"]["mass"], 0)
+                    face = from_frame(block["position"], block["rotation"][1], (0, size[1] / 2, side * size[2] / 2))
+                    for got, w in zip(face, row.road.at(d)):
+                        self.assertAlmostEqual(got, w, delta=0.02)
+                base = f"Levels/Level{k}/"
+                self.assertEqual([j["to"] for j in segments[0]["body"]["joints"]], [base + "Ground"])
+                self.assertEqual([j["to"] for j in segments[1]["body"]["joints"]], [base + "Bridge/Segment0"])
+                self.assertEqual([j["to"] for j in segments[-1]["body"]["joints"]],
+                                 [base + f"Bridge/Segment{planks[0] - 2}", base + "GroundFar"])
+                before, after = child(level, "BridgeBefore"), child(level, "BridgeAfter")
+                self.assertEqual((before["tag"], after["tag"]), planks[1:])
+        self.assertEqual(seen, 4)
+
+
+# The markers on the road: (object, distance along the road from its marker, metres above the road).
+ON_ROAD = [("BusStart", "start", 0.02), ("PickMarker", "pick", 1.5), ("DropMarker", "drop", 1.5),
+           ("Checkpoint0", "checkpoint0", 2), ("Checkpoint1", "checkpoint1", 2), ("Checkpoint2", "checkpoint2", 2),
+           ("MudZone", "mud", 0.5), ("WaterZone", "ford", 0.3)]
+
+
+class PlacesTest(unittest.TestCase):
+    def test_markers_stand_on_the_road_at_their_distance_facing_along_it(self):
+        for mode, k, row, level, _ in levels():
+            for name, mark, up in ON_ROAD:
+                with self.subTest(mode=mode, level=k, marker=name):
+                    o = child(level, name)
+                    d = row.markers[mark]
+                    x, y, z = row.road.at(d)
+                    self.assertLess(math.hypot(o["position"][0] - x, o["position"][2] - z), 0.02)
+                    self.assertAlmostEqual(o["position"][1], y + up, delta=0.02)
+                    self.assertAlmostEqual(turn(o["rotation"][1], row.road.yaw_at(d)), 0, delta=0.02)
+                    if "trigger" in o:
+                        self.assertIn("tag", o)
+
+    def test_stops_stand_beside_the_road_on_its_right_with_their_passengers(self):
+        for mode, k, row, level, _ in levels():
+            for name, mark in (("PickStop", "pick"), ("DropStop", "drop"), ("Passengers", "pick")):
+                with self.subTest(mode=mode, level=k, stop=name):
+                    o = child(level, name)
+                    self.assertTrue(o["onGround"])
+                    d = row.markers[mark]
+                    local = to_frame(row.road.at(d), row.road.yaw_at(d), o["position"])
+                    self.assertAlmostEqual(local[0], row.width_at(d) / 2 + lv.STOP_SIDE, delta=0.05)
+                    self.assertLess(abs(local[2]), 1)
+                    self.assertAlmostEqual(turn(o["rotation"][1], row.road.yaw_at(d)), 0, delta=0.02)
+
+    def test_the_bus_and_the_driver_start_and_stop_on_the_road_facing_along_it(self):
+        for mode, k, row, _, objects in levels():
+            fields = objects["LevelController"]["components"][0]["fields"]
+            for pose_list, mark, back in (("startposition", "start", 0), ("pickposition", "pick", 6),
+                                          ("Dropposition", "drop", 6)):
+                with self.subTest(mode=mode, level=k, pose=pose_list):
+                    p = fields[pose_list][k]
+                    d = row.markers[mark] - back
+                    local = to_frame(row.road.at(d), row.road.yaw_at(d), p["position"])
+                    self.assertLess(math.hypot(local[0], local[2]), 0.02)
+                    self.assertGreater(local[1], 1.5)
+                    self.assertAlmostEqual(turn(p["rotation"][1], row.road.yaw_at(d)), 0, delta=0.02)
+            with self.subTest(mode=mode, level=k, pose="on foot"):
+                p = fields["Thiredpersonposition"][k]
+                d = row.markers["start"]
+                local = to_frame(row.road.at(d), row.road.yaw_at(d), p["position"])
+                # Left of the bus, off the road, turned to face it.
+                self.assertLess(local[0], -row.width_at(d) / 2)
+                self.assertAlmostEqual(turn(p["rotation"][1], row.road.yaw_at(d) + 90), 0, delta=0.02)
+
+
+class DifficultyTest(unittest.TestCase):
+    def test_the_levels_grow_longer_and_harder_within_the_bounds(self):
+        table = level_table(TABLE)
+        for mode, rows in table.items():
+            with self.subTest(mode):
+                lengths = [r.road.length for r in rows]
+                turning = [r.road.total_turning() for r in rows]
+                elevation = [max(r.road.heights()) - min(r.road.heights()) for r in rows]
+                self.assertEqual(lengths, sorted(lengths))
+                self.assertGreaterEqual(lengths[0], 600)
+                self.assertLessEqual(lengths[-1], 2500)
+                self.assertEqual(elevation, sorted(elevation))
+                self.assertGreaterEqual(turning[0], 180)
+                self.assertGreaterEqual(turning[-1], 720)
+                self.assertGreaterEqual(elevation[0], 5)
+                self.assertGreaterEqual(elevation[-1], 40)
+
+    def test_the_route_block_samples_lie_a_few_metres_apart(self):
+        for mode, k, row, level, _ in levels():
+            block = child(level, "Route")["route"]
+            for road in [block["road"]] + block.get("sideRoads", []):
+                with self.subTest(mode=mode, level=k):
+                    gaps = [math.dist((a[0], a[1], a[2]), (b[0], b[1], b[2])) for a, b in zip(road, road[1:])]
+                    self.assertGreaterEqual(min(gaps), 1)
+                    self.assertLessEqual(max(gaps), 6)
+                    self.assertTrue(all(p[5] in ("asphalt", "gravel", "dirt", "snow") for p in road))
 
 
 if __name__ == "__main__":
