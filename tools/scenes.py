@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes every generated scene file from config/buses.json and the generator's tables
-(tools/scenegen/): scenes/Menu.json, scenes/GamePlay.json, scenes/HolderBus.json and
+"""Writes every generated scene file from config/buses.json, config/routes.json and the generator's
+tables (tools/scenegen/): scenes/Menu.json, scenes/GamePlay.json, scenes/HolderBus.json and
 scenes/HolderBusSnow.json.
 
   python3 tools/scenes.py                  rewrite the generated files under scenes/ (./dev scenes)
@@ -16,6 +16,7 @@ import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from scenegen import output, tables  # noqa: E402
+from scenegen.route.routes import RouteError  # noqa: E402
 
 SCENES = tables.ROOT / "scenes"
 FIX = "./dev scenes"
@@ -32,12 +33,17 @@ def main(argv=None):
     except (OSError, ValueError) as e:
         print(f"scenes: {e}", file=sys.stderr)
         return 2
+    try:
+        files = output.generated(table)
+    except RouteError as e:
+        print(f"scenes: {e}", file=sys.stderr)
+        return 2
     if not args.check:
-        output.write(output.generated(table), args.out)
+        output.write(files, args.out)
         return 0
     with tempfile.TemporaryDirectory() as tmp:
         fresh = pathlib.Path(tmp)
-        output.write(output.generated(table), fresh)
+        output.write(files, fresh)
         stale = output.stale(fresh, args.out)
     if not stale:
         return 0
