@@ -30,6 +30,8 @@ BEND_MARGIN = 3.0
 MARKERS = ("start", "pick", "checkpoint0", "mud", "checkpoint1", "ford", "checkpoint2", "bridge", "drop")
 BRIDGE_STRAIGHT = 12.0   # metres of straight road a bridge needs before and after its gap
 BRIDGE_LEVEL = 0.05      # metres its two banks may differ in height
+LAY_BY_WIDTH = 4.0       # metres of a stop's bay beside the road, its shelter standing on it
+LAY_BY_BEFORE, LAY_BY_AFTER = 20.0, 10.0  # metres of it before and after the stop
 MUD_LENGTH = 30.0
 FORD_LENGTH = 20.0
 
@@ -236,6 +238,7 @@ def expand(row, where, buses, bridge_planks=None):
         _need(isinstance(loop, bool), f"{sat}.loop", "must be true or false")
         lv.side_roads.append((Centreline(_points(sr["points"], f"{sat}.points"), loop=loop),
                               _number(sr["width"], f"{sat}.width", 4, 16), sr["surface"]))
+    lv.side_roads += [_lay_by(lv, lv.markers[name]) for name in ("pick", "drop")]
     _rivers_cross_once(lv, f"{where}.rivers")
 
     t = row["terrain"]
@@ -249,6 +252,16 @@ def expand(row, where, buses, bridge_planks=None):
     _need(s["theme"] in THEMES, f"{where}.scenery.theme", f"must be one of {', '.join(THEMES)}")
     lv.scenery = {"theme": s["theme"], "seed": int(_number(s["seed"], f"{where}.scenery.seed", 0, 2 ** 31))}
     return lv
+
+
+def _lay_by(lv, d):
+    """A stop's bay: a paved strip along the right of the road by the stop, where its shelter stands."""
+    off = lv.width_at(d) / 2 + LAY_BY_WIDTH / 2 - 0.25
+    points = []
+    for dd in (-LAY_BY_BEFORE, -LAY_BY_BEFORE / 2, 0, LAY_BY_AFTER):
+        x, y, z = lv.road.beside(d + dd, off)
+        points.append((x, z, y))
+    return Centreline(points, smoothing=0), LAY_BY_WIDTH, lv.surface_at(d) if lv.surface_at(d) != "dirt" else "gravel"
 
 
 def _rivers_cross_once(lv, where):
