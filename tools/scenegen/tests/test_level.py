@@ -174,6 +174,51 @@ class PlacesTest(unittest.TestCase):
                 self.assertAlmostEqual(turn(p["rotation"][1], row.road.yaw_at(d) + 90), 0, delta=0.02)
 
 
+def canvas_part(objects, *names):
+    o = objects["Canvas"]
+    for name in names:
+        o = child(o, name)
+    return o
+
+
+class CutsceneTest(unittest.TestCase):
+    def world_keys(self, level, camera):
+        """The camera's keys (position, look) in level coordinates, relative ones through their object."""
+        out = []
+        anchor = None
+        if "relativeTo" in camera:
+            name = camera["relativeTo"].split("/")[-1]
+            anchor = next(c for c in level["children"] if c.get("name", c.get("instance", "").split("/")[-1][:-5]) == name)
+        for key in camera["path"]:
+            pts = [key["position"], key["lookAt"]]
+            if anchor:
+                # Relative to the object's place and yaw; heights from its place on the ground (the road's).
+                pts = [from_frame(anchor["position"], anchor["rotation"][1], p) for p in pts]
+            out.append(pts)
+        return out
+
+    def test_the_cameras_and_people_of_each_cut_scene_are_at_its_stop(self):
+        for mode, k, row, level, objects in levels():
+            fields = objects["LevelController"]["components"][0]["fields"]
+            for panel, name, pose_list, mark, people in (("PickCutscenes", f"Pick{k}", "pickposition", "pick", "Boarding"),
+                                                         ("DropCutscenes", f"Drop{k}", "Dropposition", "drop", "Arriving"),
+                                                         ("Intro", f"Intro{k}", "startposition", "start", None)):
+                with self.subTest(mode=mode, level=k, cut=name):
+                    cut = canvas_part(objects, panel, name)
+                    pose = fields[pose_list][k]
+                    yaw = pose["rotation"][1]
+                    bus = pose["position"]
+                    for position, look in self.world_keys(level, cut["camera"]):
+                        here = to_frame(bus, yaw, position)
+                        # Within 50 m of the bus where it stands, a few metres over the road.
+                        self.assertLess(math.hypot(here[0], here[2]), 50)
+                        self.assertLess(abs(to_frame(bus, yaw, look)[0]), 8)
+                    if people:
+                        group = child(cut, people)
+                        self.assertLess(math.hypot(group["position"][0] - bus[0], group["position"][2] - bus[2]), 0.05)
+                        self.assertAlmostEqual(turn(group["rotation"][1], yaw), 0, delta=0.05)
+
+
 class DifficultyTest(unittest.TestCase):
     def test_the_levels_grow_longer_and_harder_within_the_bounds(self):
         table = level_table(TABLE)
