@@ -238,7 +238,15 @@ def expand(row, where, buses, bridge_planks=None):
         _need(isinstance(loop, bool), f"{sat}.loop", "must be true or false")
         lv.side_roads.append((Centreline(_points(sr["points"], f"{sat}.points"), loop=loop),
                               _number(sr["width"], f"{sat}.width", 4, 16), sr["surface"]))
+    if isinstance(row["scenery"], dict) and row["scenery"].get("theme") == "town":
+        # Town streets lie flat across: they cross and join one another, and a banked one would meet
+        # a level one in a kerb-high step.
+        for c in [lv.road] + [c for c, _, _ in lv.side_roads]:
+            c.bank = [0.0] * len(c.bank)
     lv.side_roads += [_lay_by(lv, lv.markers[name]) for name in ("pick", "drop")]
+    for c, _, _ in lv.side_roads[-2:]:
+        # A stop's bay lies flat beside the road, whose bends are behind it.
+        c.bank = [0.0] * len(c.bank)
     _rivers_cross_once(lv, f"{where}.rivers")
 
     t = row["terrain"]
