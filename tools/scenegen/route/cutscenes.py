@@ -9,9 +9,9 @@ from ..art import person
 from ..nodes import part
 from .centreline import from_frame, to_frame
 
-# Whether the cameras' keys are written relative to their stop ("relativeTo"), or in the level's
-# coordinates from the stop's pose.
-RELATIVE = False
+# Whether the cameras' keys are written relative to their stop ("relativeTo"), as the engine reads
+# them, or in the level's coordinates from the stop's pose.
+RELATIVE = True
 
 
 def orbit(centre, radius, height, start, end, look, times):
