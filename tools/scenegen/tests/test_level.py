@@ -61,14 +61,19 @@ def child(o, name):
     return next(c for c in o["children"] if c["name"] == name)
 
 
+_LEVELS = []
+
+
 def levels():
-    """(mode, k, the expanded row, the level object, the scene) of every level."""
-    table = level_table(TABLE)
-    for mode in ("city", "snow"):
-        data = scene(mode, TABLE)
-        objects = {o["name"]: o for o in data["objects"]}
-        for k, row in enumerate(table[mode]):
-            yield mode, k, row, objects["Levels"]["children"][k], objects
+    """(mode, k, the expanded row, the level object, the scene's objects by name) of every level, made
+    once for all the tests (read them, do not change them)."""
+    if not _LEVELS:
+        table = level_table(TABLE)
+        for mode in ("city", "snow"):
+            objects = {o["name"]: o for o in scene(mode, TABLE)["objects"]}
+            _LEVELS.extend((mode, k, row, objects["Levels"]["children"][k], objects)
+                           for k, row in enumerate(table[mode]))
+    return list(_LEVELS)
 
 
 def plank_world_ends(bridge, plank):
