@@ -23,7 +23,6 @@
 #include "engine/SceneObject.h"
 #include "game/GameClasses.h"
 #include "physics/PhysicsWorld.h"
-#include "tests/support/HandRoute.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -55,7 +54,7 @@ class RouteWorld {
     bridge_ = bridge;
     bus_ = bus;
     engine::SceneObject* route = level->findChild("Route");
-    if (!route || !route->route) route = &layRoute(*level);
+    if (!route || !route->route) throw std::runtime_error("the level has no route");
     route_ = &*route->route;
     // The river with the longest bridge, and how high the bus's centre rides above the road.
     const engine::River* river = nullptr;
@@ -91,20 +90,6 @@ class RouteWorld {
     const bool onBridge = distance > gapFrom_ && distance < gapTo_;
     bus_->setPosition(at.centre + engine::Vec3{0, restAbove_ + (onBridge ? 0.15f : 0.0f), 0});
     bus_->setRotation({0, std::atan2(forward.x, forward.z) * 180 / std::numbers::pi_v<float>, 0});
-  }
-  // A level of straight strips has no route: one is laid along its road as the loader would build it
-  // (flat land with the road cut in, the gorge where the bridge spans, 300 m of land about it), so that
-  // the step pays for a terrain and a road mesh as a route level's does.
-  engine::SceneObject& layRoute(engine::SceneObject& level) {
-    const float from = bridge_->position().z, to = from + reach() + 1, middle = (from + to) / 2;
-    const auto land = [=](float, float z) { return std::abs(z - middle) < (to - from) / 2 ? -6.0f : 0.0f; };
-    auto object = std::make_unique<engine::SceneObject>(*engine_, "Route");
-    const float start = -20;
-    object->route = testsupport::HandRoute({0, 0, start})
-                        .straight(900)
-                        .river(middle - start, to - from, -4.5f, to - from)
-                        .build(land, 4, 300);
-    return level.addChild(std::move(object));
   }
   float gapFrom() const { return gapFrom_; }
   float gapTo() const { return gapTo_; }
