@@ -111,13 +111,16 @@ class BridgeLevel {
   }
 
   host::GameHost& host() { return host_; }
-  // The level's own route object, or else the fixture route laid on the level's object: its land is
-  // drawn from the next frame on.
+  // The level's own route object, if it has one.
+  engine::SceneObject* ownRoute() {
+    for (const auto& child : object("Levels/Level2").children()) {
+      if (child->route) return child.get();
+    }
+    return nullptr;
+  }
+  // The fixture route laid on the level's object: its land is drawn from the next frame on.
   void layLand() {
     engine::SceneObject& level = object("Levels/Level2");
-    for (const auto& child : level.children()) {
-      if (child->route) return;
-    }
     testsupport::RouteFixtureOptions options;
     options.length = 2500;
     options.margin = 300;
@@ -350,9 +353,11 @@ void BM_WindowWholeFrameBridgeLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowWholeFrameBridgeLevel)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The whole frame with the level's land (its own route, or the fixture's 2.5 km laid on it), at the
-// highest quality; `first_ms` is the frame the land is first drawn in, its meshes made then, and
-// `without_ms` the same level's frame at the same quality before the land was laid.
+// The whole frame with the level's land at the highest quality: its own route's, or while the
+// levels are flat strips the fixture's 2.5 km laid on it, with `without_ms` the frame before it was
+// laid. `first_ms` is the frame its land is first drawn in, which makes its meshes: the frame its
+// route object becomes active (the level's own is set inactive for one frame drawn before it, so
+// that the rest of the world's first drawing is not counted in).
 void BM_WindowWholeFrameBridgeLevelLand(benchmark::State& state) {
   Screen screen;
   const double reference = referenceMedian(screen);
@@ -367,15 +372,22 @@ void BM_WindowWholeFrameBridgeLevelLand(benchmark::State& state) {
   };
   std::vector<double> times, without;
   double first = 0;
+  engine::SceneObject* own = level.ownRoute();
   for (auto _ : state) {
-    for (int i = 0; i < kLevelFrames; ++i) without.push_back(frame());
-    level.layLand();
+    if (own) {
+      own->setActive(false);
+      screen.draw(level.host().engine());
+      own->setActive(true);
+    } else {
+      for (int i = 0; i < kLevelFrames; ++i) without.push_back(frame());
+      level.layLand();
+    }
     first = frame();
     for (int i = 0; i < kLevelFrames; ++i) times.push_back(frame());
   }
   report(state, times, reference);
   state.counters["first_ms"] = first;
-  state.counters["without_ms"] = bench::median(without);
+  if (!own) state.counters["without_ms"] = bench::median(without);
   const window::WorldStats& stats = screen.renderer->world().lastStats();
   state.counters["land_triangles"] = stats.land.triangles;
   state.counters["land_chunks"] = stats.land.chunks;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <glm/glm.hpp>
 #include <limits>
@@ -142,6 +143,26 @@ TEST(LandMeshTest, TheRoadsTextureSpansEachRoadsOwnWidthAndItsTrianglesGoBySurfa
     triangles += mesh.road[s].count / 3;
   }
   EXPECT_EQ(triangles, route.mesh.indices.size() / 3);
+  // The pieces of each surface make up its run, one after another, each inside its box.
+  std::array<std::uint32_t, kRoadSurfaces> at{};
+  for (std::size_t s = 0; s < kRoadSurfaces; ++s) at[s] = mesh.road[s].first;
+  std::size_t coarse = 0;
+  for (const RoadPiece& piece : mesh.roadPieces) {
+    ASSERT_LT(piece.surface, kRoadSurfaces);
+    if (piece.coarse) {
+      ++coarse;
+    } else {
+      EXPECT_EQ(piece.range.first, at[piece.surface]);
+      at[piece.surface] += piece.range.count;
+    }
+    for (std::uint32_t i = piece.range.first; i < piece.range.first + piece.range.count; ++i) {
+      const glm::vec3 p = position(mesh, mesh.indices[i]);
+      EXPECT_TRUE(glm::all(glm::greaterThanEqual(p, piece.low)) &&
+                  glm::all(glm::lessThanEqual(p, piece.high)));
+    }
+  }
+  for (std::size_t s = 0; s < kRoadSurfaces; ++s) EXPECT_EQ(at[s], mesh.road[s].first + mesh.road[s].count);
+  EXPECT_GT(coarse, 0u) << "no stand-in for the road far off";
   // Each triangle drawn with the texture of the surface its stretch has.
   for (std::size_t s = 0; s < kRoadSurfaces; ++s) {
     for (std::uint32_t i = mesh.road[s].first; i < mesh.road[s].first + mesh.road[s].count; i += 3) {

@@ -18,6 +18,7 @@
 #include "tests/support/RouteFixture.h"
 #include "tests/unit/TestWorld.h"
 #include "window/GameWindow.h"
+#include "window/rendering/LandMesh.h"
 
 namespace window {
 namespace {
@@ -200,6 +201,18 @@ TEST_F(WindowLandTest, TerrainOutOfViewIsLeftOut) {
   const LandStats toward = stats().land;
   EXPECT_GT(away.chunksCulled, 0);
   EXPECT_LT(away.chunks * 3, toward.chunks);
+  // The road is left out in pieces too: from over its middle, looking along it one way.
+  look(above(300, 30, 0), above(420, 0));
+  window_->capture(engine(), 320, 180);
+  const LandStats along = stats().land;
+  look(above(300, 30, 0), above(180, 0));
+  window_->capture(engine(), 320, 180);
+  const LandStats back = stats().land;
+  EXPECT_GT(along.roadPieces, 0);
+  EXPECT_GT(back.roadPieces, 0);
+  const int pieces = static_cast<int>(buildLandMesh(route()).roadPieces.size());
+  EXPECT_LT(along.roadPieces, pieces);
+  EXPECT_LT(back.roadPieces, pieces);
 }
 
 TEST_F(WindowLandTest, GrassWithRockInTheGorgeAndSnowWithRockOnItsFaces) {

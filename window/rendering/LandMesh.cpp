@@ -353,19 +353,108 @@ void addRoad(const engine::Route& route, LandMesh& out) {
     const float u = std::clamp(across / width + 0.5f, 0.0f, 1.0f) * kRoadRepeat;
     out.vertices.push_back(vertex(p, n, {1, 1, 1}, 0, u, along));
   }
-  std::array<std::vector<std::uint32_t>, kRoadSurfaces> bySurface;
+  // Each triangle by its surface, then by the square of land its first corner lies in: a piece.
+  struct Triangle {
+    std::size_t surface;
+    long long square;
+    std::size_t at;
+  };
+  std::vector<Triangle> triangles;
+  triangles.reserve(mesh.indices.size() / 3);
   for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
     const std::uint32_t first = mesh.indices[t];
     if (first >= count || mesh.indices[t + 1] >= count || mesh.indices[t + 2] >= count) continue;
     const auto surface = first < mesh.surfaces.size() ? static_cast<std::size_t>(mesh.surfaces[first]) : 0u;
-    for (int k = 0; k < 3; ++k)
-      bySurface[std::min(surface, bySurface.size() - 1)].push_back(base + mesh.indices[t + k]);
+    const engine::Vec3 p = mesh.positions[first];
+    const auto sx = static_cast<long long>(std::floor(p.x / kRoadPieceSize));
+    const auto sz = static_cast<long long>(std::floor(p.z / kRoadPieceSize));
+    triangles.push_back({std::min<std::size_t>(surface, kRoadSurfaces - 1), sx * 1000003LL + sz, t});
   }
-  for (std::size_t s = 0; s < bySurface.size(); ++s) {
+  std::stable_sort(triangles.begin(), triangles.end(), [](const Triangle& a, const Triangle& b) {
+    return std::tie(a.surface, a.square) < std::tie(b.surface, b.square);
+  });
+  std::size_t next = 0;
+  for (std::size_t s = 0; s < kRoadSurfaces; ++s) {
     out.road[s].first = static_cast<std::uint32_t>(out.indices.size());
-    out.road[s].count = static_cast<std::uint32_t>(bySurface[s].size());
-    out.indices.insert(out.indices.end(), bySurface[s].begin(), bySurface[s].end());
+    while (next < triangles.size() && triangles[next].surface == s) {
+      RoadPiece piece;
+      piece.surface = s;
+      piece.range.first = static_cast<std::uint32_t>(out.indices.size());
+      piece.low = glm::vec3(std::numeric_limits<float>::max());
+      piece.high = glm::vec3(std::numeric_limits<float>::lowest());
+      const long long square = triangles[next].square;
+      {
+        const engine::Vec3 p = mesh.positions[mesh.indices[triangles[next].at]];
+        piece.square = {std::floor(p.x / kRoadPieceSize) * kRoadPieceSize,
+                        std::floor(p.z / kRoadPieceSize) * kRoadPieceSize};
+      }
+      for (; next < triangles.size() && triangles[next].surface == s && triangles[next].square == square;
+           ++next) {
+        for (std::size_t k = 0; k < 3; ++k) {
+          const std::uint32_t v = mesh.indices[triangles[next].at + k];
+          out.indices.push_back(base + v);
+          const glm::vec3 p = vec(mesh.positions[v]);
+          piece.low = glm::min(piece.low, p);
+          piece.high = glm::max(piece.high, p);
+        }
+      }
+      piece.range.count = static_cast<std::uint32_t>(out.indices.size()) - piece.range.first;
+      out.roadPieces.push_back(piece);
+    }
+    out.road[s].count = static_cast<std::uint32_t>(out.indices.size()) - out.road[s].first;
   }
+}
+
+// The coarse stand-in of every road: each pair of neighbouring centreline samples two triangles
+// kerb to kerb and over the shoulders, banked, none over a bridge's gap, in pieces by square as the
+// road's own triangles are.
+void addCoarseRoad(const engine::Route& route, LandMesh& out) {
+  const float degrees = 3.14159265f / 180.0f;
+  auto strip = [&](const std::vector<engine::RoadPoint>& road, bool gaps) {
+    for (std::size_t i = 0; i + 1 < road.size(); ++i) {
+      if (gaps && route.inGap((road[i].distance + road[i + 1].distance) / 2)) continue;
+      const auto surface =
+          std::min<std::size_t>(static_cast<std::size_t>(road[i].surface), kRoadSurfaces - 1);
+      const glm::vec3 a = vec(road[i].centre), b = vec(road[i + 1].centre);
+      glm::vec3 forward = b - a;
+      forward.y = 0;
+      if (glm::length(forward) <= 1e-4f) continue;
+      forward = glm::normalize(forward);
+      const glm::vec3 right{forward.z, 0, -forward.x};
+      const glm::vec2 square{std::floor(a.x / kRoadPieceSize) * kRoadPieceSize,
+                             std::floor(a.z / kRoadPieceSize) * kRoadPieceSize};
+      if (out.roadPieces.empty() || !out.roadPieces.back().coarse ||
+          out.roadPieces.back().surface != surface || out.roadPieces.back().square != square) {
+        RoadPiece piece;
+        piece.coarse = true;
+        piece.surface = surface;
+        piece.square = square;
+        piece.range.first = static_cast<std::uint32_t>(out.indices.size());
+        piece.low = glm::vec3(std::numeric_limits<float>::max());
+        piece.high = glm::vec3(std::numeric_limits<float>::lowest());
+        out.roadPieces.push_back(piece);
+      }
+      RoadPiece& piece = out.roadPieces.back();
+      const auto base = static_cast<std::uint32_t>(out.vertices.size());
+      for (std::size_t k : {i, i + 1}) {
+        const engine::RoadPoint& p = road[k];
+        const float half = p.width / 2 + engine::kRoadShoulder, bank = p.bank * degrees;
+        const glm::vec3 up{0, 1, 0};
+        const glm::vec3 n = glm::normalize(up * std::cos(bank) + right * std::sin(bank));
+        for (float side : {-1.0f, 1.0f}) {
+          glm::vec3 at = vec(p.centre) + right * (side * half);
+          at.y -= std::tan(bank) * side * half;
+          out.vertices.push_back(vertex(at, n, {1, 1, 1}, 0, side < 0 ? 0.0f : kRoadRepeat, p.distance));
+          piece.low = glm::min(piece.low, at);
+          piece.high = glm::max(piece.high, at);
+        }
+      }
+      for (std::uint32_t v : {0u, 2u, 1u, 1u, 2u, 3u}) out.indices.push_back(base + v);
+      piece.range.count = static_cast<std::uint32_t>(out.indices.size()) - piece.range.first;
+    }
+  };
+  strip(route.road, true);
+  for (const auto& side : route.sideRoads) strip(side, false);
 }
 
 }  // namespace
@@ -423,6 +512,7 @@ LandMesh buildLandMesh(const engine::Route& route) {
     addWater(route, out);
   }
   addRoad(route, out);
+  addCoarseRoad(route, out);
   return out;
 }
 

@@ -30,6 +30,21 @@ struct TerrainChunk {
   glm::vec3 low{0}, high{0};
 };
 
+// A stretch of road of one surface, drawn or left out as one: its triangles (a part of that surface's
+// run) and the box round them.
+// A piece is the road's own triangles (every bump in them), or a coarse stand-in for far off: two
+// triangles between each pair of centreline samples, smooth, at the same places.
+struct RoadPiece {
+  IndexRange range;
+  std::size_t surface = 0;
+  glm::vec3 low{0}, high{0};
+  glm::vec2 square{0};  // the corner (x, z) of its square of land
+  bool coarse = false;
+};
+
+// Metres a side of the squares of land the road's triangles are gathered into pieces by.
+inline constexpr float kRoadPieceSize = 64.0f;
+
 // One corner of the land's triangles, packed small (the terrain of a long level has a few hundred
 // thousand): place and texture coordinates, then the upward normal in bytes (-127 to 127 for -1 to
 // 1) and the colour in bytes, `paint` saying whether the instance's tint shows (255) or the colour
@@ -54,6 +69,7 @@ struct LandMesh {
   IndexRange horizon;
   IndexRange water;
   std::array<IndexRange, kRoadSurfaces> road;
+  std::vector<RoadPiece> roadPieces;   // each surface's run in pieces, in order
   glm::vec3 ground{0.5f, 0.6f, 0.4f};  // the look's plain colour, for the far ground under the sky
 };
 

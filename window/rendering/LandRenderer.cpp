@@ -133,6 +133,7 @@ std::unique_ptr<LandRenderer::Built> LandRenderer::build(const engine::Route& ro
   b->horizon = mesh.horizon;
   b->water = mesh.water;
   b->road = mesh.road;
+  b->roadPieces = std::move(mesh.roadPieces);
   b->ground = mesh.ground;
   ++builds_;
   return b;
@@ -180,27 +181,41 @@ void LandRenderer::drawSolid(const LandView& view, const LandTextures& textures,
   setInstance({1, 1, 1, 1});
   for (const auto& b : built_) {
     glBindVertexArray(b->vao);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->ibo);
-    // The road first, pulled a little toward the eye in depth: the ground under it is laid a hair
-    // below its surface and would show through it in patches far off.
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-2.0f, -4.0f);
-    for (std::size_t s = 0; s < b->road.size(); ++s) {
-      if (b->road[s].count == 0) continue;
-      glBindTexture(GL_TEXTURE_2D, textures.road[s]);
-      glUniform1f(uvScale, textures.roadScale[s]);
-      drawRange(b->road[s]);
-    }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-
-    // The squares in view, nearest first so the depth test turns away what lies behind, each as
-    // finely as its distance asks, in one list drawn at once.
+    // One list for the frame: the road's pieces in view, each surface's together, then the squares
+    // of terrain in view, each as finely as its distance asks; nearest first, so the depth test turns
+    // away what lies behind before it is shaded.
     struct Seen {
       float distance;
-      std::size_t chunk, step;
+      std::size_t item, step;
     };
+    frameIndices_.clear();
+    std::array<IndexRange, kRoadSurfaces> roadRuns{};
     std::vector<Seen> seen;
-    seen.reserve(b->chunks.size());
+    for (std::size_t s = 0; s < kRoadSurfaces; ++s) {
+      seen.clear();
+      for (std::size_t i = 0; i < b->roadPieces.size(); ++i) {
+        const RoadPiece& p = b->roadPieces[i];
+        if (p.surface != s) continue;
+        // Both of a square's pieces ask by the square, so one of them is drawn, never both.
+        const glm::vec2 eye{view.eye.x, view.eye.z};
+        const float square = glm::length(glm::clamp(eye, p.square, p.square + kRoadPieceSize) - eye);
+        if ((square < view.quality.roadFine) == p.coarse) continue;
+        const float d = distanceTo(view.eye, p.low, p.high);
+        if (d > view.quality.farDistance || !inView(view.planes, p.low, p.high)) continue;
+        seen.push_back({d, i, 0});
+      }
+      std::sort(seen.begin(), seen.end(),
+                [](const Seen& x, const Seen& y) { return x.distance < y.distance; });
+      roadRuns[s].first = static_cast<std::uint32_t>(frameIndices_.size());
+      for (const Seen& v : seen) {
+        ++stats_.roadPieces;
+        const IndexRange& r = b->roadPieces[v.item].range;
+        frameIndices_.insert(frameIndices_.end(), b->indices.begin() + r.first,
+                             b->indices.begin() + r.first + r.count);
+      }
+      roadRuns[s].count = static_cast<std::uint32_t>(frameIndices_.size()) - roadRuns[s].first;
+    }
+    seen.clear();
     const float fine = std::max(view.quality.terrainFine, 1.0f);
     for (std::size_t i = 0; i < b->chunks.size(); ++i) {
       const TerrainChunk& c = b->chunks[i];
@@ -216,25 +231,39 @@ void LandRenderer::drawSolid(const LandView& view, const LandTextures& textures,
       seen.push_back({d, i, step});
     }
     std::sort(seen.begin(), seen.end(), [](const Seen& x, const Seen& y) { return x.distance < y.distance; });
-    frameIndices_.clear();
+    IndexRange terrain{static_cast<std::uint32_t>(frameIndices_.size()), 0};
     for (const Seen& s : seen) {
-      const IndexRange& r = b->chunks[s.chunk].steps[s.step];
+      const IndexRange& r = b->chunks[s.item].steps[s.step];
       frameIndices_.insert(frameIndices_.end(), b->indices.begin() + r.first,
                            b->indices.begin() + r.first + r.count);
       ++stats_.chunks;
       if (s.step == 0) ++stats_.fineChunks;
     }
-    glBindTexture(GL_TEXTURE_2D, textures.ground);
-    glUniform1f(uvScale, textures.groundScale);
+    terrain.count = static_cast<std::uint32_t>(frameIndices_.size()) - terrain.first;
     if (!frameIndices_.empty()) {
       if (!frameIbo_) glGenBuffers(1, &frameIbo_);
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, frameIbo_);
       glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                    static_cast<GLsizeiptr>(frameIndices_.size() * sizeof(std::uint32_t)),
                    frameIndices_.data(), GL_STREAM_DRAW);
-      drawRange({0, static_cast<std::uint32_t>(frameIndices_.size())});
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->ibo);
+      // The road pulled a little toward the eye in depth: the ground under it is laid a hair below
+      // its surface and would show through it in patches far off.
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(-2.0f, -4.0f);
+      for (std::size_t s = 0; s < kRoadSurfaces; ++s) {
+        if (roadRuns[s].count == 0) continue;
+        glBindTexture(GL_TEXTURE_2D, textures.road[s]);
+        glUniform1f(uvScale, textures.roadScale[s]);
+        drawRange(roadRuns[s]);
+      }
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      glBindTexture(GL_TEXTURE_2D, textures.ground);
+      glUniform1f(uvScale, textures.groundScale);
+      drawRange(terrain);
     }
+    glBindTexture(GL_TEXTURE_2D, textures.ground);
+    glUniform1f(uvScale, textures.groundScale);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->ibo);
     drawRange(b->horizon);
   }
   glBindVertexArray(0);

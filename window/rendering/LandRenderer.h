@@ -20,6 +20,7 @@ struct LandStats {
   int chunks = 0;        // squares of terrain drawn
   int chunksCulled = 0;  // left out: beyond the far distance or outside the view
   int fineChunks = 0;    // of those drawn, the ones at every sample
+  int roadPieces = 0;    // pieces of road drawn
   int triangles = 0;
   int drawCalls = 0;
   int builds = 0;  // how many times a route's meshes have been made and sent to the GPU, all told
@@ -80,6 +81,7 @@ class LandRenderer {
     std::vector<TerrainChunk> chunks;
     IndexRange horizon, water;
     std::array<IndexRange, kRoadSurfaces> road;
+    std::vector<RoadPiece> roadPieces;
     glm::vec3 ground{0};
     bool seen = false;
   };

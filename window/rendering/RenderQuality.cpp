@@ -12,12 +12,12 @@ namespace {
 // draws three quarters of them. The terrain's triangles cost the rasterizer most as they are set up,
 // so even the richest draws the far land coarser.
 constexpr std::array<RenderQuality, 6> kSteps{{
-    {0.5f, 220.0f, 0, false, 30.0f, 1},
-    {0.65f, 300.0f, 0, false, 35.0f, 0},
-    {0.75f, 400.0f, 1, true, 45.0f, 0},
-    {0.9f, 550.0f, 1, true, 55.0f, 0},
-    {1.0f, 750.0f, 2, true, 70.0f, 0},
-    {1.0f, 1000.0f, 2, true, 90.0f, 0},
+    {0.5f, 220.0f, 0, false, 30.0f, 1, 40.0f},
+    {0.65f, 300.0f, 0, false, 35.0f, 0, 50.0f},
+    {0.75f, 400.0f, 1, true, 45.0f, 0, 70.0f},
+    {0.9f, 550.0f, 1, true, 55.0f, 0, 90.0f},
+    {1.0f, 750.0f, 2, true, 70.0f, 0, 120.0f},
+    {1.0f, 1000.0f, 2, true, 90.0f, 0, 150.0f},
 }};
 }  // namespace
 

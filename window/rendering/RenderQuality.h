@@ -16,6 +16,8 @@ struct RenderQuality {
   bool shadows = true;
   float terrainFine = 150.0f;
   int terrainCoarsest = 0;
+  // The road's own triangles (its bumps) out to `roadFine` metres, a smooth strip beyond.
+  float roadFine = 100.0f;
 };
 
 // The settings of level `level` of `count` levels, lowest first: the lowest level is the cheapest,
