@@ -357,7 +357,8 @@ BENCHMARK(BM_WindowWholeFrameBridgeLevel)->Iterations(1)->Unit(benchmark::kMilli
 // levels are flat strips the fixture's 2.5 km laid on it, with `without_ms` the frame before it was
 // laid. `first_ms` is the frame its land is first drawn in, which makes its meshes: the frame its
 // route object becomes active (the level's own is set inactive for one frame drawn before it, so
-// that the rest of the world's first drawing is not counted in).
+// that the rest of the world's first drawing is not counted in), `first_draw_ms` its drawing alone
+// (the game's frame before it makes the route's colliders).
 void BM_WindowWholeFrameBridgeLevelLand(benchmark::State& state) {
   Screen screen;
   const double reference = referenceMedian(screen);
@@ -371,7 +372,7 @@ void BM_WindowWholeFrameBridgeLevelLand(benchmark::State& state) {
     return millis(Clock::now() - start);
   };
   std::vector<double> times, without;
-  double first = 0;
+  double first = 0, firstDraw = 0;
   engine::SceneObject* own = level.ownRoute();
   for (auto _ : state) {
     if (own) {
@@ -382,11 +383,17 @@ void BM_WindowWholeFrameBridgeLevelLand(benchmark::State& state) {
       for (int i = 0; i < kLevelFrames; ++i) without.push_back(frame());
       level.layLand();
     }
-    first = frame();
+    auto start = Clock::now();
+    level.frames(1);
+    const auto drawn = Clock::now();
+    screen.draw(level.host().engine());
+    first = millis(Clock::now() - start);
+    firstDraw = millis(Clock::now() - drawn);
     for (int i = 0; i < kLevelFrames; ++i) times.push_back(frame());
   }
   report(state, times, reference);
   state.counters["first_ms"] = first;
+  state.counters["first_draw_ms"] = firstDraw;
   if (!own) state.counters["without_ms"] = bench::median(without);
   const window::WorldStats& stats = screen.renderer->world().lastStats();
   state.counters["land_triangles"] = stats.land.triangles;
