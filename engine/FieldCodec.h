@@ -200,13 +200,15 @@ struct UiRef {
 using TextRef = UiRef<UiKind::Text>;
 using ImageRef = UiRef<UiKind::Image>;
 using ButtonRef = UiRef<UiKind::Button>;
+using MinimapRef = UiRef<UiKind::Minimap>;
 
 template <UiKind K>
 struct FieldCodec<UiRef<K>> {
-  static constexpr const char* kType = K == UiKind::Text     ? "a text element"
-                                       : K == UiKind::Image  ? "an image element"
-                                       : K == UiKind::Button ? "a button element"
-                                                             : "a panel element";
+  static constexpr const char* kType = K == UiKind::Text      ? "a text element"
+                                       : K == UiKind::Image   ? "an image element"
+                                       : K == UiKind::Button  ? "a button element"
+                                       : K == UiKind::Minimap ? "a minimap element"
+                                                              : "a panel element";
   static void decode(const json& j, UiRef<K>& out, LoadContext& ctx, const std::string& where) {
     detail::decodeReference(j, out.object, ctx, where, kType, [](SceneObject& o) -> SceneObject* {
       return o.ui && o.ui->kind == K ? &o : nullptr;

@@ -9,13 +9,14 @@
 
 namespace engine {
 
-enum class UiKind { Panel, Text, Image, Button };
+enum class UiKind { Panel, Text, Image, Button, Minimap };
 
-inline constexpr base::NameTable<UiKind, 4> kUiKindNames{{{
+inline constexpr base::NameTable<UiKind, 5> kUiKindNames{{{
     {UiKind::Panel, "panel"},
     {UiKind::Text, "text"},
     {UiKind::Image, "image"},
     {UiKind::Button, "button"},
+    {UiKind::Minimap, "minimap"},
 }}};
 
 enum class Anchor { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight, Stretch };
@@ -57,6 +58,16 @@ struct UiThumbnail {
   bool any() const { return !show.empty() || !texture.empty(); }
 };
 
+// What a minimap element shows: the road of the level in play round the object at `centre` (the bus, or
+// the driver on foot), `metres` across, turned so that the way that object faces is up; and the place
+// it points to, the object at `target` (the next marker), shown on the map's rim when it lies beyond
+// it. Both by scene path; game code moves them from stage to stage, an empty one shows nothing.
+struct UiMinimap {
+  std::string centre;
+  std::string target;
+  float metres = 300.0f;
+};
+
 // What a renderer needs to draw a UI element and what game code reads and writes on it.
 class UiElement {
  public:
@@ -75,6 +86,7 @@ class UiElement {
   // answered on screen with a shake and the padlock, and runs nothing.
   bool lockedShake = false;
   UiThumbnail thumbnail;
+  UiMinimap minimap;  // a minimap's only
   std::vector<BoundCall> onClick;
   // Calls made while a finger holds the button: when it goes down, and when it lets go.
   std::vector<BoundCall> onPress;

@@ -25,6 +25,34 @@ constexpr NumberRange kThumbnailRanges[] = {
     {"reach", 0, 1000, "m", "a sphere round the part framed; 0 frames the part's own size"},
 };
 
+// What a minimap takes in.
+constexpr NumberRange kMinimapRanges[] = {
+    {"metres", 20, 5000, "m", "from a town's corner to a whole long route across the map"},
+};
+
+// A minimap's "minimap": what it centres on and points to, checked to exist once the scene does.
+void readMinimap(const SceneDataReader& in, const UiElement& ui, UiMinimap& out) {
+  const nlohmann::json* given = in.find("minimap");
+  if (ui.kind != UiKind::Minimap) {
+    if (given) in.failAt("minimap", "only a minimap element has a \"minimap\"");
+    return;
+  }
+  if (!given) in.failAt("minimap", "a minimap needs a \"minimap\" with the object it centres on");
+  LoadContext& ctx = in.ctx();
+  const std::string at = in.at("minimap");
+  const SceneDataReader m(*given, ctx, at);
+  m.allowOnly({"centre", "target", "metres"});
+  if (!m.has("centre")) m.failAt("centre", "a minimap needs the object it centres on and turns with");
+  out.centre = m.read<std::string>("centre", "");
+  out.target = m.read<std::string>("target", "");
+  out.metres = m.number(rangeOf(kMinimapRanges, "metres"), out.metres);
+  ctx.later([&ctx, at, centre = out.centre, target = out.target] {
+    if (!ctx.resolve(centre)) ctx.fail(at + "/centre", "no object \"" + centre + "\" in the scene");
+    if (!target.empty() && !ctx.resolve(target))
+      ctx.fail(at + "/target", "no object \"" + target + "\" in the scene");
+  });
+}
+
 // A button's list of calls under `key`.
 void readCalls(const SceneDataReader& in, const char* key, const UiElement& ui, std::vector<BoundCall>& out,
                const ClassRegistry& registry) {
@@ -105,7 +133,7 @@ void readUi(const nlohmann::json& data, SceneObject& object, const ClassRegistry
             const std::string& where) {
   const SceneDataReader in(data, ctx, where);
   in.allowOnly({"kind", "rect", "anchor", "color", "text", "fontSize", "sprite", "fill", "interactable",
-                "selected", "lockedShake", "thumbnail", "onClick", "onPress", "onRelease"});
+                "selected", "lockedShake", "thumbnail", "minimap", "onClick", "onPress", "onRelease"});
   UiElement ui;
   if (!in.has("kind")) in.failAt("kind", "a UI element needs a kind: " + kUiKindNames.wordList());
   ui.kind = in.word("kind", kUiKindNames, UiKind::Panel);
@@ -124,6 +152,7 @@ void readUi(const nlohmann::json& data, SceneObject& object, const ClassRegistry
   ui.lockedShake = in.read<bool>("lockedShake", false);
   if (in.has("lockedShake") && ui.kind != UiKind::Button) in.failAt("lockedShake", "only a button is locked");
   readThumbnail(in, ui.thumbnail);
+  readMinimap(in, ui, ui.minimap);
 
   readCalls(in, "onClick", ui, ui.onClick, registry);
   readCalls(in, "onPress", ui, ui.onPress, registry);

@@ -24,6 +24,7 @@
 #include "game/route/LevelResults.h"
 #include "game/route/PlayerTrigger.h"
 #include "game/route/PlayerTriggerSnow.h"
+#include "game/route/RouteGuide.h"
 #include "game/route/thiredpersontrigger.h"
 #include "game/route/thiredpersontriggerSnow.h"
 #include "game/shell/AutoTypeText.h"
@@ -50,6 +51,7 @@ void registerGameClasses(engine::ClassRegistry& registry) {
   registry.add<Holder>("Holder");
   registry.add<HolderSnow>("HolderSnow");
   registry.add<LevelResults>("LevelResults");
+  registry.add<RouteGuide>("RouteGuide");
   registry.add<PlayerTrigger>("PlayerTrigger");
   registry.add<PlayerTriggerSnow>("PlayerTriggerSnow");
   registry.add<thiredpersontrigger>("thiredpersontrigger");

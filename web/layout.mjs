@@ -15,7 +15,8 @@ const size = (r) => `${r.w.toFixed(1)}x${r.h.toFixed(1)} at (${r.x.toFixed(1)}, 
 
 // What breaks a phone's rules, one line each: an interactable under the smallest target either way, a
 // text under the smallest size or spilling out of its box, either of them off the screen or under the
-// medium rectangle ad while it shows, two interactables over each other with no opaque panel between.
+// medium rectangle ad while it shows, two interactables over each other with no opaque panel between,
+// a minimap over an interactable, a text or an ad.
 export function layoutProblems(report) {
   const out = [];
   const { width, height, minTarget, minText } = report;
@@ -43,6 +44,16 @@ export function layoutProblems(report) {
       if (!e.textFits) out.push(`${e.name}'s text "${e.text}" does not fit its box at ${e.textPx.toFixed(1)} CSS px: ${size(t)} in ${size(r)}`);
       if (!inside(t, width, height)) out.push(`${e.name}'s text "${e.text}" lies off the screen: ${size(t)}`);
       if (!e.interactable && rectangles.some((a) => overlaps(t, a))) out.push(`${e.name}'s text "${e.text}" lies under the ${report.rectangleAd} ad`);
+    }
+    // A map is looked at, not touched: it keeps off what a finger or an eye needs, and off the ads.
+    if (e.kind === 'minimap') {
+      for (const other of report.elements) {
+        if (other === e) continue;
+        const o = rect(other.rect);
+        if (other.interactable && overlaps(r, o)) out.push(`${e.name} lies over ${other.name}: ${size(r)} and ${size(o)}`);
+        else if (other.text !== undefined && overlaps(r, rect(other.textRect))) out.push(`${e.name} lies over ${other.name}'s text "${other.text}"`);
+      }
+      for (const a of report.ads) if (overlaps(r, rect(a.rect))) out.push(`${e.name} lies under the ${a.size} ad`);
     }
   }
   return out;

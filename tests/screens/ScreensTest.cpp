@@ -299,6 +299,58 @@ TEST_F(Screens, SnowLevelWhileDriving) {
   expectBanners(image, 2);
 }
 
+// A straight road along +z for a level without road data of its own, so the map has a road to show.
+engine::Route straightRoad() {
+  engine::Route route;
+  for (int i = 0; i <= 400; ++i) {
+    engine::RoadPoint p;
+    p.centre = {0, 0, -100.0f + 2.0f * static_cast<float>(i)};
+    p.distance = 2.0f * static_cast<float>(i);
+    route.road.push_back(p);
+  }
+  return route;
+}
+
+// While driving, the minimap on the right shows the road as a line, the way to the pick-up ahead of
+// the bus lit in the guide's colour and the bus as a white arrow in its middle; it lies over no button,
+// text, driving control or banner on a 16:9 screen or a phone's.
+TEST_F(Screens, TheMinimapShowsTheRoadAndTheBus) {
+  until("Menu");
+  boardAndDrive("OffRoadMode", 2, "Holder");
+  engine::SceneObject& level = object("Levels/Level0");
+  if (!level.findChild("Route")) {
+    engine::SceneObject& road = level.addChild(std::make_unique<engine::SceneObject>(engine(), "Route"));
+    road.route = straightRoad();
+  }
+  frames(1);
+  ASSERT_NE(object("Guide").getComponent("RouteGuide"), nullptr);
+  const ScreenImage image = shoot("city-minimap");
+  const window::PlacedUi map = placed("Canvas/HUD/Minimap");
+  const float side = std::min(map.rect.width, map.rect.height);
+  const float cx = map.rect.x + map.rect.width / 2, cy = map.rect.y + map.rect.height / 2;
+  const auto around = [&](float dx, float dy, float half) {
+    return window::ScreenRect{cx + dx * side - half, cy + dy * side - half, 2 * half, 2 * half};
+  };
+  // The map's dark face, off the road to the side.
+  EXPECT_GT(image.shareNear(around(0.3f, 0.0f, side * 0.05f), {0.08f, 0.13f, 0.18f, 1}, 45, 0), 0.8)
+      << "no map face";
+  // The bus's arrow in the middle, white.
+  EXPECT_GT(image.shareNear(around(0, 0, side * 0.04f), {1, 1, 1, 1}, 40, 0), 0.4) << "no bus arrow";
+  // The way ahead, between the bus and the pick-up's dot, in the guide's colour; the road behind in grey.
+  EXPECT_GT(image.shareNear(around(0, -0.22f, side * 0.012f), {1.0f, 0.76f, 0.16f, 1}, 50, 0), 0.5)
+      << "no way ahead";
+  EXPECT_GT(image.shareNear(around(0, 0.36f, side * 0.012f), {0.66f, 0.7f, 0.76f, 1}, 40, 0), 0.5)
+      << "no road behind";
+  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{844, 390}}) {
+    const window::LayoutReport report = window_->layoutReport(engine(), w, h);
+    const auto shown = std::find_if(report.elements.begin(), report.elements.end(),
+                                    [](const auto& e) { return e.name == "Canvas/HUD/Minimap"; });
+    ASSERT_NE(shown, report.elements.end()) << w << "x" << h;
+    EXPECT_EQ(shown->kind, "minimap");
+    EXPECT_EQ(report.problems(), std::vector<std::string>{}) << w << "x" << h;
+  }
+}
+
 // The completion panel after its interstitial: its buttons, and beside them the card of what the
 // level earned, its coins counted up, all clear of the rectangle ad the completion shows.
 TEST_F(Screens, CompletionWithWhatTheLevelEarned) {

@@ -150,6 +150,31 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"objects": [{"name": "A", "ui": {"kind": "button",
                         "thumbnail": {"show": ["A"], "pitch": 95}}}]})",
                     "/objects/0/ui/thumbnail/pitch", "from -89 to 89 degrees"},
+        RefusalCase{"MinimapWithNothingToCentreOn",
+                    R"({"objects": [{"name": "A", "ui": {"kind": "minimap"}}]})", "/objects/0/ui/minimap",
+                    "a minimap needs a \"minimap\""},
+        RefusalCase{"MinimapWithoutItsCentre",
+                    R"({"objects": [{"name": "A", "ui": {"kind": "minimap", "minimap": {"metres": 200}}}]})",
+                    "/objects/0/ui/minimap/centre", "the object it centres on"},
+        RefusalCase{
+            "MinimapCentredOnAnUnknownObject",
+            R"({"objects": [{"name": "A", "ui": {"kind": "minimap", "minimap": {"centre": "Bus"}}}]})",
+            "/objects/0/ui/minimap/centre", "no object \"Bus\""},
+        RefusalCase{"MinimapPointingToAnUnknownObject",
+                    R"({"objects": [{"name": "A", "ui": {"kind": "minimap",
+                        "minimap": {"centre": "A", "target": "Gone"}}}]})",
+                    "/objects/0/ui/minimap/target", "no object \"Gone\""},
+        RefusalCase{"MinimapOfAFewMetres",
+                    R"({"objects": [{"name": "A", "ui": {"kind": "minimap",
+                        "minimap": {"centre": "A", "metres": 5}}}]})",
+                    "/objects/0/ui/minimap/metres", "from 20 to 5000 m"},
+        RefusalCase{"MinimapWithAnUnknownKey",
+                    R"({"objects": [{"name": "A", "ui": {"kind": "minimap",
+                        "minimap": {"centre": "A", "zoom": 2}}}]})",
+                    "/objects/0/ui/minimap/zoom", "unknown key"},
+        RefusalCase{"MapOfAButton",
+                    R"({"objects": [{"name": "A", "ui": {"kind": "button", "minimap": {"centre": "A"}}}]})",
+                    "/objects/0/ui/minimap", "only a minimap element"},
         RefusalCase{"UnknownShapeOfABody", R"({"objects": [{"name": "A", "body": {"shape": "cone"}}]})",
                     "/objects/0/body/shape", "expected box, cylinder, sphere"},
         RefusalCase{"UnknownShapeOfAVolume", R"({"objects": [{"name": "A", "trigger": {"shape": 3}}]})",
@@ -361,6 +386,24 @@ TEST(SceneLoaderTest, ReferencesMayPointForwardAndBindingsKeepTheirArguments) {
   ASSERT_EQ(root.find("A")->ui->onClick.size(), 2u);
   EXPECT_EQ(root.find("A")->ui->onClick[0].arg.integer, 7);
   EXPECT_EQ(root.find("A")->ui->onClick[1].arg.text, "hi");
+}
+
+// A minimap names what it centres on and points to; the target may come later.
+TEST(SceneLoaderTest, AMinimapKeepsItsCentreTargetAndScale) {
+  ProbeWorld world{{}};
+  world.writeScene("Good", R"({"objects": [
+      {"name": "Map", "ui": {"kind": "minimap", "minimap": {"centre": "Bus", "target": "Stop", "metres": 250}}},
+      {"name": "Plain", "ui": {"kind": "minimap", "minimap": {"centre": "Bus"}}},
+      {"name": "Bus"}, {"name": "Stop"}]})");
+  SceneObject root(world.engine(), "");
+  SceneLoader(world.engine()).build(world.sceneFile("Good"), root, false);
+  const UiElement& map = *root.find("Map")->ui;
+  EXPECT_EQ(map.kind, UiKind::Minimap);
+  EXPECT_EQ(map.minimap.centre, "Bus");
+  EXPECT_EQ(map.minimap.target, "Stop");
+  EXPECT_FLOAT_EQ(map.minimap.metres, 250.0f);
+  EXPECT_EQ(root.find("Plain")->ui->minimap.target, "");
+  EXPECT_FLOAT_EQ(root.find("Plain")->ui->minimap.metres, 300.0f);
 }
 
 // Flat shapes have no height to speak of, a mass of 0 is a static collider, and a joint may name a

@@ -71,7 +71,7 @@ TEST_P(NameTableTest, WrittenWordsRoundTripAndAliasesOnlyRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryTable, NameTableTest,
-    ::testing::Values(tableCase("UiKind", kUiKindNames, 4), tableCase("Anchor", kAnchorNames, 10),
+    ::testing::Values(tableCase("UiKind", kUiKindNames, 5), tableCase("Anchor", kAnchorNames, 10),
                       tableCase("BodyConstraints", kBodyConstraintsNames, 2),
                       tableCase("TriggerPhase", kTriggerPhaseNames, 3),
                       tableCase("Reachability", kReachabilityNames, 3),
@@ -147,7 +147,11 @@ TEST_F(SceneWordTest, UiKindsAnchorsAndConstraintsAreTheirTablesWords) {
       [](const SceneObject& o) { return o.ui->anchor; }, "/objects/0/ui/anchor");
   readsEveryWord(
       kUiKindNames,
-      [](std::string_view w) { return R"({"name": "A", "ui": {"kind": ")" + std::string(w) + "\"}}"; },
+      [](std::string_view w) {
+        // A minimap needs what it centres on.
+        const std::string map = w == "minimap" ? R"(, "minimap": {"centre": "A"})" : "";
+        return R"({"name": "A", "ui": {"kind": ")" + std::string(w) + "\"" + map + "}}";
+      },
       [](const SceneObject& o) { return o.ui->kind; }, "/objects/0/ui/kind");
   readsEveryWord(
       kBodyConstraintsNames,

@@ -31,6 +31,14 @@ Element words(const std::string& name, ScreenRect rect, float px, bool fits = tr
   return e;
 }
 
+Element map(ScreenRect rect) {
+  Element e;
+  e.name = "Map";
+  e.kind = LayoutReport::kMinimap;
+  e.rect = rect;
+  return e;
+}
+
 // A phone's screen with the medium rectangle at its bottom left and a standard banner at the top.
 LayoutReport phone(std::vector<Element> elements) {
   LayoutReport r;
@@ -78,6 +86,21 @@ TEST(WindowLayoutReportTest, NamesWhatBreaksAPhonesRules) {
       {"two targets over each other",
        {target("Garage", {400, 100, 150, 44}), target("Settings", {400, 140, 150, 44})},
        {"Settings and Garage lie on top of each other"}},
+      {"a minimap clear of what a thumb or an eye needs",
+       {target("Horn", {700, 230, 47, 47}), map({560, 110, 97, 97})},
+       {}},
+      {"a minimap over a button, a text, a driving control and the banner",
+       {target("Horn", {600, 140, 47, 47}), words("Mud", {470, 60, 150, 20}, 12),
+        [] {
+          Element gas = target("gas", {700, 60, 61, 90});
+          gas.kind = "control";
+          return gas;
+        }(),
+        map({270, 30, 460, 130})},
+       {"Map lies over Horn: 460.0x130.0 at (270.0, 30.0) and 47.0x47.0 at (600.0, 140.0)",
+        "Map lies over Mud's text \"Go\"",
+        "Map lies over gas: 460.0x130.0 at (270.0, 30.0) and 61.0x90.0 at (700.0, 60.0)",
+        "Map lies under the 320 x 50 ad"}},
       {"a card's button over the screen under its shade",
        {target("Garage", {400, 100, 150, 44}), shade, target("Start", {400, 140, 150, 44})},
        {}},

@@ -5,6 +5,7 @@
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
 #include "engine/ScreenOverlay.h"
+#include "window/rendering/Minimap.h"
 #include "window/ui/UiLayout.h"
 
 namespace window {
@@ -53,7 +54,11 @@ void Renderer::draw(engine::SceneManager& scenes, int width, int height, const U
   const UiLayout layout(width, height, extras.pixelsPerCss);
   const std::vector<PlacedUi> placed = layout.layout(scenes);
   thumbnails_.prepare(placed, layout.scale(), scenes, world_);
-  ui_.draw(placed, layout, width, height, extras, &thumbnails_);
+  std::vector<MinimapPlan> maps;
+  for (const PlacedUi& p : placed) {
+    if (p.ui->kind == engine::UiKind::Minimap) maps.push_back(Minimap::of(scenes, p));
+  }
+  ui_.draw(placed, layout, width, height, extras, &thumbnails_, &maps);
   if (extras.ads) ads_.draw(*extras.ads, layout, ui_, width, height);
   if (extras.ads && extras.ads->form) form_.draw(*extras.ads->form, layout, ui_, width, height);
 }

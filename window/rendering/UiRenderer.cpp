@@ -89,6 +89,8 @@ Color lighter(const Color& c, float k) {
 Color mix(const Color& a, const Color& b, float k) {
   return {a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k, a.a + (b.a - a.a) * k};
 }
+// What shows the way: the road to drive on a minimap and the place it leads to.
+const Color kGuide{1.0f, 0.76f, 0.16f, 1.0f};
 // What a selected element is drawn in: its ring, and the tint its face takes.
 const Color kSelected{1.0f, 0.84f, 0.29f, 1.0f};
 Color withAlpha(Color c, float a) {
@@ -323,6 +325,8 @@ bool UiRenderer::label(const PlacedUi& p, const UiLayout& layout, UiLabel& out) 
     case engine::UiKind::Text:
       out.box = r;
       return true;
+    case engine::UiKind::Minimap:
+      return false;
     case engine::UiKind::Button: {
       const float lip = std::max(2.0f, 6.0f * scale);
       const ScreenRect inner = inset({r.x, r.y, r.width, r.height - lip}, std::max(2.0f, 8.0f * scale));
@@ -385,6 +389,88 @@ void UiRenderer::picture(GLuint texture, bool rendered, const ScreenRect& box, f
   const Vertex a = v(r.x, r.y, 0, v0), b = v(r.x + r.width, r.y, 1, v0),
                d = v(r.x + r.width, r.y + r.height, 1, v1), e = v(r.x, r.y + r.height, 0, v1);
   vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
+}
+
+void UiRenderer::segment(MapPoint a, MapPoint b, float thickness, const Color& c) {
+  if (c.a <= 0.0f || thickness <= 0.0f) return;
+  const float dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+  // A rounded rectangle along the line, its corners turned with it; the shape's own distance is
+  // worked out in its unturned frame, so the edges stay smooth at any angle.
+  const float ux = length > 0 ? dx / length : 1.0f, uy = length > 0 ? dy / length : 0.0f;
+  const float h = thickness / 2, hw = length / 2 + h;
+  const float cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
+  auto v = [&](float along, float across) {
+    return Vertex{cx + ux * along - uy * across,
+                  cy + uy * along + ux * across,
+                  0,
+                  0,
+                  c.r,
+                  c.g,
+                  c.b,
+                  c.a,
+                  along,
+                  across,
+                  hw,
+                  h,
+                  h,
+                  0,
+                  2};
+  };
+  const float ea = hw + 1, ec = h + 1;
+  const Vertex p = v(-ea, -ec), q = v(ea, -ec), r = v(ea, ec), t = v(-ea, ec);
+  vertices_.insert(vertices_.end(), {p, q, r, p, r, t});
+}
+
+void UiRenderer::triangle(MapPoint a, MapPoint b, MapPoint c, const Color& colour) {
+  // A shape so large that every pixel lies deep inside it: filled, no smoothing of its own.
+  auto v = [&](MapPoint p) {
+    return Vertex{p.x, p.y, 0, 0, colour.r, colour.g, colour.b, colour.a, 0, 0, 1e4f, 1e4f, 0, 0, 2};
+  };
+  vertices_.insert(vertices_.end(), {v(a), v(b), v(c)});
+}
+
+void UiRenderer::minimap(const MinimapPlan& plan, float scale) {
+  const float r = plan.radius;
+  if (r <= 0) return;
+  const ScreenRect disc{plan.middle.x - r, plan.middle.y - r, 2 * r, 2 * r};
+  shape(inset(disc, -std::max(1.0f, 3.0f * scale)), r + 3.0f * scale, {0, 0, 0, 0.35f});
+  shape(disc, r, {0.1f, 0.16f, 0.22f, 0.82f}, {0.06f, 0.1f, 0.15f, 0.86f});
+  // The lines are opaque: pieces overlap at their round ends, where a see-through line would bead.
+  auto lines = [this](const std::vector<std::vector<MapPoint>>& all, float thickness, const Color& c) {
+    for (const auto& line : all) {
+      for (std::size_t i = 0; i + 1 < line.size(); ++i) segment(line[i], line[i + 1], thickness, c);
+      if (line.size() == 1) segment(line[0], line[0], thickness, c);
+    }
+  };
+  lines(plan.sideRoads, plan.roadPx * 0.75f, {0.36f, 0.42f, 0.5f, 1});
+  lines(plan.road, plan.roadPx, {0.66f, 0.7f, 0.76f, 1});
+  lines(plan.way, plan.roadPx * 1.3f, kGuide);
+  shape(disc, r, {1, 1, 1, 0.7f}, std::max(1.5f, 3.0f * scale));
+  if (plan.hasTarget) {
+    // A bright dot ringed in white, on the rim when the target lies beyond the map.
+    const float dot = std::max(r * (plan.targetOnRim ? 0.1f : 0.12f), 5.0f);
+    const ScreenRect at{plan.target.x - dot, plan.target.y - dot, 2 * dot, 2 * dot};
+    shape(inset(at, -std::max(1.0f, dot * 0.2f)), dot * 1.2f, {0.05f, 0.07f, 0.1f, 0.9f});
+    shape(at, dot, kGuide);
+    shape(at, dot, {1, 1, 1, 1}, std::max(1.5f, dot * 0.28f));
+  }
+  if (plan.hasCentre) {
+    // The bus (or the driver) heading up: an arrowhead with a notch at its back, outlined dark.
+    const float a = std::max(r * 0.2f, 6.0f);
+    const MapPoint m = plan.middle;
+    const MapPoint tip{m.x, m.y - a}, left{m.x - a * 0.72f, m.y + a * 0.75f},
+        right{m.x + a * 0.72f, m.y + a * 0.75f}, notch{m.x, m.y + a * 0.32f};
+    const Color ink{1, 1, 1, 1}, edge{0.05f, 0.07f, 0.1f, 1};
+    const float line = std::max(1.5f, a * 0.16f);
+    for (auto [p, q] :
+         {std::pair{tip, left}, std::pair{left, notch}, std::pair{notch, right}, std::pair{right, tip}})
+      segment(p, q, line * 2.2f, edge);
+    triangle(tip, left, notch, ink);
+    triangle(tip, notch, right, ink);
+    for (auto [p, q] :
+         {std::pair{tip, left}, std::pair{left, notch}, std::pair{notch, right}, std::pair{right, tip}})
+      segment(p, q, line * 0.7f, ink);
+  }
 }
 
 void UiRenderer::padlock(const ScreenRect& button, float shown, float scale) {
@@ -534,8 +620,10 @@ void UiRenderer::control(const ControlLook& look, float scale) {
 }
 
 void UiRenderer::draw(const std::vector<PlacedUi>& placed, const UiLayout& layout, int width, int height,
-                      const UiExtras& extras, const Thumbnails* pictures) {
+                      const UiExtras& extras, const Thumbnails* pictures,
+                      const std::vector<MinimapPlan>* maps) {
   vertices_.clear();
+  std::size_t nextMap = 0;
   runs_.assign(1, Run{});
   minText_ = layout.minText();
   const float scale = layout.scale();
@@ -599,6 +687,15 @@ void UiRenderer::draw(const std::vector<PlacedUi>& placed, const UiLayout& layou
       }
       case engine::UiKind::Text:
         if (hasLabel) text(words, color, true);
+        break;
+      case engine::UiKind::Minimap:
+        if (maps && nextMap < maps->size()) {
+          minimap((*maps)[nextMap++], scale);
+        } else {
+          MinimapPlan empty = Minimap::plan(nullptr, {}, {0, 0, 1}, std::nullopt, 1, p.rect);
+          empty.hasCentre = false;
+          minimap(empty, scale);
+        }
         break;
     }
     if (ui.selected && ui.kind != engine::UiKind::Button) selectedRing(p.rect, 12.0f * scale, scale);

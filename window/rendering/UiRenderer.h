@@ -8,6 +8,7 @@
 #include "engine/Math.h"
 #include "window/input/TouchControls.h"
 #include "window/rendering/GlProgram.h"
+#include "window/rendering/Minimap.h"
 #include "window/ui/FontAtlas.h"
 #include "window/ui/SpriteAtlas.h"
 #include "window/ui/UiLayout.h"
@@ -62,8 +63,8 @@ struct UiLabel {
 // Draws the placed UI over the world in one pass: panels, rounded and shaded buttons with their
 // pressed, non-interactable and selected looks (a selected element of any kind is framed), images from the
 // sprite atlas (or as their colour), the elements' pictures (window/rendering/Thumbnails), fill bars, texts
-// fitted to their rectangles, a locked button's answer to a tap, and then the driving controls. Needs the
-// GL context current.
+// fitted to their rectangles, minimaps, a locked button's answer to a tap, and then the driving controls.
+// Needs the GL context current.
 class UiRenderer {
  public:
   UiRenderer() = default;
@@ -72,8 +73,11 @@ class UiRenderer {
   UiRenderer& operator=(const UiRenderer&) = delete;
 
   bool init(std::string& problem);
+  // `maps` holds the plan of each minimap element of `placed`, in their order; one without a plan is
+  // drawn as an empty disc.
   void draw(const std::vector<PlacedUi>& placed, const UiLayout& layout, int width, int height,
-            const UiExtras& extras = {}, const Thumbnails* pictures = nullptr);
+            const UiExtras& extras = {}, const Thumbnails* pictures = nullptr,
+            const std::vector<MinimapPlan>* maps = nullptr);
 
   // How long a locked button's answer lasts, and how far it has got at `age` seconds: the sideways
   // offset of the shake (in reference-canvas pixels) and how much of the padlock shows (0 to 1).
@@ -108,6 +112,11 @@ class UiRenderer {
   // A sprite fitted into `box` keeping its square shape, turned by `degrees` about its centre.
   bool sprite(const std::string& name, const ScreenRect& box, const engine::Color& tint, float degrees = 0);
   void text(const UiLabel& label, const engine::Color& c, bool shadow);
+  // A line from `a` to `b`, `thickness` across, with round ends.
+  void segment(MapPoint a, MapPoint b, float thickness, const engine::Color& c);
+  // A filled triangle, its edges left to an outline drawn over them.
+  void triangle(MapPoint a, MapPoint b, MapPoint c, const engine::Color& colour);
+  void minimap(const MinimapPlan& plan, float scale);
   // A picture texture over `box`: a rendered one (rows from the bottom, premultiplied by its
   // see-through background) fitted whole; a world texture (opaque) fitted keeping `aspect`.
   void picture(GLuint texture, bool rendered, const ScreenRect& box, float alpha, float aspect = 0);

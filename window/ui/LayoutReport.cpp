@@ -83,6 +83,22 @@ std::vector<std::string> LayoutReport::problems() const {
             fmt::format("{}'s text \"{}\" lies off the screen: {}", e.name, e.text, rectText(e.textExtent)));
       }
     }
+    // A map is looked at, not touched: it keeps off what a finger or an eye needs, and off the ads.
+    if (e.kind == kMinimap) {
+      for (std::size_t j = 0; j < elements.size(); ++j) {
+        const Element& other = elements[j];
+        if (j == i) continue;
+        if (other.interactable && overlaps(e.rect, other.rect)) {
+          out.push_back(fmt::format("{} lies over {}: {} and {}", e.name, other.name, rectText(e.rect),
+                                    rectText(other.rect)));
+        } else if (!other.text.empty() && overlaps(e.rect, other.textExtent)) {
+          out.push_back(fmt::format("{} lies over {}'s text \"{}\"", e.name, other.name, other.text));
+        }
+      }
+      for (const Ad& ad : ads) {
+        if (overlaps(e.rect, ad.rect)) out.push_back(fmt::format("{} lies under the {} ad", e.name, ad.size));
+      }
+    }
     for (const Ad& ad : ads) {
       if (ad.size != kRectangleAd) continue;
       if (e.interactable && overlaps(e.rect, ad.rect)) {

@@ -14,7 +14,7 @@ namespace window {
 struct LayoutReport {
   struct Element {
     std::string name;  // the object's path, a driving control's name ("gas", ...), "ad-close"
-    std::string kind;  // "panel", "text", "image", "button", "control"
+    std::string kind;  // "panel", "text", "image", "button", "minimap", "control"
     ScreenRect rect;
     // A finger can use it: an interactable button, a driving control, an ad's close control.
     bool interactable = false;
@@ -38,11 +38,13 @@ struct LayoutReport {
   // What breaks the screen's rules, one line each: an interactable under kMinTarget either way, a text
   // under kMinText or spilling out of its box, an interactable or a text off the screen or under the
   // medium rectangle ad (kRectangleAd) while it shows, two interactables over each other with no opaque
-  // panel between them. Empty when the screen is fit for a phone.
+  // panel between them, a minimap over an interactable, a text or an ad. Empty when the screen is fit for a
+  // phone.
   std::vector<std::string> problems() const;
   nlohmann::json toJson() const;
 
   static constexpr const char* kRectangleAd = "300 x 250";
+  static constexpr const char* kMinimap = "minimap";
 };
 
 }  // namespace window

@@ -117,6 +117,7 @@ engine::SceneObject* UiLayout::buttonAt(const std::vector<PlacedUi>& placed, flo
         break;
       case engine::UiKind::Text:
       case engine::UiKind::Image:
+      case engine::UiKind::Minimap:
         break;
     }
   }

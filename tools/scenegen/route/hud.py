@@ -1,6 +1,9 @@
 """The route HUD. The bottom corners belong to the driving controls the window draws
 (config/controls.json): the pedals on the right, the arrows, the wheel or the joystick on the left; the
-HUD's buttons sit above them. The door button takes the pedals' place while the driver is on foot."""
+HUD's buttons sit above them. The door button takes the pedals' place while the driver is on foot. The
+minimap and the distance to the next stop stand on the right, below the indicators and left of the
+camera's column, above the horns: clear of every button, banner and driving control on a phone, a 16:9
+and a 4:3 screen. The route guide (guide.py) shows them while the player drives or walks."""
 from ..nodes import obj
 from ..ui import FULL_SCREEN, GAP, TARGET, TEXT, button, call, text, ui
 
@@ -9,6 +12,21 @@ CONTROLLER = "LevelController"
 
 def controller_call(mode, op):
     return call(mode.holder, op, CONTROLLER)
+
+
+# The minimap: its box on the canvas (top-right anchored) and the metres it shows across.
+MINIMAP = [-60 - TARGET - GAP + 5, -292, 270, 270]
+MINIMAP_METRES = 260
+
+
+def guidance():
+    """The minimap, centred on the bus and turning with it, and under it how far the next stop is."""
+    x, y, w, h = MINIMAP
+    return [
+        obj("Minimap", False, ui=ui("minimap", MINIMAP, "top-right", minimap={"centre": "Bus", "metres": MINIMAP_METRES})),
+        # Centred under the map, wider than it so that "Drop-off 1.2 km" keeps its size on a phone.
+        text("NextStop", [x + (420 - w) // 2, y - h - 4, 420, 50], "top-right", "", 38, False),
+    ]
 
 
 def lock():
@@ -54,4 +72,5 @@ def hud(mode):
              "#c08040"),
         text("WaterIndicator", [-60 - TARGET - GAP, -230, 420, 60], "top-right", "Water: keep going", TEXT, False,
              "#40a0ff"),
+        *guidance(),
     ])

@@ -9,6 +9,7 @@ from . import routes
 from .bus import VEHICLE_CAMERA, bus_y, route_bus
 from .centreline import from_frame
 from .cutscenes import dress_cutscenes
+from .guide import guide
 from .hud import CONTROLLER
 from .level import LEVELS, Placer, level
 from .modes import Mode
@@ -92,6 +93,7 @@ def scene(mode_name, table):
         *on_foot(poses["Thiredpersonposition"][0]),
         obj("VehicleCamera", False, position=[0, 6, -8], camera=VEHICLE_CAMERA),
         obj("Sounds", children=sounds()),
+        guide(),
         ui,
     ]
     # The flag keeps the picture chosen in the garage: the scene names the material, not its texture.

@@ -1,0 +1,206 @@
+#include "window/rendering/Minimap.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Route.h"
+#include "engine/SceneManager.h"
+#include "engine/SceneObject.h"
+
+namespace window {
+
+namespace {
+
+// Screen pixels a line's points keep apart at least: a road sampled every metre or two needs no more
+// on a map a few hundred metres across, and the drawing stays a few hundred pieces.
+constexpr float kMinStep = 2.5f;
+
+// Where places of the level fall on the map: turned so the centre's forward is up, scaled.
+struct Projection {
+  engine::Vec3 centre;
+  float fx = 0, fz = 1;  // the level's forward, unit
+  float scale = 1;       // pixels per metre
+  MapPoint middle;
+
+  MapPoint operator()(engine::Vec3 p) const {
+    const float dx = p.x - centre.x, dz = p.z - centre.z;
+    const float along = dx * fx + dz * fz;
+    const float side = dx * fz - dz * fx;  // right of the forward
+    return {middle.x + side * scale, middle.y - along * scale};
+  }
+};
+
+MapPoint lerp(MapPoint a, MapPoint b, float t) {
+  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+}
+
+float distance(MapPoint a, MapPoint b) {
+  return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+// The part [t0, t1] of the segment a-b inside the circle round `c`; false when none of it is.
+bool clip(MapPoint a, MapPoint b, MapPoint c, float radius, float& t0, float& t1) {
+  const float dx = b.x - a.x, dy = b.y - a.y, ox = a.x - c.x, oy = a.y - c.y;
+  const float qa = dx * dx + dy * dy, qb = 2 * (ox * dx + oy * dy), qc = ox * ox + oy * oy - radius * radius;
+  if (qa <= 0) {
+    t0 = 0;
+    t1 = 1;
+    return qc <= 0;
+  }
+  const float disc = qb * qb - 4 * qa * qc;
+  if (disc <= 0) return false;
+  const float root = std::sqrt(disc);
+  t0 = std::max((-qb - root) / (2 * qa), 0.0f);
+  t1 = std::min((-qb + root) / (2 * qa), 1.0f);
+  return t0 < t1;
+}
+
+// Lines through points on the map, cut where they leave the circle: each piece inside it a line.
+class Lines {
+ public:
+  Lines(std::vector<std::vector<MapPoint>>& out, MapPoint middle, float radius)
+      : out_(out), middle_(middle), radius_(radius) {}
+
+  void add(MapPoint p) {
+    if (!started_) {
+      last_ = p;
+      started_ = true;
+      return;
+    }
+    float t0 = 0, t1 = 0;
+    if (!clip(last_, p, middle_, radius_, t0, t1)) {
+      open_ = false;
+    } else {
+      const MapPoint from = lerp(last_, p, t0), to = lerp(last_, p, t1);
+      if (!open_ || t0 > 0) out_.push_back({from});
+      out_.back().push_back(to);
+      open_ = t1 >= 1;
+    }
+    last_ = p;
+  }
+  // The next point starts a line of its own.
+  void lift() {
+    started_ = false;
+    open_ = false;
+  }
+
+ private:
+  std::vector<std::vector<MapPoint>>& out_;
+  MapPoint middle_;
+  float radius_;
+  MapPoint last_;
+  bool started_ = false;
+  bool open_ = false;
+};
+
+// A road's centreline through `lines`, leaving out points closer than kMinStep to the last one kept.
+void draw(const std::vector<engine::RoadPoint>& road, const Projection& at, Lines& lines) {
+  lines.lift();
+  MapPoint kept;
+  for (std::size_t i = 0; i < road.size(); ++i) {
+    const MapPoint p = at(road[i].centre);
+    if (i > 0 && i + 1 < road.size() && distance(kept, p) < kMinStep) continue;
+    lines.add(p);
+    kept = p;
+  }
+}
+
+const engine::Route* firstRoute(const engine::SceneObject& object) {
+  if (!object.activeInHierarchy()) return nullptr;
+  if (object.route) return &*object.route;
+  for (const auto& child : object.children()) {
+    if (const engine::Route* found = firstRoute(*child)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+MinimapPlan Minimap::plan(const engine::Route* route, engine::Vec3 centre, engine::Vec3 forward,
+                          const std::optional<engine::Vec3>& target, float metres, const ScreenRect& rect) {
+  MinimapPlan out;
+  const float side = std::min(rect.width, rect.height);
+  out.middle = {rect.x + rect.width / 2, rect.y + rect.height / 2};
+  out.radius = side / 2;
+  Projection at;
+  at.centre = centre;
+  const float level = std::hypot(forward.x, forward.z);
+  if (level > 1e-4f) {
+    at.fx = forward.x / level;
+    at.fz = forward.z / level;
+  }
+  at.scale = metres > 0 ? side / metres : 1;
+  at.middle = out.middle;
+  // The lines stop short of the rim by their own half width, so their round ends stay on the disc.
+  out.roadPx = std::max(side * 0.035f, 2.0f);
+  if (route && !route->road.empty()) out.roadPx = std::max(out.roadPx, route->road.front().width * at.scale);
+  const float inside = std::max(out.radius - out.roadPx, 0.0f);
+
+  if (route && !route->road.empty()) {
+    const std::vector<engine::RoadPoint>& road = route->road;
+    // The main road in three stretches: before the way, the way (between the centre and the target,
+    // whichever lies first along it), after it.
+    float from = route->distanceOf(centre), to = from;
+    if (target) {
+      to = route->distanceOf(*target);
+      if (to < from) std::swap(from, to);
+    }
+    std::vector<engine::RoadPoint> stretch;
+    auto piece = [&](float a, float b, std::vector<std::vector<MapPoint>>& into) {
+      if (b <= a) return;
+      stretch.clear();
+      stretch.push_back(route->at(a));
+      for (const engine::RoadPoint& p : road) {
+        if (p.distance > a && p.distance < b) stretch.push_back(p);
+      }
+      stretch.push_back(route->at(b));
+      Lines lines(into, out.middle, inside);
+      draw(stretch, at, lines);
+    };
+    piece(road.front().distance, from, out.road);
+    if (target) piece(from, to, out.way);
+    piece(to, road.back().distance, out.road);
+    if (!target) piece(from, to, out.road);
+    Lines lines(out.sideRoads, out.middle, inside);
+    for (const auto& sideRoad : route->sideRoads) draw(sideRoad, at, lines);
+  }
+
+  if (target) {
+    out.hasTarget = true;
+    out.target = at(*target);
+    // Its dot stays whole on the disc.
+    const float reach = out.radius * 0.86f;
+    const float dx = out.target.x - out.middle.x, dy = out.target.y - out.middle.y;
+    const float off = std::hypot(dx, dy);
+    if (off > reach) {
+      out.targetOnRim = true;
+      out.target = {out.middle.x + dx / off * reach, out.middle.y + dy / off * reach};
+    }
+  }
+  return out;
+}
+
+const engine::Route* Minimap::activeRoute(engine::SceneManager& scenes) {
+  for (const auto& child : scenes.sceneRoot().children()) {
+    if (const engine::Route* found = firstRoute(*child)) return found;
+  }
+  return nullptr;
+}
+
+MinimapPlan Minimap::of(engine::SceneManager& scenes, const PlacedUi& placed) {
+  const engine::UiMinimap& map = placed.ui->minimap;
+  engine::SceneObject* centre = map.centre.empty() ? nullptr : scenes.findObject(map.centre);
+  if (!centre) {
+    MinimapPlan empty = plan(nullptr, {}, {0, 0, 1}, std::nullopt, map.metres, placed.rect);
+    empty.hasCentre = false;
+    return empty;
+  }
+  std::optional<engine::Vec3> target;
+  if (!map.target.empty()) {
+    if (const engine::SceneObject* t = scenes.findObject(map.target)) target = t->worldPosition();
+  }
+  const engine::Vec3 forward = centre->worldRotation().rotate({0, 0, 1});
+  return plan(activeRoute(scenes), centre->worldPosition(), forward, target, map.metres, placed.rect);
+}
+
+}  // namespace window
