@@ -34,10 +34,6 @@ MapPoint lerp(MapPoint a, MapPoint b, float t) {
   return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
 }
 
-float distance(MapPoint a, MapPoint b) {
-  return std::hypot(b.x - a.x, b.y - a.y);
-}
-
 // The part [t0, t1] of the segment a-b inside the circle round `c`; false when none of it is.
 bool clip(MapPoint a, MapPoint b, MapPoint c, float radius, float& t0, float& t1) {
   const float dx = b.x - a.x, dy = b.y - a.y, ox = a.x - c.x, oy = a.y - c.y;
@@ -68,7 +64,12 @@ class Lines {
       return;
     }
     float t0 = 0, t1 = 0;
-    if (!clip(last_, p, middle_, radius_, t0, t1)) {
+    // Most of a long road lies off the map: both ends beyond one side of the disc's square miss it.
+    const bool off = (last_.x < middle_.x - radius_ && p.x < middle_.x - radius_) ||
+                     (last_.x > middle_.x + radius_ && p.x > middle_.x + radius_) ||
+                     (last_.y < middle_.y - radius_ && p.y < middle_.y - radius_) ||
+                     (last_.y > middle_.y + radius_ && p.y > middle_.y + radius_);
+    if (off || !clip(last_, p, middle_, radius_, t0, t1)) {
       open_ = false;
     } else {
       const MapPoint from = lerp(last_, p, t0), to = lerp(last_, p, t1);
@@ -99,19 +100,11 @@ void draw(const std::vector<engine::RoadPoint>& road, const Projection& at, Line
   MapPoint kept;
   for (std::size_t i = 0; i < road.size(); ++i) {
     const MapPoint p = at(road[i].centre);
-    if (i > 0 && i + 1 < road.size() && distance(kept, p) < kMinStep) continue;
+    const float dx = p.x - kept.x, dy = p.y - kept.y;
+    if (i > 0 && i + 1 < road.size() && dx * dx + dy * dy < kMinStep * kMinStep) continue;
     lines.add(p);
     kept = p;
   }
-}
-
-const engine::Route* firstRoute(const engine::SceneObject& object) {
-  if (!object.activeInHierarchy()) return nullptr;
-  if (object.route) return &*object.route;
-  for (const auto& child : object.children()) {
-    if (const engine::Route* found = firstRoute(*child)) return found;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -181,8 +174,15 @@ MinimapPlan Minimap::plan(const engine::Route* route, engine::Vec3 centre, engin
 }
 
 const engine::Route* Minimap::activeRoute(engine::SceneManager& scenes) {
-  for (const auto& child : scenes.sceneRoot().children()) {
-    if (const engine::Route* found = firstRoute(*child)) return found;
+  // A level's road is its child named "Route" ("Levels/Level2/Route"): two steps down, where no
+  // walk through the level's scenery is needed to find it.
+  for (const auto& top : scenes.sceneRoot().children()) {
+    if (!top->activeInHierarchy()) continue;
+    for (const auto& level : top->children()) {
+      if (!level->activeInHierarchy()) continue;
+      const engine::SceneObject* road = level->findChild("Route");
+      if (road && road->activeInHierarchy() && road->route) return &*road->route;
+    }
   }
   return nullptr;
 }
