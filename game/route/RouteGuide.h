@@ -28,7 +28,7 @@ class RouteGuide : public engine::Component {
  public:
   engine::SceneObject* controller = nullptr;
   engine::MinimapRef minimap;
-  engine::TextRef distance;
+  engine::ImageRef distance;  // a plate with the words on it
   engine::SceneObject* beacon = nullptr;
   engine::SceneObject* arrow = nullptr;
   engine::SceneObject* door = nullptr;  // where the driver boards, on the bus

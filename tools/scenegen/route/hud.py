@@ -24,8 +24,10 @@ def guidance():
     x, y, w, h = MINIMAP
     return [
         obj("Minimap", False, ui=ui("minimap", MINIMAP, "top-right", minimap={"centre": "Bus", "metres": MINIMAP_METRES})),
-        # Centred under the map, wider than it so that "Drop-off 1.2 km" keeps its size on a phone.
-        text("NextStop", [x + (420 - w) // 2, y - h - 4, 420, 50], "top-right", "", 38, False),
+        # Centred under the map, wider than it so that "Drop-off 1.2 km" keeps its size on a phone; on a
+        # dark plate, as the map is, so it reads over snow and sky alike.
+        obj("NextStop", False, ui=ui("image", [x + (380 - w) // 2, y - h - 6, 380, 52], "top-right",
+                                     color="#0b1a2bc8", text="", fontSize=36)),
     ]
 
 
