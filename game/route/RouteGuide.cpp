@@ -29,10 +29,12 @@ bool anyActive(const std::vector<engine::SceneObject*>& objects) {
   return false;
 }
 
-// The road of a level: its "Route" object, directly under it.
+// The road of a level: its active "Route" object, directly under it.
 const engine::Route* routeOf(const engine::SceneObject& level) {
-  const engine::SceneObject* object = level.findChild("Route");
-  return object && object->route ? &*object->route : nullptr;
+  for (const auto& child : level.children()) {
+    if (child->name() == "Route" && child->activeInHierarchy() && child->route) return &*child->route;
+  }
+  return nullptr;
 }
 
 engine::Vec3 flat(engine::Vec3 v) {

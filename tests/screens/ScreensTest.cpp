@@ -299,7 +299,7 @@ TEST_F(Screens, SnowLevelWhileDriving) {
   expectBanners(image, 2);
 }
 
-// A straight road along +z for a level without road data of its own, so the map has a road to show.
+// A straight road along +z, from z = -100 to 700.
 engine::Route straightRoad() {
   engine::Route route;
   for (int i = 0; i <= 400; ++i) {
@@ -317,11 +317,14 @@ engine::Route straightRoad() {
 TEST_F(Screens, TheMinimapShowsTheRoadAndTheBus) {
   until("Menu");
   boardAndDrive("OffRoadMode", 2, "Holder");
+  // A straight road of known length under the bus, in place of the level's own, and the pick-up on it.
   engine::SceneObject& level = object("Levels/Level0");
-  if (!level.findChild("Route")) {
-    engine::SceneObject& road = level.addChild(std::make_unique<engine::SceneObject>(engine(), "Route"));
-    road.route = straightRoad();
-  }
+  if (engine::SceneObject* own = level.findChild("Route")) own->setActive(false);
+  level.addChild(std::make_unique<engine::SceneObject>(engine(), "Route")).route = straightRoad();
+  engine::SceneObject& bus = object("Bus");
+  bus.setPosition({0, bus.position().y, 15});
+  bus.setRotation({0, 0, 0});
+  object("Levels/Level0/PickMarker").setPosition({0, 1.5f, 120});
   frames(1);
   ASSERT_NE(object("Guide").getComponent("RouteGuide"), nullptr);
   const ScreenImage image = shoot("city-minimap");

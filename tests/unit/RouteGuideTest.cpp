@@ -1,7 +1,7 @@
 // The route guide on a level with road data: distances along the road, not across the fields; the
 // arrow in front of the bus whichever way it faces, pointing the way along the road to the next marker;
-// a checkpoint left well behind skipped. The city scene's level 0, with a road laid by hand through its
-// markers (its own generator gives none yet), after boarding.
+// a checkpoint left well behind skipped. The city scene's level 0 after boarding, on a road laid by hand
+// with the level's markers set on it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -59,9 +59,17 @@ class RouteGuideTest : public ::testing::Test {
     engine().store().write("OffRoadMode", 0);
     engine().scenes().load(2);
     frames(2);
+    // The level's own road, if it has one, gives way to this one, and the markers stand on it.
     engine::SceneObject& level = object("Levels/Level0");
-    if (!level.findChild("Route"))
-      level.addChild(std::make_unique<engine::SceneObject>(engine(), "Route")).route = loopedRoad();
+    if (engine::SceneObject* own = level.findChild("Route")) own->setActive(false);
+    level.addChild(std::make_unique<engine::SceneObject>(engine(), "Route")).route = loopedRoad();
+    for (auto [name, z] :
+         {std::pair{"PickMarker", 120.0f}, std::pair{"Checkpoint0", 170.0f}, std::pair{"Checkpoint1", 255.0f},
+          std::pair{"Checkpoint2", 340.0f}, std::pair{"DropMarker", 560.0f}}) {
+      engine::SceneObject& marker = *level.findChild(name);
+      marker.setPosition({0, marker.position().y, z});
+      marker.setRotation({0, 0, 0});
+    }
     run("Holder", "dely1");
     ASSERT_TRUE(engine().tap(object("Canvas/Instructions/Instruction0/Okay")));
     frames(1);

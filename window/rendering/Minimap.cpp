@@ -180,8 +180,9 @@ const engine::Route* Minimap::activeRoute(engine::SceneManager& scenes) {
     if (!top->activeInHierarchy()) continue;
     for (const auto& level : top->children()) {
       if (!level->activeInHierarchy()) continue;
-      const engine::SceneObject* road = level->findChild("Route");
-      if (road && road->activeInHierarchy() && road->route) return &*road->route;
+      for (const auto& road : level->children()) {
+        if (road->name() == "Route" && road->activeInHierarchy() && road->route) return &*road->route;
+      }
     }
   }
   return nullptr;
