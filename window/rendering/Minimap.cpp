@@ -94,17 +94,41 @@ class Lines {
   bool open_ = false;
 };
 
-// A road's centreline through `lines`, leaving out points closer than kMinStep to the last one kept.
-void draw(const std::vector<engine::RoadPoint>& road, const Projection& at, Lines& lines) {
-  lines.lift();
-  MapPoint kept;
-  for (std::size_t i = 0; i < road.size(); ++i) {
-    const MapPoint p = at(road[i].centre);
-    const float dx = p.x - kept.x, dy = p.y - kept.y;
-    if (i > 0 && i + 1 < road.size() && dx * dx + dy * dy < kMinStep * kMinStep) continue;
-    lines.add(p);
-    kept = p;
+// Points of a line through `lines`, leaving out those closer than kMinStep to the last one kept (the
+// last point always goes in).
+class Thinned {
+ public:
+  explicit Thinned(Lines& lines) : lines_(lines) { lines_.lift(); }
+  void add(MapPoint p, bool last = false) {
+    const float dx = p.x - kept_.x, dy = p.y - kept_.y;
+    if (started_ && !last && dx * dx + dy * dy < kMinStep * kMinStep) return;
+    lines_.add(p);
+    kept_ = p;
+    started_ = true;
   }
+
+ private:
+  Lines& lines_;
+  MapPoint kept_;
+  bool started_ = false;
+};
+
+void draw(const std::vector<engine::RoadPoint>& road, const Projection& at, Lines& lines) {
+  Thinned thinned(lines);
+  for (std::size_t i = 0; i < road.size(); ++i) thinned.add(at(road[i].centre), i + 1 == road.size());
+}
+
+// The main road from `a` to `b` metres along it.
+void drawStretch(const engine::Route& route, float a, float b, const Projection& at, Lines& lines) {
+  const auto& road = route.road;
+  const auto first = std::upper_bound(road.begin(), road.end(), a,
+                                      [](float d, const engine::RoadPoint& p) { return d < p.distance; });
+  const auto last = std::lower_bound(first, road.end(), b,
+                                     [](const engine::RoadPoint& p, float d) { return p.distance < d; });
+  Thinned thinned(lines);
+  thinned.add(at(route.at(a).centre));
+  for (auto it = first; it != last; ++it) thinned.add(at(it->centre));
+  thinned.add(at(route.at(b).centre), true);
 }
 
 }  // namespace
@@ -138,17 +162,10 @@ MinimapPlan Minimap::plan(const engine::Route* route, engine::Vec3 centre, engin
       to = route->distanceOf(*target);
       if (to < from) std::swap(from, to);
     }
-    std::vector<engine::RoadPoint> stretch;
     auto piece = [&](float a, float b, std::vector<std::vector<MapPoint>>& into) {
       if (b <= a) return;
-      stretch.clear();
-      stretch.push_back(route->at(a));
-      for (const engine::RoadPoint& p : road) {
-        if (p.distance > a && p.distance < b) stretch.push_back(p);
-      }
-      stretch.push_back(route->at(b));
       Lines lines(into, out.middle, inside);
-      draw(stretch, at, lines);
+      drawStretch(*route, a, b, at, lines);
     };
     piece(road.front().distance, from, out.road);
     if (target) piece(from, to, out.way);
