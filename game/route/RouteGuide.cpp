@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/Route.h"
+#include "engine/RouteLookup.h"
 #include "engine/SceneObject.h"
 #include "game/route/RouteController.h"
 
@@ -27,14 +28,6 @@ bool anyActive(const std::vector<engine::SceneObject*>& objects) {
     if (active(o)) return true;
   }
   return false;
-}
-
-// The road of a level: its active "Route" object, directly under it.
-const engine::Route* routeOf(const engine::SceneObject& level) {
-  for (const auto& child : level.children()) {
-    if (child->name() == "Route" && child->activeInHierarchy() && child->route) return &*child->route;
-  }
-  return nullptr;
 }
 
 engine::Vec3 flat(engine::Vec3 v) {
@@ -111,7 +104,7 @@ void RouteGuide::update() {
                        !anyActive(c->Dropcutscene) && !active(c->pausepannel) && !active(c->completepannel);
   if (!playing) return hide();
   engine::SceneObject& bus = *c->player;
-  const engine::Route* route = routeOf(*levelObject);
+  const engine::Route* route = engine::routeAround(*levelObject);
   const bool onFoot = active(c->thiredperson);
 
   engine::SceneObject* next = nullptr;

@@ -317,10 +317,9 @@ engine::Route straightRoad() {
 TEST_F(Screens, TheMinimapShowsTheRoadAndTheBus) {
   until("Menu");
   boardAndDrive("OffRoadMode", 2, "Holder");
-  // A straight road of known length under the bus, in place of the level's own, and the pick-up on it.
-  engine::SceneObject& level = object("Levels/Level0");
-  if (engine::SceneObject* own = level.findChild("Route")) own->setActive(false);
-  level.addChild(std::make_unique<engine::SceneObject>(engine(), "Route")).route = straightRoad();
+  // A straight road of known length under the bus, on the level object itself, where it comes before
+  // the level's own road, and the pick-up on it.
+  object("Levels/Level0").route = straightRoad();
   engine::SceneObject& bus = object("Bus");
   bus.setPosition({0, bus.position().y, 15});
   bus.setRotation({0, 0, 0});

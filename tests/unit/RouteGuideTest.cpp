@@ -59,10 +59,10 @@ class RouteGuideTest : public ::testing::Test {
     engine().store().write("OffRoadMode", 0);
     engine().scenes().load(2);
     frames(2);
-    // The level's own road, if it has one, gives way to this one, and the markers stand on it.
+    // A road on the level object itself comes before the one the level holds (if any) beside its
+    // markers, for the guide and the window alike; the markers are set on it.
     engine::SceneObject& level = object("Levels/Level0");
-    if (engine::SceneObject* own = level.findChild("Route")) own->setActive(false);
-    level.addChild(std::make_unique<engine::SceneObject>(engine(), "Route")).route = loopedRoad();
+    level.route = loopedRoad();
     for (auto [name, z] :
          {std::pair{"PickMarker", 120.0f}, std::pair{"Checkpoint0", 170.0f}, std::pair{"Checkpoint1", 255.0f},
           std::pair{"Checkpoint2", 340.0f}, std::pair{"DropMarker", 560.0f}}) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Route.h"
+#include "engine/RouteLookup.h"
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
 
@@ -190,21 +191,6 @@ MinimapPlan Minimap::plan(const engine::Route* route, engine::Vec3 centre, engin
   return out;
 }
 
-const engine::Route* Minimap::activeRoute(engine::SceneManager& scenes) {
-  // A level's road is its child named "Route" ("Levels/Level2/Route"): two steps down, where no
-  // walk through the level's scenery is needed to find it.
-  for (const auto& top : scenes.sceneRoot().children()) {
-    if (!top->activeInHierarchy()) continue;
-    for (const auto& level : top->children()) {
-      if (!level->activeInHierarchy()) continue;
-      for (const auto& road : level->children()) {
-        if (road->name() == "Route" && road->activeInHierarchy() && road->route) return &*road->route;
-      }
-    }
-  }
-  return nullptr;
-}
-
 MinimapPlan Minimap::of(engine::SceneManager& scenes, const PlacedUi& placed) {
   const engine::UiMinimap& map = placed.ui->minimap;
   engine::SceneObject* centre = map.centre.empty() ? nullptr : scenes.findObject(map.centre);
@@ -218,7 +204,9 @@ MinimapPlan Minimap::of(engine::SceneManager& scenes, const PlacedUi& placed) {
     if (const engine::SceneObject* t = scenes.findObject(map.target)) target = t->worldPosition();
   }
   const engine::Vec3 forward = centre->worldRotation().rotate({0, 0, 1});
-  return plan(activeRoute(scenes), centre->worldPosition(), forward, target, map.metres, placed.rect);
+  const engine::SceneObject* road = engine::activeRouteObject(scenes);
+  return plan(road ? &*road->route : nullptr, centre->worldPosition(), forward, target, map.metres,
+              placed.rect);
 }
 
 }  // namespace window

@@ -47,8 +47,6 @@ class Minimap {
   // by their paths, the road of the level in play. An empty disc when the object it centres on is not
   // there.
   static MinimapPlan of(engine::SceneManager& scenes, const PlacedUi& placed);
-  // The road of the level in play: the route of the active "Route" object of an active level.
-  static const engine::Route* activeRoute(engine::SceneManager& scenes);
 };
 
 }  // namespace window
