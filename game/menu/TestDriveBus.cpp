@@ -1,6 +1,9 @@
 #include "game/menu/TestDriveBus.h"
 
+#include <string>
+
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/ProgressStore.h"
 #include "engine/SceneObject.h"
 #include "game/shell/BusDrive.h"
@@ -47,8 +50,12 @@ void TestDriveBus::onFrame() {
     return;
   }
   // The yard has no river: only the bus's lean counts.
-  if (stranding_.stranded(BusRecovery::troubleOf(object(), nullptr, false), engine().clock().deltaTime()))
+  const BusRecovery::Trouble trouble = BusRecovery::troubleOf(object(), nullptr, false);
+  if (stranding_.stranded(trouble, engine().clock().deltaTime())) {
+    engine().log().info(std::string("TestDriveBus: the bus ") + BusRecovery::describe(trouble) +
+                        " for 3 s; it is back at the start of the yard");
     putBack();
+  }
 }
 
 void TestDriveBus::onFall(engine::SceneObject& fallen) {

@@ -26,6 +26,18 @@ BusRecovery::Trouble BusRecovery::troubleOf(const engine::SceneObject& bus, cons
   return *water > bottom ? Trouble::InWater : Trouble::None;
 }
 
+const char* BusRecovery::describe(Trouble trouble) {
+  switch (trouble) {
+    case Trouble::Tipped:
+      return "lay on its side or roof";
+    case Trouble::InWater:
+      return "stood in a river";
+    case Trouble::None:
+      break;
+  }
+  return "was on its wheels";
+}
+
 bool BusRecovery::stranded(Trouble trouble, double seconds) {
   if (trouble == Trouble::None) {
     troubled_ = 0;

@@ -23,6 +23,8 @@ class BusRecovery {
   // count; `inFord` says the bus is inside the level's ford marker, where the water is meant to be
   // driven through.
   static Trouble troubleOf(const engine::SceneObject& bus, const engine::Route* route, bool inFord);
+  // For the log: "lay on its side or roof", "stood in a river", "was on its wheels".
+  static const char* describe(Trouble trouble);
 
   // One frame of `seconds`: true once the bus has been in trouble for kStrandedSeconds without a break,
   // and the count starts over.

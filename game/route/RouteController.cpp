@@ -1,6 +1,9 @@
 #include "game/route/RouteController.h"
 
+#include <string>
+
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/ProgressStore.h"
 #include "engine/SceneObject.h"
 #include "game/ads/AdmobAdManager.h"
@@ -75,7 +78,11 @@ void RouteController::onFrame() {
   const bool inFord = ford && ford->activeInHierarchy() && engine().overlapping(*ford, *player);
   const BusRecovery::Trouble trouble =
       BusRecovery::troubleOf(*player, road && road->route ? &*road->route : nullptr, inFord);
-  if (stranding_.stranded(trouble, engine().clock().deltaTime())) putBusBack();
+  if (stranding_.stranded(trouble, engine().clock().deltaTime())) {
+    engine().log().info(std::string("RouteController: the bus ") + BusRecovery::describe(trouble) +
+                        " for 3 s; it is back on the road at the last marker it passed");
+    putBusBack();
+  }
 }
 
 void RouteController::putBusBack() {
