@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ProgressStore.h"
+#include "engine/RouteLookup.h"
 #include "engine/SceneObject.h"
 #include "game/ads/AdmobAdManager.h"
 #include "game/ads/AdsManager.h"
@@ -73,11 +74,10 @@ void RouteController::onFrame() {
     return;
   }
   engine::SceneObject* level = levelObject(levels);
-  const engine::SceneObject* road = level ? level->findChild("Route") : nullptr;
+  const engine::Route* road = level ? engine::routeAround(*level) : nullptr;
   const engine::SceneObject* ford = level ? level->findChild("WaterZone") : nullptr;
   const bool inFord = ford && ford->activeInHierarchy() && engine().overlapping(*ford, *player);
-  const BusRecovery::Trouble trouble =
-      BusRecovery::troubleOf(*player, road && road->route ? &*road->route : nullptr, inFord);
+  const BusRecovery::Trouble trouble = BusRecovery::troubleOf(*player, road, inFord);
   if (stranding_.stranded(trouble, engine().clock().deltaTime())) {
     engine().log().info(std::string("RouteController: the bus ") + BusRecovery::describe(trouble) +
                         " for 3 s; it is back on the road at the last marker it passed");

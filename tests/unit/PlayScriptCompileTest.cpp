@@ -141,6 +141,9 @@ TEST_F(PlayScriptCompile, DrivingLinesAreCheckedWhenTheScriptIsRead) {
       {"hold wheel left for 1", "(a number)"},
       {"hold brake for -1", "the seconds held are 0 to 3600"},
       {"hold gas for 1 more", "unexpected \"more\""},
+      {"hold gas until Root/Bus within 5", "expected off-road"},
+      {"hold gas until off-road Root/Bus for 5", "expected within"},
+      {"hold gas until off-road Root/Bus within 5000", "the seconds held are 0 to 3600"},
       {"drive to", "missing an object"},
       {"drive to Root/Pick at 0", "the cruising speed is above 0"},
       {"drive to Root/Pick at 41", "at most 40 m/s"},
@@ -156,9 +159,10 @@ TEST_F(PlayScriptCompile, DrivingLinesAreCheckedWhenTheScriptIsRead) {
     EXPECT_NE(found.front().reason.find(c.reason), std::string::npos) << found.front().reason;
   }
   EXPECT_EQ(compile("hold gas left key up for 2\nhold wheel -0.5 brake for 0\ndrive to Root/Pick\n"
-                    "drive to Probe.target at 12 within 30\ncontrol-mode 2\nexpect speed Root/Bus -1 1\n")
+                    "drive to Probe.target at 12 within 30\ncontrol-mode 2\nexpect speed Root/Bus -1 1\n"
+                    "hold gas until off-road Root/Bus within 60\n")
                 .size(),
-            6u);
+            7u);
 }
 
 // A place is a number within the reach of the world on each axis, as scene data's places are: at its
@@ -172,6 +176,10 @@ TEST_F(PlayScriptCompile, PlacesAreCheckedWhenTheScriptIsRead) {
       {"place Root/Bus 0 -1e6 0", "a place is within 100000 m of the origin on each axis, found Y -1000000"},
       {"place Root/Bus 0 0 1e39", "found Z 1e+39"},
       {"place Root/Bus 0 0", "missing Z"},
+      // Turned some other way than upright: three angles of a turn.
+      {"place Root/Bus 0 2 0 turned 0 0", "missing RZ"},
+      {"place Root/Bus 0 2 0 turned 0 400 0", "a turn is within 360 degrees either way, found RY 400"},
+      {"place Root/Bus 0 2 0 upright", "expected turned"},
   };
   for (const Malformed& c : cases) {
     SCOPED_TRACE(c.line);
@@ -179,7 +187,10 @@ TEST_F(PlayScriptCompile, PlacesAreCheckedWhenTheScriptIsRead) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_NE(found.front().reason.find(c.reason), std::string::npos) << found.front().reason;
   }
-  EXPECT_EQ(compile("place Root/Bus 100000 -100000 0\nplace Probe.target -6 0.9 2\n").size(), 2u);
+  EXPECT_EQ(compile("place Root/Bus 100000 -100000 0\nplace Probe.target -6 0.9 2\nplace Root/Bus 0 2 0 "
+                    "turned 0 -30 180\n")
+                .size(),
+            3u);
 }
 
 TEST_F(PlayScriptCompile, RefusesSettingsTheFieldCannotTake) {
