@@ -169,6 +169,40 @@ TEST_F(PlayScriptRun, AFailedExpectationStopsTheRunWithItsLineAndWhatWasFound) {
   }
 }
 
+// A level with a road: 8 m wide along +z for 100 m, a marker on it and one beside it; a stand-in for
+// the bus outside any level, which is measured against the road of the level being played. The menu
+// has no road at all.
+TEST_F(PlayScriptRun, TheRoadExpectationsTellOnFromOffTheLevelsRoad) {
+  std::string road;
+  for (int z = 0; z <= 100; z += 5)
+    road += (z ? ", " : "") + std::string("[0, 0, ") + std::to_string(z) + ", 8, 0, \"asphalt\"]";
+  folder_.writeScene("Boot.json",
+                     R"({"objects": [{"name": "Levels", "children": [{"name": "Level0", "children": [)"
+                     R"({"name": "Route", "route": {"road": [)" +
+                         road +
+                         R"(], "terrain": {"margin": 50, "cell": 4}}},)"
+                         R"({"name": "OnRoad", "position": [3.5, 0, 20]},)"
+                         R"({"name": "OffRoad", "position": [6, 0, 20]}]}]},)"
+                         R"({"name": "Bus", "position": [-4.5, 1, 60]}]})");
+  pass("expect on-road Levels/Level0/OnRoad\nexpect off-road Levels/Level0/OffRoad\nexpect off-road Bus\n");
+  const std::vector<Failure> cases = {
+      {"expect on-road Levels/Level0/OffRoad\n", 1,
+       "expected Levels/Level0/OffRoad on the road, found 6.00 m right of the centreline at 20.0 m along it, "
+       "the road 8.0 m wide there"},
+      {"expect off-road Levels/Level0/OnRoad\n", 1, "found 3.50 m right of the centreline"},
+      {"expect on-road Bus\n", 1, "found 4.50 m left of the centreline at 60.0 m along it"},
+      {"load Menu\nexpect on-road Root/Door\n", 2, "expected Root/Door on a level with a route, found none"},
+  };
+  for (const Failure& c : cases) {
+    SCOPED_TRACE(c.script);
+    const Outcome outcome = run(c.script);
+    EXPECT_EQ(outcome.status, kExitExpectationFailed);
+    EXPECT_NE(outcome.messages.find("test.play:" + std::to_string(c.line) + ": "), std::string::npos)
+        << outcome.messages;
+    EXPECT_NE(outcome.messages.find(c.message), std::string::npos) << outcome.messages;
+  }
+}
+
 TEST_F(PlayScriptRun, AComponentNamedByClassMustBeTheOnlyLiveOne) {
   nlohmann::json twice = probeScene("Boot");
   twice["objects"].push_back({{"name", "Second"}, {"components", {{{"class", "Probe"}}}}});
