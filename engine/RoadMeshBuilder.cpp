@@ -39,6 +39,12 @@ float bumpNoise(float along, float across) {
               fv);
 }
 
+// Vertices across a strip of a surface `widest` metres wide at most: a smooth road needs its edges,
+// kerbs and middle, a rough one a point every metre or so for its bumps.
+std::size_t acrossCount(RoadSurface surface, float widest) {
+  return roughness(surface) > 0 ? static_cast<std::size_t>(std::ceil(widest / kMeshAcrossRough)) + 1 : 5;
+}
+
 Vec3 flatUnit(float x, float z) {
   const float length = std::hypot(x, z);
   if (length <= 0) return {0, 0, 1};
@@ -128,12 +134,8 @@ class RoadStrips {
       const Vec3 right{forward.z, 0, -forward.x};
       const float half = lerp(a.width, b.width, t) / 2 + kRoadShoulder;
       const float slope = std::tan(lerp(a.bank, b.bank, t) * kDegrees);
-      // The same count across for the whole strip: a smooth road needs its edges, kerbs and middle, a
-      // rough one a point every metre or so for its bumps.
-      if (across == 0) {
-        const float widest = std::max(a.width, b.width) + 2 * kRoadShoulder;
-        across = rough > 0 ? static_cast<std::size_t>(std::ceil(widest / kMeshAcrossRough)) + 1 : 5;
-      }
+      // The same count across for the whole strip.
+      if (across == 0) across = acrossCount(surface, std::max(a.width, b.width) + 2 * kRoadShoulder);
       const float ramp = std::clamp(std::min(s - start, end - s) / kBumpRamp, 0.0f, 1.0f);
       for (std::size_t j = 0; j < across; ++j) {
         const float offset = -half + 2 * half * static_cast<float>(j) / static_cast<float>(across - 1);
@@ -196,6 +198,25 @@ float roughness(RoadSurface surface) {
 float bumpAt(RoadSurface surface, float along, float across) {
   const float rough = roughness(surface);
   return rough > 0 ? rough * bumpNoise(along, across) : 0.0f;
+}
+
+std::size_t roadMeshVerticesAtMost(const Route& route) {
+  double total = 0;
+  auto add = [&total](const std::vector<RoadPoint>& road) {
+    // A strip keeps the count across of its first piece, which may be the road's widest.
+    float widest = 0;
+    for (const RoadPoint& p : road) widest = std::max(widest, p.width + 2 * kRoadShoulder);
+    for (std::size_t i = 0; i + 1 < road.size(); ++i) {
+      const RoadPoint& a = road[i];
+      const float span = road[i + 1].distance - a.distance;
+      const float step = roughness(a.surface) > 0 ? kMeshStepRough : kMeshStepSmooth;
+      // A piece's stations, and one more where a strip starts or a gap's end cuts in.
+      total += (std::ceil(span / step) + 3) * static_cast<double>(acrossCount(a.surface, widest));
+    }
+  };
+  add(route.road);
+  for (const auto& side : route.sideRoads) add(side);
+  return static_cast<std::size_t>(std::min(total, 1e18));
 }
 
 RoadMesh buildRoadMesh(const Route& route) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "engine/Route.h"
 
 namespace engine {
@@ -20,6 +22,9 @@ inline constexpr float kBumpRamp = 2.0f;
 // and snow bumped a few centimetres over a metre or two, the same bumps from the same data everywhere.
 // A side road's metres along are its own.
 RoadMesh buildRoadMesh(const Route& route);
+
+// At least as many vertices as buildRoadMesh makes of `route`: what a load is bounded by before it builds.
+std::size_t roadMeshVerticesAtMost(const Route& route);
 
 // The height the mesh gives the bumps of `surface` at (along, across) metres on the road (0 on
 // asphalt), before the ramp at a stretch's ends.

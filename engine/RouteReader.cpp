@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/NumberRange.h"
+#include "engine/RoadMeshBuilder.h"
 #include "engine/Route.h"
 #include "engine/SceneDataReader.h"
 #include "engine/SceneObject.h"
@@ -240,6 +241,9 @@ void readRouteOf(const json& data, SceneObject& object, LoadContext& ctx, const 
     readTerrain(SceneDataReader(*terrain, ctx, terrainAt), route);
   }
   checkTerrainSize(in, route);
+  if (const std::size_t vertices = roadMeshVerticesAtMost(route); vertices > kMaxRoadVertices)
+    in.failAt("road", "the roads' mesh would have up to " + std::to_string(vertices) + " vertices: at most " +
+                          std::to_string(kMaxRoadVertices) + "; the roads are too long or too wide");
   route.buildIndex();
   object.route = std::move(route);
 }

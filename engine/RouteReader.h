@@ -17,6 +17,7 @@ inline constexpr std::size_t kMaxSideRoads = 64;
 inline constexpr std::size_t kMaxRivers = 16;
 inline constexpr int kMaxTerrainSide = 4096;               // cells along either side of the height field
 inline constexpr std::size_t kMaxTerrainCells = 1u << 22;  // cells in all
+inline constexpr std::size_t kMaxRoadVertices = 1u << 20;  // of the roads' mesh
 
 // A level's route (engine/Route.h) from its "route" block at `where`: the road's samples with their
 // distances filled in, the side roads, the rivers with where they cross and which way they run, the

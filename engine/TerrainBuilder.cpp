@@ -98,18 +98,23 @@ void fractalNoise(const HeightField& grid, const TerrainSettings& settings, std:
 class RoadSurroundings {
  public:
   RoadSurroundings(const HeightField& grid, const Route& route) {
-    spacing_ = std::max(64.0f, grid.cell * 8);
     origin_ = grid.origin;
     const float width = static_cast<float>(grid.columns - 1) * grid.cell;
     const float depth = static_cast<float>(grid.rows - 1) * grid.cell;
+    // Every node weighs every point, so both are kept to a few thousand and a few hundred: the level the
+    // road keeps is smooth, and the road's own cells are laid in after.
+    spacing_ = std::max({64.0f, grid.cell * 8, std::sqrt(width * depth / kNodes)});
+    float roads = route.length();
+    for (const auto& side : route.sideRoads) roads += side.empty() ? 0.0f : side.back().distance;
+    const float apart = std::max(8.0f, roads / kPoints);
     columns_ = static_cast<int>(std::ceil(width / spacing_)) + 1;
     rows_ = static_cast<int>(std::ceil(depth / spacing_)) + 1;
     // The roads' samples, one every few metres.
     std::vector<Vec3> points;
-    auto take = [&points](const std::vector<RoadPoint>& road) {
+    auto take = [&points, apart](const std::vector<RoadPoint>& road) {
       float last = -1e30f;
       for (const RoadPoint& p : road) {
-        if (p.distance - last < 8.0f && &p != &road.back()) continue;
+        if (p.distance - last < apart && &p != &road.back()) continue;
         points.push_back(p.centre);
         last = p.distance;
       }
@@ -177,6 +182,7 @@ class RoadSurroundings {
   }
 
  private:
+  static constexpr float kNodes = 4096, kPoints = 512;
   Vec3 origin_;
   float spacing_ = 64;
   int columns_ = 0, rows_ = 0;

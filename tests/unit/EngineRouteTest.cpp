@@ -116,6 +116,19 @@ INSTANTIATE_TEST_SUITE_P(
                     levelScene(R"("road": )" + straightRoad(15000) + R"(, "sideRoads": [)" +
                                straightRoad(5001) + "]"),
                     "/objects/0/children/0/children/0/route/sideRoads/0", "at most 20000 samples"},
+        RefusalCase{"MeshTooLarge",
+                    levelScene(R"("road": [)" +
+                               [] {
+                                 // Round and round a circle 100 m across, 3 m a sample: 60 km of wide dirt.
+                                 std::string out;
+                                 for (int i = 0; i < 20000; ++i)
+                                   out += std::string(i ? ", " : "") + "[" +
+                                          std::to_string(100 * std::cos(0.03 * i)) + ", 0, " +
+                                          std::to_string(100 * std::sin(0.03 * i)) + ", 30, 0, \"dirt\"]";
+                                 return out;
+                               }() +
+                               "]"),
+                    kRoadAt, "at most 1048576"},
         RefusalCase{
             "ReliefTooHigh", levelScene(R"("road": )" + straightRoad(3) + R"(, "terrain": {"relief": 500})"),
             "/objects/0/children/0/children/0/route/terrain/relief", "relief of \"Levels/Level0/Route\""},
