@@ -98,7 +98,7 @@ class RoadStrips {
       }
       surface = here;
       const float step = roughness(here) > 0 ? kMeshStepRough : kMeshStepSmooth;
-      const int pieces = std::max(1, static_cast<int>(std::ceil((to - from) / step)));
+      const int pieces = std::max(1, static_cast<int>(std::ceil((to - from) / step - 0.01f)));
       if (strip.empty()) strip.push_back(from);
       for (int p = 1; p <= pieces; ++p)
         strip.push_back(from + (to - from) * static_cast<float>(p) / static_cast<float>(pieces));

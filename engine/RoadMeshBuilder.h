@@ -9,11 +9,11 @@ namespace engine {
 // How the road's mesh is cut: pieces this long along it (shorter on a rough stretch, so that its bumps
 // are in the mesh) and about this wide across.
 inline constexpr float kMeshStepSmooth = 1.5f;
-inline constexpr float kMeshStepRough = 0.75f;
-inline constexpr float kMeshAcrossRough = 1.0f;
+inline constexpr float kMeshStepRough = 1.0f;
+inline constexpr float kMeshAcrossRough = 1.25f;
 // How far the bumps of a rough stretch rise or sink (at most), and how far apart they are.
 float roughness(RoadSurface surface);
-inline constexpr float kBumpSpacing = 1.6f;
+inline constexpr float kBumpSpacing = 2.0f;
 // Metres over which a rough stretch's bumps grow from nothing at its ends, so stretches meet level.
 inline constexpr float kBumpRamp = 2.0f;
 
