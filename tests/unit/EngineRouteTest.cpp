@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -255,7 +256,8 @@ TEST_F(RouteFixtureTest, TheGroundSitsJustUnderTheRoadAndItsBanksBlendIntoTheLan
     if ((d > bridge.gapFrom - 2 && d < bridge.gapTo + 2) || std::abs(d - route->rivers[1].at) < 8) continue;
     const RoadPoint p = route->at(d);
     // Across the road the ground is under the surface, by about the sink, never showing through.
-    for (const float across : {-3.0f, 0.0f, 3.0f}) {
+    const float edge = p.width / 2 + kRoadShoulder - 0.05f;
+    for (const float across : {-edge, -3.0f, 0.0f, 3.0f, edge}) {
       const Vec3 forward = route->forwardAt(d);
       const float x = p.centre.x + forward.z * across, z = p.centre.z - forward.x * across;
       const auto road = route->roadHeightAt(x, z);
@@ -377,6 +379,27 @@ TEST_F(RouteFixtureTest, ObjectsOnTheGroundStandOnTheLandOrTheRoad) {
   EXPECT_NEAR(marker.position().y, 0.4f, 1e-4);
   EXPECT_EQ(marker.position().x, 0);
   EXPECT_EQ(marker.position().z, 10);
+}
+
+TEST(RouteGroundTest, AnInstanceInATurnedGroupStandsOnTheGroundAtItsWorldPlace) {
+  ProbeWorld world{{}};
+  std::filesystem::create_directories(world.folder().assets() / "scenes" / "prefabs");
+  testworld::TestFolder::write(
+      world.folder().assets() / "scenes" / "prefabs" / "Post.json",
+      R"({"object": {"name": "Post", "children": [{"name": "Top", "position": [0, 1, 0]}]}})");
+  world.writeScene("Case",
+                   levelScene(kRoad, R"({"name": "Group", "position": [20, 5, 0], "rotation": [0, 90, 0],
+      "children": [{"instance": "prefabs/Post.json", "name": "Post", "onGround": true, "position": [0, 2, 10]}]})"));
+  SceneObject root(world.engine(), "");
+  SceneLoader(world.engine()).build(world.sceneFile("Case"), root, true);
+  const Route& route = *routeAround(*root.find("Levels/Level0/Group"));
+  // Turned a quarter to the right, the group's +z is the level's +x: the post stands 10 m on from it.
+  const Vec3 post = root.find("Levels/Level0/Group/Post")->worldPosition();
+  EXPECT_NEAR(post.x, 30, 1e-4);
+  EXPECT_NEAR(post.z, 0, 1e-4);
+  EXPECT_NEAR(post.y, route.terrain.heightAt(30, 0) + 2, 1e-4);
+  // What stands on it keeps its place on it.
+  EXPECT_NEAR(root.find("Levels/Level0/Group/Post/Top")->worldPosition().y, post.y + 1, 1e-4);
 }
 
 TEST_F(RouteFixtureTest, CutSceneKeysAreWrittenAroundTheirObject) {
