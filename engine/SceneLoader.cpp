@@ -334,27 +334,41 @@ void SceneLoader::buildRoutes(const std::vector<SceneObject*>& routes) {
 }
 
 void SceneLoader::placeOnGround(Build& b) {
-  // Scenery by the thousand stands under a level beside its route: each parent's route is found once.
-  std::unordered_map<const SceneObject*, const Route*> around;
+  // Scenery by the thousand stands under a level beside its route: each parent's route and place in
+  // the level are found once (a parent set on the ground itself comes before its children).
+  struct Frame {
+    const Route* route;
+    Vec3 position;  // the parent's, in the level
+    Quat rotation;
+    bool turned;
+  };
+  std::unordered_map<const SceneObject*, Frame> frames;
   for (const Build::OnGround& entry : b.grounds) {
     SceneObject& object = *entry.object;
     const SceneObject* parent = object.parent();
-    auto found = around.find(parent);
-    if (found == around.end()) found = around.emplace(parent, parent ? routeAround(*parent) : nullptr).first;
-    const Route* route = found->second;
-    if (!route) {
+    auto found = frames.find(parent);
+    if (found == frames.end()) {
+      Frame frame{parent ? routeAround(*parent) : nullptr, {}, {}, false};
+      if (parent && parent->parent()) {
+        frame.position = parent->worldPosition();
+        frame.rotation = parent->worldRotation();
+        frame.turned = frame.rotation.x != 0 || frame.rotation.y != 0 || frame.rotation.z != 0;
+      }
+      found = frames.emplace(parent, frame).first;
+    }
+    const Frame& frame = found->second;
+    if (!frame.route) {
       LoadContext::SourceScope scope(b.ctx, *entry.source);
       b.ctx.fail(entry.where,
                  "\"" + object.path() +
                      "\" stands on the ground, but no level around it has a route to give the ground");
     }
     // The given height is above the ground under the object's place in the level.
-    const Vec3 world = object.worldPosition();
-    const Vec3 wanted{world.x, route->groundAt(world.x, world.z) + object.position().y, world.z};
-    const Vec3 local = parent && parent->parent()
-                           ? inverseRotate(parent->worldRotation(), wanted - parent->worldPosition())
-                           : wanted;
-    object.setPosition(local);
+    const Vec3 given = object.position();
+    const Vec3 world = frame.position + (frame.turned ? frame.rotation.rotate(given) : given);
+    const Vec3 wanted{world.x, frame.route->groundAt(world.x, world.z) + given.y, world.z};
+    const Vec3 offset = wanted - frame.position;
+    object.setPosition(frame.turned ? inverseRotate(frame.rotation, offset) : offset);
   }
 }
 
