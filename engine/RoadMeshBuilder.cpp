@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -58,8 +59,10 @@ Vec3 cross(Vec3 a, Vec3 b) {
 // One road's triangles appended to `mesh`.
 class RoadStrips {
  public:
-  RoadStrips(const Route& route, const std::vector<RoadPoint>& road, bool main, RoadMesh& mesh)
-      : route_(route), road_(road), main_(main), mesh_(mesh) {
+  // `side`: the index of the side road, or none for the main road.
+  RoadStrips(const Route& route, const std::vector<RoadPoint>& road, std::optional<std::size_t> side,
+             RoadMesh& mesh)
+      : route_(route), road_(road), main_(!side), side_(side.value_or(0)), mesh_(mesh) {
     // Each sample's direction, from its neighbours either side, so that the road turns smoothly through
     // it rather than at a corner.
     tangents_.resize(road.size());
@@ -141,7 +144,9 @@ class RoadStrips {
         const float offset = -half + 2 * half * static_cast<float>(j) / static_cast<float>(across - 1);
         float y = centre.y - offset * slope;
         if (rough > 0) y += ramp * bumpAt(surface, s, offset);
-        mesh_.positions.push_back({centre.x + right.x * offset, y, centre.z + right.z * offset});
+        const float x = centre.x + right.x * offset, z = centre.z + right.z * offset;
+        if (!main_ && route_.onRoadBefore(x, z, side_)) y -= kJoinSink;
+        mesh_.positions.push_back({x, y, z});
         mesh_.along.push_back(s);
         mesh_.across.push_back(offset);
         mesh_.surfaces.push_back(surface);
@@ -175,6 +180,7 @@ class RoadStrips {
   const Route& route_;
   const std::vector<RoadPoint>& road_;
   bool main_;
+  std::size_t side_;
   RoadMesh& mesh_;
   std::vector<Vec3> tangents_;
 };
@@ -221,9 +227,9 @@ std::size_t roadMeshVerticesAtMost(const Route& route) {
 
 RoadMesh buildRoadMesh(const Route& route) {
   RoadMesh mesh;
-  if (route.road.size() >= 2) RoadStrips(route, route.road, true, mesh).build();
-  for (const auto& side : route.sideRoads) {
-    if (side.size() >= 2) RoadStrips(route, side, false, mesh).build();
+  if (route.road.size() >= 2) RoadStrips(route, route.road, std::nullopt, mesh).build();
+  for (std::size_t side = 0; side < route.sideRoads.size(); ++side) {
+    if (route.sideRoads[side].size() >= 2) RoadStrips(route, route.sideRoads[side], side, mesh).build();
   }
   return mesh;
 }

@@ -178,6 +178,24 @@ std::optional<float> Route::roadHeightAt(float x, float z) const {
   return height;
 }
 
+bool Route::onRoadBefore(float x, float z, std::size_t side) const {
+  if (index.columns <= 0 || index.rows <= 0) return false;
+  const float u = (x - index.origin.x) / index.cell, v = (z - index.origin.z) / index.cell;
+  if (!(u >= 0 && v >= 0 && u < static_cast<float>(index.columns) && v < static_cast<float>(index.rows)))
+    return false;
+  const std::size_t cell =
+      static_cast<std::size_t>(static_cast<int>(v)) * static_cast<std::size_t>(index.columns) +
+      static_cast<std::size_t>(static_cast<int>(u));
+  for (std::uint32_t k = index.first[cell], end = k + index.count[cell]; k < end; ++k) {
+    const RoadIndex::Segment& s = index.segments[k];
+    if (s.road >= 0 && static_cast<std::size_t>(s.road) >= side) continue;
+    const auto& samples = s.road < 0 ? road : sideRoads[static_cast<std::size_t>(s.road)];
+    const OnSegment on = onSegment(samples, static_cast<std::size_t>(s.sample), x, z);
+    if (on.distance <= on.halfWidth && !(s.road < 0 && inGap(on.along))) return true;
+  }
+  return false;
+}
+
 float Route::groundAt(float x, float z) const {
   if (auto onRoad = roadHeightAt(x, z)) return *onRoad;
   return terrain.heightAt(x, z);

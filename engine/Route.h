@@ -141,6 +141,9 @@ struct Route {
   // The road's surface height at (x, z) where the road (a side road's too, shoulders included) is
   // there, smooth (without a rough stretch's bumps); nothing off the road and over a bridge's gap.
   std::optional<float> roadHeightAt(float x, float z) const;
+  // Whether (x, z) lies on the main road (outside its gaps) or on one of the side roads listed before
+  // side road `side` (its shoulders included).
+  bool onRoadBefore(float x, float z, std::size_t side) const;
   // What stands at (x, z) underfoot: the road's surface where it is there, else the terrain's.
   float groundAt(float x, float z) const;
   // Fills `index` from the samples (their distances filled in).

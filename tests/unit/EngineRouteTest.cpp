@@ -334,6 +334,7 @@ TEST_F(RouteFixtureTest, TheMeshIsBankedIntoTheBendAndRoughOffTheAsphalt) {
   // The main road alone: a side street's metres along are its own.
   Route main = *route;
   main.sideRoads.clear();
+  main.buildIndex();
   const RoadMesh mesh = buildRoadMesh(main);
   ASSERT_EQ(mesh.normals.size(), mesh.positions.size());
   ASSERT_EQ(mesh.surfaces.size(), mesh.positions.size());
@@ -368,6 +369,27 @@ TEST_F(RouteFixtureTest, TheMeshIsBankedIntoTheBendAndRoughOffTheAsphalt) {
   float offset = 0;
   route->distanceOf({2, 0, 10}, &offset);
   EXPECT_GT(offset, 0);
+}
+
+TEST_F(RouteFixtureTest, ASideStreetLiesJustUnderTheRoadItJoins) {
+  Route main = *route;
+  main.sideRoads.clear();
+  main.buildIndex();
+  const std::size_t first = buildRoadMesh(main).positions.size();
+  int joined = 0, apart = 0;
+  for (std::size_t v = first; v < route->mesh.positions.size(); ++v) {
+    const Vec3 p = route->mesh.positions[v];
+    // The street's own surface: 0.8 m high, flat.
+    if (main.roadHeightAt(p.x, p.z)) {
+      ++joined;
+      EXPECT_NEAR(p.y, 0.8f - kJoinSink, 1e-4) << p.x << ", " << p.z;
+    } else {
+      ++apart;
+      EXPECT_NEAR(p.y, 0.8f, 1e-4) << p.x << ", " << p.z;
+    }
+  }
+  EXPECT_GT(joined, 3);
+  EXPECT_GT(apart, 20);
 }
 
 TEST_F(RouteFixtureTest, ObjectsOnTheGroundStandOnTheLandOrTheRoad) {
