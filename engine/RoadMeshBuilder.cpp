@@ -10,8 +10,6 @@ namespace engine {
 
 namespace {
 
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
-
 float lerp(float a, float b, float t) {
   return a + (b - a) * t;
 }
@@ -47,7 +45,7 @@ std::size_t acrossCount(RoadSurface surface, float widest) {
 }
 
 Vec3 flatUnit(float x, float z) {
-  const float length = std::hypot(x, z);
+  const float length = std::sqrt(x * x + z * z);
   if (length <= 0) return {0, 0, 1};
   return {x / length, 0, z / length};
 }
@@ -136,7 +134,7 @@ class RoadStrips {
           flatUnit(lerp(tangents_[i].x, tangents_[i + 1].x, t), lerp(tangents_[i].z, tangents_[i + 1].z, t));
       const Vec3 right{forward.z, 0, -forward.x};
       const float half = lerp(a.width, b.width, t) / 2 + kRoadShoulder;
-      const float slope = std::tan(lerp(a.bank, b.bank, t) * kDegrees);
+      const float slope = bankSlope(lerp(a.bank, b.bank, t));
       // The same count across for the whole strip.
       if (across == 0) across = acrossCount(surface, std::max(a.width, b.width) + 2 * kRoadShoulder);
       const float ramp = std::clamp(std::min(s - start, end - s) / kBumpRamp, 0.0f, 1.0f);

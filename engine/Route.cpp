@@ -17,7 +17,7 @@ Vec3 lerp(Vec3 a, Vec3 b, float t) {
 }
 
 Vec3 flatUnit(Vec3 v) {
-  const float length = std::hypot(v.x, v.z);
+  const float length = std::sqrt(v.x * v.x + v.z * v.z);
   if (length <= 0.0f) return {0, 0, 1};
   return {v.x / length, 0, v.z / length};
 }
@@ -125,8 +125,6 @@ bool Route::inGap(float distance) const {
 
 namespace {
 
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
-
 // Where (x, z) stands on the segment from sample `i` of `road` to the next: how far from it (flat),
 // and the road's smooth surface height there.
 struct OnSegment {
@@ -149,9 +147,10 @@ OnSegment onSegment(const std::vector<RoadPoint>& road, std::size_t i, float x, 
   const float length = std::sqrt(lengthSquared);
   // Right of the way the road runs is positive.
   const float offset = length > 0 ? ((x - px) * ez - (z - pz) * ex) / length : x - px;
-  const float bank = lerp(a.bank, b.bank, t) * kDegrees;
-  return {std::hypot(x - px, z - pz), lerp(a.centre.y, b.centre.y, t) - offset * std::tan(bank),
-          lerp(a.distance, b.distance, t), lerp(a.width, b.width, t) / 2 + kRoadShoulder};
+  const float bank = lerp(a.bank, b.bank, t);
+  return {std::sqrt((x - px) * (x - px) + (z - pz) * (z - pz)),
+          lerp(a.centre.y, b.centre.y, t) - offset * bankSlope(bank), lerp(a.distance, b.distance, t),
+          lerp(a.width, b.width, t) / 2 + kRoadShoulder};
 }
 
 }  // namespace

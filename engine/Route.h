@@ -111,6 +111,15 @@ struct RoadIndex {
   std::vector<Segment> segments;
 };
 
+// How far the road falls per metre to the right at a bank of `degrees` (its tangent), for the few
+// degrees a road is banked: in plain arithmetic, so that the land and the mesh, which lean by it, are
+// the same to the bit on every platform and in the browser build, whose tangents may differ in the
+// last bit.
+constexpr float bankSlope(float degrees) {
+  const float x = degrees * (3.14159265358979f / 180.0f), x2 = x * x;
+  return x * (1.0f + x2 * (1.0f / 3 + x2 * (2.0f / 15 + x2 * (17.0f / 315 + x2 * (62.0f / 2835)))));
+}
+
 // The road's own metres on either side beyond its width (kerb to kerb): the shoulder the mesh carries.
 inline constexpr float kRoadShoulder = 0.5f;
 

@@ -75,12 +75,14 @@ class RoadSamples {
       p.surface = *parsed;
       if (i > 0) {
         const RoadPoint& before = road.back();
-        const float step = std::hypot(p.centre.x - before.centre.x, p.centre.z - before.centre.z);
+        const float dx = p.centre.x - before.centre.x, dz = p.centre.z - before.centre.z;
+        const float step = std::sqrt(dx * dx + dz * dz);
         if (!rangeOf(kRouteRanges, "spacing").holds(step))
           ctx_.fail(place(i), "the samples of a road lie " + rangeOf(kRouteRanges, "spacing").rule() +
                                   " apart (" + std::string(rangeOf(kRouteRanges, "spacing").why) +
                                   "), found " + shown(step));
-        p.distance = before.distance + std::hypot(step, p.centre.y - before.centre.y);
+        const float dy = p.centre.y - before.centre.y;
+        p.distance = before.distance + std::sqrt(step * step + dy * dy);
       }
       road.push_back(p);
     }
@@ -107,7 +109,7 @@ class RoadSamples {
 // corner does not turn it.
 Vec3 squareTo(const Route& route, float distance) {
   const Vec3 a = route.at(distance - 2).centre, b = route.at(distance + 2).centre;
-  const float length = std::hypot(b.x - a.x, b.z - a.z);
+  const float length = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.z - a.z) * (b.z - a.z));
   if (length <= 0) return route.forwardAt(distance);
   return {(b.x - a.x) / length, 0, (b.z - a.z) / length};
 }

@@ -11,8 +11,6 @@ namespace engine {
 
 namespace {
 
-constexpr float kDegrees = 3.14159265358979f / 180.0f;
-
 float lerp(float a, float b, float t) {
   return a + (b - a) * t;
 }
@@ -250,7 +248,7 @@ void stampPiece(const HeightField& grid, const Route* gaps, const RoadPoint& a, 
   const int r0 = std::max(0, static_cast<int>(std::ceil((lowZ - grid.origin.z) / grid.cell)));
   const int r1 = std::min(grid.rows - 1, static_cast<int>(std::floor((highZ - grid.origin.z) / grid.cell)));
   // The bank's slope across, at either end: blended along, as near enough the tangent of the blend.
-  const float slopeA = std::tan(a.bank * kDegrees), slopeB = std::tan(b.bank * kDegrees);
+  const float slopeA = bankSlope(a.bank), slopeB = bankSlope(b.bank);
   const float reachSquared = reach * reach;
   for (int r = r0; r <= r1; ++r) {
     const float z = grid.origin.z + static_cast<float>(r) * grid.cell;

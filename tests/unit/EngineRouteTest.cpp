@@ -461,5 +461,31 @@ TEST_F(RouteFixtureTest, TheSameDataGivesTheSameLandToTheBit) {
   EXPECT_NE(buildTerrain(again).heights, route->terrain.heights);
 }
 
+// The levels of a scene are built side by side on threads of their own: each as it would be alone.
+TEST(RouteLevelsTest, LevelsBuiltSideBySideAreEachAsBuiltAlone) {
+  ProbeWorld world{{}};
+  std::string levels;
+  for (int k = 0; k < 4; ++k) {
+    levels += std::string(k ? ", " : "") + R"({"name": "Level)" + std::to_string(k) +
+              R"(", "children": [{"name": "Route", "route": {"road": )" +
+              straightRoad(20 + 10 * k, k % 2 ? "dirt" : "asphalt") + R"(, "terrain": {"seed": )" +
+              std::to_string(k) + R"(, "relief": 30, "margin": 60, "cell": 2}}}]})";
+  }
+  world.writeScene("Case", R"({"objects": [{"name": "Levels", "children": [)" + levels + "]}]}");
+  SceneObject root(world.engine(), "");
+  SceneLoader(world.engine()).build(world.sceneFile("Case"), root, true);
+  for (const auto& level : root.find("Levels")->children()) {
+    const Route& built = *level->findChild("Route")->route;
+    ASSERT_FALSE(built.terrain.heights.empty());
+    EXPECT_EQ(buildTerrain(built).heights, built.terrain.heights) << level->name();
+    const RoadMesh alone = buildRoadMesh(built);
+    ASSERT_EQ(alone.positions.size(), built.mesh.positions.size()) << level->name();
+    EXPECT_EQ(std::memcmp(alone.positions.data(), built.mesh.positions.data(),
+                          alone.positions.size() * sizeof(Vec3)),
+              0)
+        << level->name();
+  }
+}
+
 }  // namespace
 }  // namespace engine::testing
