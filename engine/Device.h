@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "base/NameTable.h"
+#include "engine/OutsideAddress.h"
 
 namespace engine {
 
@@ -22,7 +25,22 @@ class Device {
 
   bool online() const { return reachability != Reachability::NotReachable; }
 
-  void openUrl(const std::string& address) { lastOpenedUrl_ = address; }
+  // Hands an address to the platform, which opens it outside the game (the system's browser, a new
+  // tab of the page); returns "" once it is on its way, or why it could not be.
+  using UrlOpener = std::function<std::string(const std::string& address)>;
+  // Set by the platform layer of a screen a player sits at; none (a headless run, a play script, a
+  // picture) only records what is opened. An empty opener takes it back.
+  void setUrlOpener(UrlOpener opener) { opener_ = std::move(opener); }
+
+  // Records the address (what a play script's `expect url` checks) and hands it to the opener, if
+  // there is one, when it is an address that may be opened (engine/OutsideAddress.h). Returns why it
+  // was not opened, "" when it was or when nothing opens addresses here.
+  std::string openUrl(const std::string& address) {
+    lastOpenedUrl_ = address;
+    if (!opener_) return "";
+    if (std::string problem = outsideAddressProblem(address); !problem.empty()) return problem;
+    return opener_(address);
+  }
   const std::string& lastOpenedUrl() const { return lastOpenedUrl_; }
 
   void quit() { quitRequested_ = true; }
@@ -30,6 +48,7 @@ class Device {
 
  private:
   std::string lastOpenedUrl_;
+  UrlOpener opener_;
   bool quitRequested_ = false;
 };
 

@@ -14,6 +14,7 @@
 #include "engine/Component.h"
 #include "engine/Graphics.h"
 #include "engine/NumberRange.h"
+#include "engine/OutsideAddress.h"
 #include "engine/Physics.h"
 #include "engine/SceneDataError.h"
 #include "engine/SceneObject.h"
@@ -115,6 +116,22 @@ struct FieldCodec<AssetName> {
     out.name = j.get<std::string>();
   }
   static json encode(const AssetName& v) { return v.name.empty() ? json(nullptr) : json(v.name); }
+};
+
+// Refused at load unless it may be opened (outsideAddressProblem); empty is no address.
+template <>
+struct FieldCodec<OutsideAddress> {
+  static constexpr const char* kType = "an https: address";
+  static void decode(const json& j, OutsideAddress& out, LoadContext& ctx, const std::string& where) {
+    if (!j.is_string()) ctx.fail(where, std::string("expected ") + kType + ", found " + base::excerptOf(j));
+    const std::string text = j.get<std::string>();
+    if (!text.empty()) {
+      if (const std::string problem = outsideAddressProblem(text); !problem.empty())
+        ctx.fail(where, "\"" + base::excerptOfText(text) + "\" is refused: " + problem);
+    }
+    out.text = text;
+  }
+  static json encode(const OutsideAddress& v) { return v.text; }
 };
 
 // [x, y, z]: a position, a size or Euler angles.

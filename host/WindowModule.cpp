@@ -45,8 +45,12 @@ bool WindowModule::open(Kind kind, std::string& problem) {
   window_ = window::GameWindow::open(options, problem);
   if (!window_) return false;
   window_->setControlsLayout(controls_);
-  // A player sits before the screen from now on: a form waits for them, an ad on it is watched.
-  if (kind == Kind::Screen) host_->engine().screenOverlay().watched = true;
+  // A player sits before the screen from now on: a form waits for them, an ad on it is watched, and
+  // the menu's links open for them.
+  if (kind == Kind::Screen) {
+    host_->engine().screenOverlay().watched = true;
+    window_->openOutsideAddresses(host_->engine());
+  }
   return true;
 }
 

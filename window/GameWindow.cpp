@@ -13,6 +13,7 @@
 namespace window {
 
 GameWindow::~GameWindow() {
+  if (platform_) platform_->setEventsNow({});
   // The renderer's GL objects go while the platform's context is still there.
   renderer_.reset();
   platform_.reset();
@@ -99,8 +100,25 @@ void GameWindow::setBackground(engine::Engine& engine, bool away) {
   engine.reportAppPause(away);
 }
 
+void GameWindow::openOutsideAddresses(engine::Engine& engine) {
+  Platform* platform = platform_.get();
+  engine.device().setUrlOpener(
+      [platform, life = std::weak_ptr<const bool>(life_)](const std::string& address) -> std::string {
+        if (life.expired()) return "the window has closed";
+        std::string problem;
+        if (platform->openUrl(address, problem)) return "";
+        return problem.empty() ? "the platform cannot open it" : problem;
+      });
+  platform_->setEventsNow([this, &engine] { handleEvents(engine); });
+}
+
 bool GameWindow::handleEvents(engine::Engine& engine) {
-  bool open = true;
+  if (handling_) return !closed_;
+  handling_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{handling_};
   refreshControls(engine);
   const std::vector<PlatformEvent> events = platform_->poll();
   // Held upright the game waits for the phone to turn: what the fingers and keys held goes now, as
@@ -118,7 +136,7 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
     }
     switch (e.kind) {
       case PlatformEvent::Kind::Quit:
-        open = false;
+        closed_ = true;
         break;
       case PlatformEvent::Kind::PointerDown: {
         // A form lies over everything, and a full-screen ad over the driving controls too.
@@ -198,7 +216,7 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
   // A tap may have changed what shows (a pause, a boarding); the controls follow before they write.
   refreshControls(engine);
   controls_.write(engine.input());
-  return open;
+  return !closed_;
 }
 
 UiLayout GameWindow::screenLayout() const {

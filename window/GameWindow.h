@@ -39,6 +39,12 @@ class GameWindow {
   // What the player did since the last frame, reported to the engine; false once the player closed
   // the window.
   bool handleEvents(engine::Engine& engine);
+  // A screen a player sits at: from now on the engine's device opens addresses through this window's
+  // platform (the system's browser, a new tab of the page), and on a platform that opens them only
+  // from inside a player's own event the window takes the events there and then
+  // (Platform::setEventsNow), so a tap on a link opens it from its own touch. Until then the device
+  // only records what is opened; once the window has gone, it says that nothing was.
+  void openOutsideAddresses(engine::Engine& engine);
   // The current frame on the window, and its sounds.
   void show(engine::Engine& engine);
   // The current frame at a size of its own, read back.
@@ -105,6 +111,12 @@ class GameWindow {
   TouchControls controls_;
   bool background_ = false;
   bool onHold_ = false;
+  // The player closed the window: heard once, whichever call took the events.
+  bool closed_ = false;
+  // Taking the events now, so a call from inside them waits for the next.
+  bool handling_ = false;
+  // Held while the window lives: what the device's opener asks first.
+  std::shared_ptr<const bool> life_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace window

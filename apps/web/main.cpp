@@ -57,6 +57,8 @@ Game* game = nullptr;
 
 void stop(const std::string& text) {
   emscripten_cancel_main_loop();
+  // A touch after the end reaches nothing of the game either.
+  if (game && game->window) game->window->platform().setEventsNow({});
   std::fprintf(stderr, "busgame: %s\n", text.c_str());
   busgame_web_stopped(text.c_str());
 }

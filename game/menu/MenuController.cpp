@@ -237,12 +237,14 @@ void MenuController::interstitial() {
   if (CallAds::instance) CallAds::instance->showIntersitial();
 }
 
-void MenuController::openAddress(const std::string& address, const char* which) {
-  if (address.empty()) {
+void MenuController::openAddress(const engine::OutsideAddress& address, const char* which) {
+  if (address.text.empty()) {
     engine().log().error(std::string("MenuController: no address is set for ") + which);
     return;
   }
-  engine().device().openUrl(address);
+  // A platform that cannot open it (no browser, a blocked pop-up) costs the player only the page.
+  if (const std::string problem = engine().device().openUrl(address.text); !problem.empty())
+    engine().log().error("MenuController: cannot open " + address.text + " for " + which + ": " + problem);
 }
 
 void MenuController::RateUs() {

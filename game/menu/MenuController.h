@@ -8,6 +8,7 @@
 #include "engine/Component.h"
 #include "engine/FieldCodec.h"
 #include "engine/Graphics.h"
+#include "engine/OutsideAddress.h"
 
 namespace engine {
 class Engine;
@@ -52,11 +53,11 @@ class MenuController : public engine::Component {
   engine::SceneObject* loadingpanel1 = nullptr;
   std::int32_t levelsUnlockedCityS = 0;
   std::int32_t M = 0;
-  // The four outside addresses (settings).
-  std::string RateUsAddress;
-  std::string PrivacyAddress;
-  std::string MoreGamesAddress;
-  std::string CrossPromotionAddress;
+  // The four outside addresses (settings), https: only: refused at load otherwise.
+  engine::OutsideAddress RateUsAddress;
+  engine::OutsideAddress PrivacyAddress;
+  engine::OutsideAddress MoreGamesAddress;
+  engine::OutsideAddress CrossPromotionAddress;
 
   static void bind(engine::Binder<MenuController>& b);
   ~MenuController() override;
@@ -109,7 +110,7 @@ class MenuController : public engine::Component {
   void showPanel(engine::SceneObject* panel);
   void prepareLevelButtons(const std::vector<engine::SceneObject*>& buttons, const char* key,
                            std::int32_t& copy, const engine::AssetName& sprite);
-  void openAddress(const std::string& address, const char* which);
+  void openAddress(const engine::OutsideAddress& address, const char* which);
 };
 
 }  // namespace game

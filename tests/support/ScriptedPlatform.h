@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,11 +19,14 @@ class ScriptedPlatform : public window::Platform {
   std::vector<window::PlatformEvent> poll() override;
   void present() override;
   bool onHold() const override { return held; }
+  void setEventsNow(std::function<void()> now) override { eventsNow = std::move(now); }
 
   // Handed over at the next poll.
   std::vector<window::PlatformEvent> pending;
   // The platform holds the game (a phone held upright).
   bool held = false;
+  // What the window asked to be called from inside a player's event (Platform::setEventsNow).
+  std::function<void()> eventsNow;
 
  private:
   std::unique_ptr<window::Platform> surface_;

@@ -9,4 +9,9 @@ bool Platform::startAudio(int /*sampleRate*/, AudioFill /*fill*/, std::string& p
   return false;
 }
 
+bool Platform::openUrl(const std::string& /*address*/, std::string& problem) {
+  problem = "this platform opens no addresses";
+  return false;
+}
+
 }  // namespace window

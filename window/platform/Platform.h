@@ -52,6 +52,16 @@ class Platform {
   // had (no device, or a platform without it): the game then plays on silent. The platform stops
   // calling `fill` before it goes.
   virtual bool startAudio(int sampleRate, AudioFill fill, std::string& problem);
+
+  // Opens an https: address outside the game: the system's browser on the desktop, a new tab of the
+  // page in the browser build. False with `problem` set when it cannot (nothing to hand it to, a
+  // pop-up the browser blocked).
+  virtual bool openUrl(const std::string& address, std::string& problem);
+  // A browser opens a new tab only from inside a player's own touch, click or key. A platform with
+  // that rule calls `now` from inside each such event as it happens, so that the window takes the
+  // events there and then (the tap reaching its button, the button opening its address) rather than
+  // at the next frame; the others never call it. An empty function stops it.
+  virtual void setEventsNow(std::function<void()> now) { (void)now; }
 };
 
 struct PlatformOptions {

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <string_view>
 
 namespace window {
 
@@ -16,6 +18,29 @@ std::string keyName(SDL_Keycode key) {
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return name;
 }
+
+#if defined(__unix__) && !defined(__ANDROID__)
+// Whether `program` is an executable file in a folder of PATH.
+bool onPath(std::string_view program) {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  for (std::string_view rest = path; !rest.empty();) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view folder = rest.substr(0, colon);
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    if (folder.empty()) continue;
+    std::error_code error;
+    const auto status = std::filesystem::status(std::filesystem::path(folder) / program, error);
+    using std::filesystem::perms;
+    if (!error && std::filesystem::is_regular_file(status) &&
+        (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) !=
+            perms::none) {
+      return true;
+    }
+  }
+  return false;
+}
+#endif
 
 }  // namespace
 
@@ -213,6 +238,30 @@ bool SdlPlatform::startAudio(int sampleRate, AudioFill fill, std::string& proble
   }
   SDL_PauseAudioDevice(audioDevice_, 0);
   return true;
+}
+
+bool SdlPlatform::systemOpener(const std::string& address, std::string& problem) {
+#if defined(__unix__) && !defined(__ANDROID__)
+  // Here SDL hands the address to xdg-open from a process it does not wait for, and says it opened
+  // whether or not xdg-open could be started: without one there is no browser it could reach.
+  if (!onPath("xdg-open")) {
+    problem = "there is no xdg-open on PATH to hand it to the desktop's browser";
+    return false;
+  }
+#endif
+  if (SDL_OpenURL(address.c_str()) != 0) {
+    problem = std::string("the system cannot open it: ") + SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+bool SdlPlatform::openUrl(const std::string& address, std::string& problem) {
+  if (!opener_) {
+    problem = "this window opens no addresses";
+    return false;
+  }
+  return opener_(address, problem);
 }
 
 void SdlPlatform::present() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@ class SdlPlatform : public Platform {
   void present() override;
   bool startAudio(int sampleRate, AudioFill fill, std::string& problem) override;
 
+  // Hands an address to the system: true once it is on its way, else false with `problem` set.
+  using UrlOpener = std::function<bool(const std::string& address, std::string& problem)>;
+  // The system's: SDL's URL opening, to the desktop's default browser.
+  static bool systemOpener(const std::string& address, std::string& problem);
+  // The opener openUrl uses (systemOpener unless replaced: a test watches what would be opened).
+  void setUrlOpener(UrlOpener opener) { opener_ = std::move(opener); }
+  bool openUrl(const std::string& address, std::string& problem) override;
+
  private:
   SdlPlatform() = default;
 
@@ -35,6 +44,7 @@ class SdlPlatform : public Platform {
   bool offscreen_ = false;
   unsigned audioDevice_ = 0;  // SDL_AudioDeviceID; 0 for none
   AudioFill fill_;
+  UrlOpener opener_ = systemOpener;
 };
 
 }  // namespace window

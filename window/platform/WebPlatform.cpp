@@ -72,6 +72,21 @@ EM_JS(int, busgame_web_turn_shown, (), {
   return note && getComputedStyle(note).display !== 'none' ? 1 : 0;
 });
 
+// A new tab at the address: 1 handed to the browser, 0 not (it threw), 2 most likely blocked (no
+// player's touch, click or key is being handled, which a browser's pop-up rule asks for). noopener
+// gives the page opened no handle on the game's, and makes window.open return null either way.
+EM_JS(int, busgame_web_open_url, (const char* address), {
+  var activation = navigator.userActivation;
+  var active = !activation || activation.isActive;
+  try {
+    window.open(UTF8ToString(address), '_blank', 'noopener');
+  } catch (e) {
+    console.error('busgame: window.open threw: ' + e);
+    return 0;
+  }
+  return active ? 1 : 2;
+});
+
 // 0 offline, 1 on a mobile network, 2 otherwise (what the browser says of the connection, if anything).
 EM_JS(int, busgame_web_reachability, (), {
   if (!navigator.onLine) return 0;
@@ -170,6 +185,8 @@ std::unique_ptr<WebPlatform> WebPlatform::open(const std::string& canvas, std::s
       out.y = static_cast<float>(t.targetY) * p->scaleY();
       p->push(std::move(out));
     }
+    // A finger lifting is where a tap lands: taken now, a link it opens comes from this touch.
+    if (type == EMSCRIPTEN_EVENT_TOUCHEND) p->takeNow();
     return EM_TRUE;
   };
   emscripten_set_touchstart_callback(target, self, EM_TRUE, touch);
@@ -195,6 +212,7 @@ std::unique_ptr<WebPlatform> WebPlatform::open(const std::string& canvas, std::s
     out.x = static_cast<float>(e->canvasX) * p->scaleX();
     out.y = static_cast<float>(e->canvasY) * p->scaleY();
     p->push(std::move(out));
+    if (type == EMSCRIPTEN_EVENT_MOUSEUP) p->takeNow();
     return EM_FALSE;
   };
   emscripten_set_mousedown_callback(target, self, EM_TRUE, mouse);
@@ -208,6 +226,7 @@ std::unique_ptr<WebPlatform> WebPlatform::open(const std::string& canvas, std::s
       out.kind = type == EMSCRIPTEN_EVENT_KEYDOWN ? Kind::KeyDown : Kind::KeyUp;
       out.key = name;
       static_cast<WebPlatform*>(user)->push(std::move(out));
+      static_cast<WebPlatform*>(user)->takeNow();
     }
     return gameKey(name) ? EM_TRUE : EM_FALSE;
   };
@@ -302,6 +321,19 @@ void WebPlatform::fillAudio(float* out, int frames) {
     fill_(out, frames);
   } else {
     std::memset(out, 0, sizeof(float) * static_cast<std::size_t>(frames));
+  }
+}
+
+bool WebPlatform::openUrl(const std::string& address, std::string& problem) {
+  switch (busgame_web_open_url(address.c_str())) {
+    case 1:
+      return true;
+    case 2:
+      problem = "the browser blocks a new tab that no tap, click or key of the player's opens";
+      return false;
+    default:
+      problem = "the browser refused to open a new tab (see the console)";
+      return false;
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,10 @@ class WebPlatform : public Platform {
   // While the page shows its note asking a phone held upright to turn (web/index.html's #turn).
   bool onHold() const override { return held_; }
   bool startAudio(int sampleRate, AudioFill fill, std::string& problem) override;
+  // A new tab (window.open with noopener). The browser lets it through only from inside a player's
+  // touch, click or key, hence setEventsNow: called from inside each of those as it happens.
+  bool openUrl(const std::string& address, std::string& problem) override;
+  void setEventsNow(std::function<void()> now) override { eventsNow_ = std::move(now); }
 
   // The device's memory and reachability as the browser reports them (navigator.deviceMemory,
   // navigator.onLine and the connection's type); what the browser keeps to itself stays as it was.
@@ -49,6 +54,10 @@ class WebPlatform : public Platform {
   // The canvas's backing store follows its size on the page times the screen's pixel ratio.
   bool fitCanvas();
   void push(PlatformEvent event) { events_.push_back(std::move(event)); }
+  // From inside a touch's end, a click's release or a key: the window takes the events now.
+  void takeNow() {
+    if (eventsNow_) eventsNow_();
+  }
   // From the page's CSS pixels to the drawing buffer's pixels.
   float scaleX() const;
   float scaleY() const;
@@ -61,6 +70,7 @@ class WebPlatform : public Platform {
   bool audioStarted_ = false;
   bool held_ = false;
   AudioFill fill_;
+  std::function<void()> eventsNow_;
   std::vector<PlatformEvent> events_;
 };
 
