@@ -9,13 +9,18 @@
 // controls) and the completion against a phone's sizes from the layout the game reports (web/layout.mjs). The page is then reloaded: the save (the coins, the unlock) must have come back from IndexedDB. The page hidden and shown
 // again must bring the app-open ad, and a second tab on the same save must say so and not start.
 // As the bus moves off the phone is held upright and turned back (the game waits meanwhile), and a second fresh
-// install on a phone checks the consent form's sizes, its options page and the privacy options.
+// install on a phone checks the consent form's sizes, its options page and the privacy options. The menu's
+// Privacy link must open the settings' address in a new tab, and the page ask for persistent storage at the
+// first touch. Then the save under storage trouble, through the DevTools protocol: a 1 KB quota from the
+// first load (the notice shows and the game plays on; the quota lifted, the save gets through), the site's
+// IndexedDB cleared during play and the save's database deleted from the page; after each the next load
+// must have the player's progress.
 //
 //   node web/test.mjs PAGE_FOLDER SHOTS_FOLDER [--figures RUNS]
 //
 // With --figures, the page is also loaded RUNS more times in fresh profiles for the figures: time to
 // the first frame and to the first menu frame, and the frame time (medians).
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { layoutFigures, layoutProblems } from './layout.mjs';
 import { readPng } from './png.mjs';
@@ -461,6 +466,170 @@ async function heldUpright(page, client) {
   await sleep(500);
 }
 
+// --- the menu's outside links ---
+// The privacy policy's address, as the settings have it.
+const privacyAddress = JSON.parse(readFileSync(new URL('../config/fields.json', import.meta.url), 'utf8'))
+  .MenuController.PrivacyAddress;
+// A tap on Privacy opens the settings' address in a new tab of the browser, which gets no handle on the
+// game's page, and the game plays on.
+async function privacyLink(browser, page, log) {
+  console.log("the privacy link: a new tab at the settings' address");
+  const opened = browser.waitForTarget((t) => t.url() === privacyAddress, { timeout: 10000 }).catch(() => null);
+  const linesBefore = log.length;
+  await tap(page, 'Canvas/MainMenuPanel/Privacy');
+  const target = await opened;
+  if (check(target !== null, `a tap on Privacy opens a new tab at ${privacyAddress}`)) {
+    const session = await browser.target().createCDPSession();
+    const { targetInfos } = await session.send('Target.getTargets');
+    await session.detach();
+    const info = targetInfos.find((t) => t.url === privacyAddress);
+    check(info && info.type === 'page' && info.canAccessOpener === false,
+      `as a page with no handle on the game's (noopener; ${JSON.stringify(info && { type: info.type, canAccessOpener: info.canAccessOpener })})`);
+    const tab = await target.page();
+    if (tab) await tab.close();
+  }
+  check(!log.slice(linesBefore).some((l) => /cannot open/.test(l)), 'the game logs no trouble opening it');
+  await page.bringToFront();
+  // Headless Chromium forgets part of a page's touch emulation when another tab has been in front (a
+  // finger's moves no longer reach the page): given again, as the phone it stands for never loses it.
+  await page.setViewport(page.viewport());
+  // Back from the browser's tab as from another app: the app-open ad comes, closed as a player would.
+  if (await maybeUi(page, 'ad-close', 10000)) await tap(page, 'ad-close');
+  const frames = (await stats(page)).frames;
+  await sleep(500);
+  check((await stats(page)).frames > frames, 'the game plays on after the link');
+}
+
+// The page asks to keep its storage at the first touch; the answer is in the console and the figures.
+async function persistentStorage(page, log) {
+  await waitFor(page, 'the page asks for persistent storage at the first touch',
+    () => Module.busgameSave.persisted !== null, 5000);
+  const answer = await page.evaluate(() => Module.busgameSave.persisted);
+  check(log.some((l) => /busgame: (persistent storage|this browser cannot be asked)/.test(l)),
+    `the answer is in the console (${answer})`);
+  figureLines.push(`persistent storage asked at the first touch: ${answer}`);
+}
+const figureLines = [];
+
+// --- the save under storage trouble, through the DevTools protocol ---
+const saveState = (page) => page.evaluate(() => {
+  const s = Module.busgameSave;
+  return { syncs: s.syncs, failures: s.failures, reopens: s.reopens, problem: s.problem, notices: s.notices,
+    settled: s.settled(), notice: s.noticeShown() };
+});
+async function freshPage(browser, log, name) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.on('console', (m) => log.push(`${name} ${m.type()}: ${m.text()}`));
+  page.on('pageerror', (e) => log.push(`${name} pageerror: ${e.message}`));
+  await page.setViewport(phoneLandscape);
+  return { context, page, client: await page.createCDPSession() };
+}
+// A first visit answered and past the first-run panel, its save in IndexedDB.
+async function firstVisit(page, url) {
+  await page.goto(url);
+  if (!(await answerConsentForm(page, 'Consent'))) return false;
+  if (!(await waitFor(page, 'the menu draws', () => busgameStats.firstMenuFrame !== null, 60000))) return false;
+  return tap(page, 'Canvas/ProfilePanel/Start');
+}
+// A part chosen in the garage, as a player dresses the bus: the choice is written to the save.
+async function choosePart(page, row, index, key) {
+  await tap(page, 'Canvas/MainMenuPanel/GarageButton');
+  await tap(page, `Canvas/PlayersPanel/Customize/${row}/${row}${index}`);
+  await tap(page, 'Canvas/PlayersPanel/Back');
+  return check((await readKey(page, key)) === index, `${key} ${index} is chosen in the garage`);
+}
+// The next load: the menu comes with no consent form and no first-run panel, and the keys hold.
+async function nextLoadHas(page, what, keys) {
+  await page.reload();
+  if (!(await waitFor(page, `${what}: the next load reaches the menu (the consent answer kept)`,
+    () => busgameStats.firstMenuFrame !== null, 60000))) return;
+  await waitForUi(page, 'Canvas/MainMenuPanel/PlayButton', 30000);
+  const values = {};
+  for (const key of Object.keys(keys)) values[key] = await readKey(page, key);
+  check(!(await find(page, 'Canvas/ProfilePanel/Start')) && Object.keys(keys).every((k) => values[k] === keys[k]),
+    `${what}: the next load has the player's progress (the first run, ${JSON.stringify(values)})`);
+}
+
+async function saveUnderTrouble(url) {
+  const origin = new URL(url).origin;
+  const browser = await launch();
+  const log = [];
+  try {
+    console.log('the save under a full quota from the first load');
+    {
+      const { context, page, client } = await freshPage(browser, log, 'quota');
+      await client.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1024 });
+      if (!(await firstVisit(page, url))) return;
+      const shown = await waitFor(page, 'a notice says progress cannot be saved', () => Module.busgameSave.noticeShown(), 15000);
+      const state = await saveState(page);
+      check(state.failures >= 2 && state.syncs === 0,
+        `every write-back ends failed and is tried again (${state.failures} failures, ${state.syncs} through)`);
+      check(log.some((l) => /cannot write the save to IndexedDB.*QuotaExceededError/.test(l)),
+        'the console says why (QuotaExceededError)');
+      if (shown) {
+        const notice = await page.evaluate(() => {
+          const n = document.getElementById('save-notice'), r = n.getBoundingClientRect();
+          return { text: n.innerText, px: parseFloat(getComputedStyle(n).fontSize), x: r.x, y: r.y, w: r.width, h: r.height };
+        });
+        check(/^Progress cannot be saved in this browser: the browser's storage for this site is full\.$/.test(notice.text),
+          `it says why ("${notice.text}")`);
+        check(notice.px >= 12 && notice.y >= 0 && notice.y + notice.h < height * 0.25 && notice.w < width * 0.35,
+          `small, readable and at the top (${notice.w.toFixed(0)} x ${notice.h.toFixed(0)} CSS px, text ${notice.px} px)`);
+        await shoot(page, 'save-notice.png');
+      }
+      const frames = (await stats(page)).frames;
+      await choosePart(page, 'Roofs', 2, 'Roof');
+      check((await stats(page)).frames > frames, 'the game plays on meanwhile');
+      await client.send('Storage.overrideQuotaForOrigin', { origin });
+      await waitFor(page, 'the quota lifted, the save reaches IndexedDB',
+        () => Module.busgameSave.settled() && Module.busgameSave.syncs > 0, 15000);
+      check(!(await saveState(page)).notice, 'and the notice goes');
+      await nextLoadHas(page, 'after the full quota', { Roof: 2 });
+      await context.close();
+    }
+
+    console.log("the site's IndexedDB cleared during play");
+    {
+      const { context, page, client } = await freshPage(browser, log, 'cleared');
+      if (!(await firstVisit(page, url))) return;
+      await waitFor(page, 'the first visit is in IndexedDB', () => Module.busgameSave.settled() && Module.busgameSave.syncs > 0, 15000);
+      const before = (await saveState(page)).syncs;
+      await client.send('Storage.clearDataForOrigin', { origin, storageTypes: 'indexeddb' });
+      // Written again at once, whether or not the player changes anything more.
+      await waitFor(page, 'the whole save is written again, on a database made anew',
+        (n) => Module.busgameSave.settled() && Module.busgameSave.reopens > 0 && Module.busgameSave.syncs > n, 15000, before);
+      await choosePart(page, 'Roofs', 1, 'Roof');
+      await waitFor(page, 'and so is the next change', (n) => Module.busgameSave.settled() && Module.busgameSave.syncs > n + 1,
+        15000, before);
+      const state = await saveState(page);
+      figureLines.push(`IndexedDB cleared during play: ${state.reopens} reopening(s), ${state.failures} failed write-back(s)`);
+      check(state.notices === 0, 'no notice: nothing was lost');
+      await nextLoadHas(page, 'after the clearing', { Roof: 1 });
+
+      console.log("the save's database deleted from the page");
+      const syncs = (await saveState(page)).syncs;
+      const deleted = await page.evaluate(() => new Promise((done) => {
+        const request = indexedDB.deleteDatabase('/data');
+        request.onsuccess = () => done('deleted');
+        request.onerror = () => done(`failed: ${request.error}`);
+        request.onblocked = () => done('blocked by the game');
+      }));
+      check(deleted === 'deleted', `the deletion goes through (${deleted})`);
+      await waitFor(page, 'the whole save is written again, on a database made anew',
+        (n) => Module.busgameSave.settled() && Module.busgameSave.syncs > n, 15000, syncs);
+      await choosePart(page, 'FrontBumpers', 2, 'FrontBumper');
+      await waitFor(page, 'and so is the next change',
+        (n) => Module.busgameSave.settled() && Module.busgameSave.syncs > n + 1, 15000, syncs);
+      await nextLoadHas(page, 'after the deletion', { Roof: 1, FrontBumper: 2 });
+      await context.close();
+    }
+  } finally {
+    writeFileSync(join(shots, 'console-save-trouble.log'), log.join('\n') + '\n');
+    await browser.close();
+  }
+}
+
 async function play(url) {
   const browser = await launch();
   const context = await browser.createBrowserContext();
@@ -496,6 +665,8 @@ async function play(url) {
     await tap(page, 'Canvas/ProfilePanel/Start');
     check(!(await find(page, 'Canvas/ProfilePanel/Start')), 'the first-run panel closes at a tap');
     await checkLayout(page, 'the menu', ['Canvas/MainMenuPanel/PlayButton']);
+    await persistentStorage(page, log);
+    await privacyLink(browser, page, log);
 
     console.log('the garage: a bus unlocked by the rewarded offer');
     await tap(page, 'Canvas/MainMenuPanel/GarageButton');
@@ -688,6 +859,10 @@ async function play(url) {
       () => typeof busgameStats !== 'undefined' && busgameStats.stopped !== null, 30000);
     const said = await second.evaluate(() => busgameStats.stopped);
     check(/another tab/.test(said || ''), `the second tab says so ("${said}")`);
+    // What the page shows a while later, as the player reads it: the loader's last words come after main.
+    await sleep(2000);
+    const shown = await second.evaluate(() => document.getElementById('loading').checkVisibility() ? document.body.innerText.trim() : '');
+    check(/already open in another tab/.test(shown) && !/Starting/.test(shown), `and it stays on the page ("${shown}")`);
     check((await second.evaluate(() => busgameStats.frames)) === 0, 'the second tab runs no frame');
     await shoot(second, 'second-tab.png');
     await second.close();
@@ -740,7 +915,9 @@ const url = `http://127.0.0.1:${server.address().port}/`;
 try {
   await play(url);
   await consentFormOnAPhone(url);
+  await saveUnderTrouble(url);
   if (figureRuns > 0) await figures(url, figureRuns);
+  if (figureLines.length) console.log(`  (${figureLines.join('; ')})`);
 } finally {
   server.close();
 }
