@@ -13,7 +13,8 @@
 // Privacy link must open the settings' address in a new tab, and the page ask for persistent storage at the
 // first touch. Then the save under storage trouble, through the DevTools protocol: a 1 KB quota from the
 // first load (the notice shows and the game plays on; the quota lifted, the save gets through), the site's
-// IndexedDB cleared during play and the save's database deleted from the page; after each the next load
+// IndexedDB cleared during play, the save's database deleted from the page, and write-backs left unanswered
+// behind another transaction (the notice shows; let go, the save gets through); after each the next load
 // must have the player's progress.
 //
 //   node web/test.mjs PAGE_FOLDER SHOTS_FOLDER [--figures RUNS]
@@ -622,6 +623,35 @@ async function saveUnderTrouble(url) {
       await waitFor(page, 'and so is the next change',
         (n) => Module.busgameSave.settled() && Module.busgameSave.syncs > n + 1, 15000, syncs);
       await nextLoadHas(page, 'after the deletion', { Roof: 1, FrontBumper: 2 });
+
+      console.log('a write-back that IndexedDB leaves unanswered');
+      // Another connection of the page keeps a writing transaction of the save's store going, so the
+      // game's waits behind it and never ends on its own.
+      await page.evaluate(() => new Promise((held) => {
+        const request = indexedDB.open('/data');
+        request.onsuccess = () => {
+          const tx = request.result.transaction(['FILE_DATA'], 'readwrite');
+          const store = tx.objectStore('FILE_DATA');
+          const spin = () => { store.get('/none').onsuccess = () => { if (!window.busgameTestRelease) spin(); }; };
+          spin();
+          tx.oncomplete = () => request.result.close();
+          held();
+        };
+      }));
+      const through = (await saveState(page)).syncs;
+      await choosePart(page, 'BackBumpers', 1, 'BackBumper');
+      if (await waitFor(page, 'a notice says progress cannot be saved', () => Module.busgameSave.noticeShown(), 25000)) {
+        const text = await page.evaluate(() => document.getElementById('save-notice').innerText);
+        check(/storage does not answer/.test(text), `it says why ("${text}")`);
+      }
+      const stuck = await saveState(page);
+      check(stuck.failures >= 2 && stuck.syncs === through,
+        `each write-back ends after its time-out and is tried again (${stuck.failures} failures)`);
+      await page.evaluate(() => { window.busgameTestRelease = true; });
+      await waitFor(page, 'let go, the save reaches IndexedDB', (n) => Module.busgameSave.settled() && Module.busgameSave.syncs > n,
+        15000, through);
+      check(!(await saveState(page)).notice, 'and the notice goes');
+      await nextLoadHas(page, 'after the unanswered write-backs', { Roof: 1, FrontBumper: 2, BackBumper: 1 });
       await context.close();
     }
   } finally {
