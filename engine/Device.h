@@ -22,6 +22,8 @@ class Device {
  public:
   Reachability reachability = Reachability::LocalAreaNetwork;
   int systemMemoryMB = 4096;
+  // The device can tell how it is held (a phone's orientation sensor): tilt steering is offered.
+  bool tilt = false;
 
   bool online() const { return reachability != Reachability::NotReachable; }
 

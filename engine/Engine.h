@@ -26,6 +26,7 @@
 #include "engine/ScreenOverlay.h"
 #include "engine/Services.h"
 #include "engine/UiElement.h"
+#include "engine/UiFocus.h"
 
 namespace engine {
 
@@ -69,6 +70,8 @@ class Engine {
   RunSettings& run() { return run_; }
   // What the ads SDK has on the screen, between the host's ad module and the window.
   ScreenOverlay& screenOverlay() { return screenOverlay_; }
+  // The key and controller focus over the UI's buttons, which the window drives.
+  UiFocus& focus() { return focus_; }
   // The garage's buses: set by the host before the boot scene, read by game code and the window.
   BusTable& buses() { return buses_; }
   const BusTable& buses() const { return buses_; }
@@ -242,6 +245,7 @@ class Engine {
   std::vector<SceneObject*> toDestroy_;
   RunSettings run_;
   ScreenOverlay screenOverlay_;
+  UiFocus focus_;
   BusTable buses_;
   std::vector<Overlap> overlaps_;
   std::vector<Overlap> owedExits_;

@@ -1,5 +1,8 @@
 #include "engine/Input.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 
 float Input::axis(std::string_view name) const {
@@ -8,8 +11,9 @@ float Input::axis(std::string_view name) const {
   auto either = [this](std::string_view arrow, std::string_view letter) {
     return keyHeld(arrow) || keyHeld(letter) ? 1.0f : 0.0f;
   };
-  if (name == "Horizontal") return either("right", "d") - either("left", "a");
-  if (name == "Vertical") return either("up", "w") - either("down", "s");
+  auto held = [](float keys, float pad) { return std::clamp(keys + pad, -1.0f, 1.0f); };
+  if (name == "Horizontal") return held(either("right", "d") - either("left", "a"), padHorizontal_);
+  if (name == "Vertical") return held(either("up", "w") - either("down", "s"), padVertical_);
   return 0.0f;
 }
 
@@ -34,6 +38,12 @@ void Input::releasePointer() {
 void Input::movePointer(float dx, float dy) {
   dx_ += dx;
   dy_ += dy;
+}
+
+void Input::setPadAxes(float horizontal, float vertical) {
+  // A controller that reports nonsense steers nothing rather than full lock.
+  padHorizontal_ = std::isfinite(horizontal) ? std::clamp(horizontal, -1.0f, 1.0f) : 0.0f;
+  padVertical_ = std::isfinite(vertical) ? std::clamp(vertical, -1.0f, 1.0f) : 0.0f;
 }
 
 void Input::endFrame() {

@@ -16,7 +16,8 @@ namespace engine {
 // (the window from touches, a play script) sets them back.
 //
 // Axes: "Mouse X" and "Mouse Y" are the pointer's movement this frame; "Horizontal" (right +1, left -1)
-// and "Vertical" (up +1, down -1) come from the arrow keys or W, A, S, D, the two cancelling out.
+// and "Vertical" (up +1, down -1) come from the arrow keys or W, A, S, D, the two cancelling out, with a
+// game controller's share on top (its stick or d-pad across, its triggers or stick along), held to -1..1.
 class Input {
  public:
   bool pointerDown() const { return down_; }
@@ -34,6 +35,8 @@ class Input {
   // Every key let go, e.g. when the window loses focus and would not hear them come up.
   void releaseAllKeys() { keys_.clear(); }
   void endFrame();
+  // A game controller's share of "Horizontal" and "Vertical": held until set again.
+  void setPadAxes(float horizontal, float vertical);
 
   DrivingControls& driving() { return driving_; }
   const DrivingControls& driving() const { return driving_; }
@@ -44,6 +47,7 @@ class Input {
   bool down_ = false, up_ = false, held_ = false;
   float dx_ = 0, dy_ = 0;
   std::set<std::string, std::less<>> keys_;
+  float padHorizontal_ = 0, padVertical_ = 0;
   DrivingControls driving_;
   Joystick joystick_;
 };

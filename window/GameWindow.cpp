@@ -1,5 +1,6 @@
 #include "window/GameWindow.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -55,34 +56,190 @@ void findButtons(engine::SceneObject& object, std::string_view name, std::vector
   for (const auto& child : object.children()) findButtons(*child, name, out);
 }
 
-}  // namespace
-
-void GameWindow::pressEscape(engine::Engine& engine) {
-  for (const std::string& name : controls_.layout().escape) {
+// The first name of `names` with an active, interactable button: the one of them drawn last, on top.
+engine::SceneObject* firstButton(engine::Engine& engine, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
     std::vector<engine::SceneObject*> found;
     for (engine::SceneObject* root : {&engine.scenes().sceneRoot(), &engine.scenes().keptRoot()}) {
       for (const auto& child : root->children()) findButtons(*child, name, found);
     }
-    // The one drawn last is the one on top.
-    if (!found.empty()) {
-      engine.tap(*found.back());
+    if (!found.empty()) return found.back();
+  }
+  return nullptr;
+}
+
+bool within(const engine::SceneObject* object, const engine::SceneObject* top) {
+  for (; object; object = object->parent()) {
+    if (object == top) return true;
+  }
+  return false;
+}
+
+// The buttons the focus can be on: active and interactable, their middle on the screen, and neither a
+// finger's way to them barred (UiLayout::buttonAt) nor a panel that shows drawn over them (a pause or
+// a notice lying over a screen whose buttons a finger could still reach through it).
+std::vector<engine::UiFocus::Target> focusTargets(const std::vector<PlacedUi>& placed,
+                                                  const ScreenRect& screen,
+                                                  const std::vector<std::string>& waysBack) {
+  std::vector<engine::UiFocus::Target> out;
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const PlacedUi& p = placed[i];
+    if (p.ui->kind != engine::UiKind::Button || !p.ui->interactable) continue;
+    const float x = p.rect.x + p.rect.width / 2, y = p.rect.y + p.rect.height / 2;
+    if (!screen.contains(x, y) || UiLayout::buttonAt(placed, x, y) != p.object) continue;
+    bool covered = false;
+    for (std::size_t j = i + 1; j < placed.size() && !covered; ++j) {
+      const PlacedUi& q = placed[j];
+      covered = q.ui->kind == engine::UiKind::Panel && q.ui->color.a >= 0.05f && q.rect.contains(x, y) &&
+                !within(q.object, p.object);
+    }
+    if (covered) continue;
+    engine::UiFocus::Target t;
+    t.path = p.object->path();
+    for (const engine::SceneObject* up = p.object->parent(); up; up = up->parent()) {
+      if (up->ui && up->ui->kind == engine::UiKind::Panel) {
+        t.panel = up->path();
+        break;
+      }
+    }
+    t.rect = {p.rect.x, p.rect.y, p.rect.width, p.rect.height};
+    t.wayBack = std::find(waysBack.begin(), waysBack.end(), p.object->name()) != waysBack.end();
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+}  // namespace
+
+void GameWindow::pressEscape(engine::Engine& engine) {
+  if (engine::SceneObject* button = firstButton(engine, controls_.layout().escape)) engine.tap(*button);
+}
+
+void GameWindow::goBack(engine::Engine& engine) {
+  if (engine.screenOverlay().form) {
+    engine.screenOverlay().formBack = true;
+  } else if (const engine::OverlaySurface* ad = engine.screenOverlay().fullScreen()) {
+    if (ad->closable) engine.screenOverlay().closeTapped = true;
+  } else {
+    pressEscape(engine);
+  }
+}
+
+ControlsMode GameWindow::calledMode(engine::Engine& engine, const UiLayout& layout) const {
+  // Under a full-screen ad or a form there is nothing to drive with.
+  if (engine.screenOverlay().fullScreen() || engine.screenOverlay().form) return ControlsMode::Hidden;
+  return TouchControls::modeFor(engine.scenes(), engine.run(), controls_.layout(),
+                                layout.layout(engine.scenes()), layout.screen());
+}
+
+ControlsMode GameWindow::shownMode(engine::Engine& engine, const UiLayout& layout) const {
+  return padDriving_ ? ControlsMode::Hidden : calledMode(engine, layout);
+}
+
+bool GameWindow::focusDrawn(engine::Engine& engine) const {
+  const engine::UiFocus& focus = engine.focus();
+  return focus.shown && !focus.current().empty() && (called_ == ControlsMode::Hidden || tabbed_);
+}
+
+void GameWindow::navigate(engine::Engine& engine, bool tab,
+                          const std::function<void(engine::UiFocus&)>& how) {
+  // The first press only shows where the focus is (the main action): nothing moves unseen.
+  const bool drawn = focusDrawn(engine);
+  engine.focus().shown = true;
+  if (tab && called_ != ControlsMode::Hidden) tabbed_ = true;
+  if (drawn) how(engine.focus());
+}
+
+void GameWindow::pressFocus(engine::Engine& engine) {
+  engine.focus().shown = true;
+  engine::SceneObject* button = engine.scenes().findObject(engine.focus().current());
+  if (button && !button->destroyed()) engine.tap(*button);
+}
+
+void GameWindow::padButton(engine::Engine& engine, const PlatformEvent& e) {
+  const ControlsLayout& layout = controls_.layout();
+  if (e.kind == PlatformEvent::Kind::PadUp) {
+    auto it = padPressed_.find(e.key);
+    if (it == padPressed_.end()) return;
+    engine::SceneObject* button = engine.scenes().findObject(it->second);
+    padPressed_.erase(it);
+    if (button && !button->destroyed()) {
+      engine.release(*button);
+      engine.tap(*button);
+    }
+    return;
+  }
+  // Someone plays with a controller: the focus shows where it goes, and the on-screen driving controls
+  // give way while it drives.
+  engine.focus().shown = true;
+  if (called_ != ControlsMode::Hidden) padDriving_ = true;
+  using Direction = engine::UiFocus::Direction;
+  static const std::pair<std::string_view, Direction> kDirections[] = {{"dpleft", Direction::Left},
+                                                                       {"dpright", Direction::Right},
+                                                                       {"dpup", Direction::Up},
+                                                                       {"dpdown", Direction::Down}};
+  for (const auto& [name, direction] : kDirections) {
+    // Where the d-pad drives it moves no focus.
+    if (e.key == name && called_ == ControlsMode::Hidden) {
+      navigate(engine, false, [direction](engine::UiFocus& f) { f.move(direction); });
       return;
     }
+  }
+  if (e.key == "leftshoulder" || e.key == "rightshoulder") {
+    const bool backwards = e.key == "leftshoulder";
+    navigate(engine, true, [backwards](engine::UiFocus& f) { f.step(backwards); });
+    return;
+  }
+  if (e.key == "b") {
+    goBack(engine);
+    return;
+  }
+  if (e.key == "a" && focusDrawn(engine)) {
+    pressFocus(engine);
+    return;
+  }
+  if (e.key == "a" && called_ == ControlsMode::Hidden) {
+    engine.focus().shown = true;
+    pressFocus(engine);
+    return;
+  }
+  const std::vector<std::string>* names = e.key == "a"   ? &layout.padA
+                                          : e.key == "x" ? &layout.padX
+                                          : e.key == "y" ? &layout.padY
+                                                         : nullptr;
+  if (!names || padPressed_.contains(e.key)) return;
+  if (engine::SceneObject* button = firstButton(engine, *names)) {
+    padPressed_[e.key] = button->path();
+    engine.press(*button);
   }
 }
 
 void GameWindow::refreshControls(engine::Engine& engine) {
   const UiLayout layout = screenLayout();
-  // Under a full-screen ad or a form there is nothing to drive with.
-  const ControlsMode mode = engine.screenOverlay().fullScreen() || engine.screenOverlay().form
-                                ? ControlsMode::Hidden
-                                : TouchControls::modeFor(engine.scenes(), engine.run(), controls_.layout(),
-                                                         layout.layout(engine.scenes()), layout.screen());
-  controls_.update(mode, layout);
+  const ControlsMode called = calledMode(engine, layout);
+  if (called != called_) {
+    // A screen of its own: Tab brings the focus onto it afresh, and the tilt is taken straight again
+    // as the wheel comes back (a level's start, a boarding, a return from the pause).
+    tabbed_ = false;
+    if (called == ControlsMode::Wheel) tilt_.forget();
+    if (called == ControlsMode::Hidden) padDriving_ = false;
+    called_ = called;
+  }
+  controls_.update(padDriving_ ? ControlsMode::Hidden : called, layout);
+  const std::vector<PlacedUi> placed = layout.layout(engine.scenes());
+  engine.focus().offer(engine.screenOverlay().fullScreen() || engine.screenOverlay().form
+                           ? std::vector<engine::UiFocus::Target>{}
+                           : focusTargets(placed, layout.screen(), controls_.layout().focusSkips));
 }
 
 void GameWindow::letGo(engine::Engine& engine) {
   engine.input().releaseAllKeys();
+  pad_.releaseAll();
+  engine.input().setPadAxes(0, 0);
+  for (const auto& [name, path] : std::exchange(padPressed_, {})) {
+    engine::SceneObject* button = engine.scenes().findObject(path);
+    if (button && !button->destroyed()) engine.release(*button);
+  }
   controls_.releaseAll();
   controls_.write(engine.input());
   if (std::exchange(pointer_, std::nullopt)) engine.input().releasePointer();
@@ -131,7 +288,8 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
   for (const PlatformEvent& e : events) {
     // While it waits, nothing the player does reaches the game but leaving, going away and letting go.
     if (onHold_ && (e.kind == PlatformEvent::Kind::PointerDown ||
-                    e.kind == PlatformEvent::Kind::PointerMove || e.kind == PlatformEvent::Kind::KeyDown)) {
+                    e.kind == PlatformEvent::Kind::PointerMove || e.kind == PlatformEvent::Kind::KeyDown ||
+                    e.kind == PlatformEvent::Kind::PadDown || e.kind == PlatformEvent::Kind::PadAxis)) {
       continue;
     }
     switch (e.kind) {
@@ -139,6 +297,10 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
         closed_ = true;
         break;
       case PlatformEvent::Kind::PointerDown: {
+        // A finger or the mouse: the focus goes out of sight, and the driving controls come back
+        // from under a controller's drive in time to take this very finger.
+        engine.focus().shown = false;
+        if (std::exchange(padDriving_, false)) refreshControls(engine);
         // A form lies over everything, and a full-screen ad over the driving controls too.
         const UiLayout layout = screenLayout();
         if (FormOverlayRenderer::tap(engine.screenOverlay(), layout, e.x, e.y)) break;
@@ -193,29 +355,63 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
       case PlatformEvent::Kind::FocusGained:
         setBackground(engine, false);
         break;
-      case PlatformEvent::Kind::KeyDown:
+      case PlatformEvent::Kind::KeyDown: {
         engine.input().pressKey(e.key);
-        if (e.key != "escape") break;
-        // The form's own way back; out of a full-screen ad as its close control does; otherwise the
-        // scene's way back.
-        if (engine.screenOverlay().form) {
-          engine.screenOverlay().formBack = true;
-        } else if (const engine::OverlaySurface* ad = engine.screenOverlay().fullScreen()) {
-          if (ad->closable) engine.screenOverlay().closeTapped = true;
-        } else {
-          pressEscape(engine);
+        using Direction = engine::UiFocus::Direction;
+        static const std::pair<std::string_view, Direction> kArrows[] = {{"left", Direction::Left},
+                                                                         {"right", Direction::Right},
+                                                                         {"up", Direction::Up},
+                                                                         {"down", Direction::Down}};
+        if (e.key == "escape") {
+          // The form's own way back; out of a full-screen ad as its close control does; otherwise the
+          // scene's way back.
+          goBack(engine);
+        } else if (e.key == "tab") {
+          const engine::Input& keys = engine.input();
+          const bool backwards =
+              keys.keyHeld("left shift") || keys.keyHeld("right shift") || keys.keyHeld("shift");
+          navigate(engine, true, [backwards](engine::UiFocus& f) { f.step(backwards); });
+        } else if (e.key == "return" || e.key == "keypad enter" || e.key == "space") {
+          if (focusDrawn(engine) || called_ == ControlsMode::Hidden) pressFocus(engine);
+        } else if (called_ == ControlsMode::Hidden) {
+          // The arrows steer and walk where there are driving controls; elsewhere they move the focus.
+          for (const auto& [name, direction] : kArrows) {
+            if (e.key == name)
+              navigate(engine, false, [direction](engine::UiFocus& f) { f.move(direction); });
+          }
         }
         break;
+      }
       case PlatformEvent::Kind::KeyUp:
         engine.input().releaseKey(e.key);
         break;
       case PlatformEvent::Kind::Resized:
+        break;
+      case PlatformEvent::Kind::PadDown:
+      case PlatformEvent::Kind::PadUp:
+        pad_.handle(e);
+        padButton(engine, e);
+        break;
+      case PlatformEvent::Kind::PadAxis:
+        pad_.handle(e);
+        if (called_ != ControlsMode::Hidden && pad_.moved(controls_.layout().padDeadZone)) padDriving_ = true;
+        break;
+      case PlatformEvent::Kind::PadRemoved:
+        pad_.handle(e);
         break;
     }
   }
   // A tap may have changed what shows (a pause, a boarding); the controls follow before they write.
   refreshControls(engine);
   controls_.write(engine.input());
+  DeviceTilt held;
+  if (called_ == ControlsMode::Wheel && engine.run().tiltSteering && platform_->tilt(held)) {
+    // The phone's tilt turns the wheel instead of a finger.
+    engine.input().driving().wheel =
+        tilt_.wheel(held, controls_.layout().tiltDeadZone, controls_.layout().tiltFullLock);
+  }
+  const PadInput::Axes axes = pad_.axes(called_, controls_.layout().padDeadZone);
+  engine.input().setPadAxes(axes.horizontal, axes.vertical);
   return !closed_;
 }
 
@@ -239,9 +435,8 @@ UiExtras GameWindow::extras(engine::Engine& engine, int width, int height, float
     ++it;
   }
   const UiLayout layout(width, height, pixelsPerCss);
-  const ControlsMode mode = TouchControls::modeFor(engine.scenes(), engine.run(), controls_.layout(),
-                                                   layout.layout(engine.scenes()), layout.screen());
-  out.controls = controls_.looks(mode, layout, engine.input());
+  out.controls = controls_.looks(shownMode(engine, layout), layout, engine.input());
+  if (focusDrawn(engine)) out.focused = engine.scenes().findObject(engine.focus().current());
   out.seconds = engine.clock().realTime();
   out.ads = &engine.screenOverlay();
   out.pixelsPerCss = pixelsPerCss;

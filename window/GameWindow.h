@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -7,6 +8,8 @@
 
 #include "window/audio/AudioMixer.h"
 #include "window/audio/SceneAudio.h"
+#include "window/input/PadInput.h"
+#include "window/input/TiltSteering.h"
 #include "window/input/TouchControls.h"
 #include "window/platform/Platform.h"
 #include "window/rendering/Image.h"
@@ -15,6 +18,7 @@
 namespace engine {
 class Engine;
 class SceneObject;
+class UiFocus;
 }  // namespace engine
 
 namespace window {
@@ -79,8 +83,21 @@ class GameWindow {
   // Escape does what the screen's way back does: it taps the first button of the layout's escape
   // list (a level's "Pause", a panel's "Back", ...) that is active and interactable; none, nothing.
   void pressEscape(engine::Engine& engine);
-  // The controls' mode for the scene as it stands, on the window's screen.
+  // Escape and a controller's B: the form's way back, a full-screen ad's close, else the screen's.
+  void goBack(engine::Engine& engine);
+  // The controls' mode for the scene as it stands, on the window's screen; the focus's buttons too.
   void refreshControls(engine::Engine& engine);
+  // The driving controls the game calls for, and those drawn (none while a controller drives).
+  ControlsMode calledMode(engine::Engine& engine, const UiLayout& layout) const;
+  ControlsMode shownMode(engine::Engine& engine, const UiLayout& layout) const;
+  // Whether the focus is drawn (and Enter, Space or A press it): it is shown, and this is a screen
+  // without driving controls, or Tab brought it onto this one.
+  bool focusDrawn(engine::Engine& engine) const;
+  // A key or a controller's button that navigates: the focus shows, moved by `how` once it was drawn;
+  // `tab` brings it onto a driving screen too.
+  void navigate(engine::Engine& engine, bool tab, const std::function<void(engine::UiFocus&)>& how);
+  void pressFocus(engine::Engine& engine);
+  void padButton(engine::Engine& engine, const PlatformEvent& e);
   // The app goes away or comes back: told to the engine once per change. Going away lets go of every
   // key, finger, button and control, whose releases would never be heard.
   void setBackground(engine::Engine& engine, bool away);
@@ -109,6 +126,15 @@ class GameWindow {
   };
   std::optional<Pointer> pointer_;
   TouchControls controls_;
+  PadInput pad_;
+  // A controller drives: the on-screen controls hide until the next touch.
+  bool padDriving_ = false;
+  // Tab brought the focus onto this screen of driving controls (where the arrows steer).
+  bool tabbed_ = false;
+  ControlsMode called_ = ControlsMode::Hidden;
+  // The buttons a controller's button holds down (X the horn), by its name, with the button's path.
+  std::map<std::string, std::string> padPressed_;
+  TiltSteering tilt_;
   bool background_ = false;
   bool onHold_ = false;
   // The player closed the window: heard once, whichever call took the events.

@@ -127,11 +127,11 @@ TEST_F(WindowKeysTest, EscapeTapsTheScenesPauseButtonWhenItShowsOne) {
     send({down("escape"), up("escape")});
     EXPECT_EQ(world.journal().lines({"Ping", "Pong"}), c.heard);
   }
-  // Other keys tap nothing.
+  // Other keys tap nothing (Enter and Space press the focus: WindowFocusTest).
   world.object("Canvas/Hud").setActive(true);
   pause = original;
   world.journal().clear();
-  send({down("p"), down("return"), down("backspace")});
+  send({down("p"), down("q"), down("backspace")});
   EXPECT_EQ(world.journal().lines({"Ping", "Pong"}), Lines{});
 }
 

@@ -408,7 +408,8 @@ TEST(WindowTouchControlsTest, LayoutFileIsReadAndRefusedWhenBad) {
 
   const ControlsLayout read = ControlsLayout::fromJson(
       nlohmann::json::parse(R"({"gas": {"rect": [-10, 20, 100, 200], "anchor": "right"},
-                                "joystick": {"deadZone": 0.3}, "escape": ["Back"]})"),
+                                "joystick": {"deadZone": 0.3}, "escape": ["Back"],
+                                "pad": {"a": ["Okay", "Door"]}, "tilt": {"fullLock": 45}})"),
       "controls.json");
   EXPECT_EQ(read.gas.anchor, engine::Anchor::Right);
   EXPECT_EQ(read.gas.rect.height, 200);
@@ -416,6 +417,10 @@ TEST(WindowTouchControlsTest, LayoutFileIsReadAndRefusedWhenBad) {
   EXPECT_FLOAT_EQ(read.deadZone, 0.3f);
   EXPECT_EQ(read.joystick.rect.width, defaults.joystick.rect.width);
   EXPECT_EQ(read.escape, std::vector<std::string>{"Back"});
+  EXPECT_EQ(read.padA, (std::vector<std::string>{"Okay", "Door"}));
+  EXPECT_EQ(read.padX, defaults.padX);
+  EXPECT_FLOAT_EQ(read.tiltFullLock, 45);
+  EXPECT_FLOAT_EQ(read.tiltDeadZone, defaults.tiltDeadZone);
 
   struct Bad {
     const char* json;
@@ -436,6 +441,11 @@ TEST(WindowTouchControlsTest, LayoutFileIsReadAndRefusedWhenBad) {
       {R"({"hud": ""})", "/hud"},
       {R"({"escape": "Pause"})", "/escape"},
       {R"({"escape": ["Pause", 3]})", "/escape/1"},
+      {R"({"pad": {"b": ["Back"]}})", "/pad/b"},
+      {R"({"pad": {"y": [""]}})", "/pad/y/0"},
+      {R"({"pad": {"deadZone": -0.1}})", "/pad/deadZone"},
+      {R"({"tilt": []})", "/tilt"},
+      {R"({"tilt": {"deadZone": 10, "fullLock": 8}})", "/tilt/fullLock"},
   };
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.json);

@@ -53,6 +53,24 @@ float number(const json& value, const std::string& name, const std::string& wher
   return value.get<float>();
 }
 
+// A list of buttons by name, as Escape's and the controller's.
+std::vector<std::string> names(const json& list, const std::string& name, const std::string& where) {
+  if (!list.is_array() || list.size() > 64) {
+    throw engine::SceneDataError(
+        name, where, "expected a list of at most 64 button names, found " + base::excerptOf(list));
+  }
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const json& n = list[i];
+    if (!n.is_string() || n.get<std::string>().empty()) {
+      throw engine::SceneDataError(name, where + "/" + std::to_string(i),
+                                   "expected a button's name, found " + base::excerptOf(n));
+    }
+    out.push_back(n.get<std::string>());
+  }
+  return out;
+}
+
 ControlPlace readPlace(const json& parent, std::string_view key, const std::string& name, ControlPlace place,
                        std::initializer_list<std::string_view> extra = {}) {
   if (!parent.contains(std::string(key))) return place;
@@ -98,7 +116,9 @@ ControlPlace readPlace(const json& parent, std::string_view key, const std::stri
 ControlsLayout ControlsLayout::fromJson(const json& data, const std::string& name) {
   if (!data.is_object())
     throw engine::SceneDataError(name, "", "expected an object, found " + base::excerptOf(data));
-  refuseUnknown(data, name, "", {"hud", "escape", "gas", "brake", "left", "right", "wheel", "joystick"});
+  refuseUnknown(
+      data, name, "",
+      {"hud", "escape", "focusSkips", "gas", "brake", "left", "right", "wheel", "joystick", "pad", "tilt"});
   ControlsLayout out;
   if (auto hud = data.find("hud"); hud != data.end()) {
     if (!hud->is_string() || hud->get<std::string>().empty()) {
@@ -106,19 +126,26 @@ ControlsLayout ControlsLayout::fromJson(const json& data, const std::string& nam
     }
     out.hud = hud->get<std::string>();
   }
-  if (auto escape = data.find("escape"); escape != data.end()) {
-    if (!escape->is_array() || escape->size() > 64) {
-      throw engine::SceneDataError(
-          name, "/escape", "expected a list of at most 64 button names, found " + base::excerptOf(*escape));
-    }
-    out.escape.clear();
-    for (std::size_t i = 0; i < escape->size(); ++i) {
-      const json& n = (*escape)[i];
-      if (!n.is_string() || n.get<std::string>().empty()) {
-        throw engine::SceneDataError(name, "/escape/" + std::to_string(i),
-                                     "expected a button's name, found " + base::excerptOf(n));
-      }
-      out.escape.push_back(n.get<std::string>());
+  if (auto escape = data.find("escape"); escape != data.end()) out.escape = names(*escape, name, "/escape");
+  if (auto skips = data.find("focusSkips"); skips != data.end())
+    out.focusSkips = names(*skips, name, "/focusSkips");
+  if (auto pad = data.find("pad"); pad != data.end()) {
+    const json& p = objectAt(data, "pad", name, "");
+    refuseUnknown(p, name, "/pad", {"deadZone", "a", "x", "y"});
+    if (p.contains("deadZone")) out.padDeadZone = number(p["deadZone"], name, "/pad/deadZone", 0, 0.9f);
+    if (p.contains("a")) out.padA = names(p["a"], name, "/pad/a");
+    if (p.contains("x")) out.padX = names(p["x"], name, "/pad/x");
+    if (p.contains("y")) out.padY = names(p["y"], name, "/pad/y");
+  }
+  if (auto tilt = data.find("tilt"); tilt != data.end()) {
+    const json& t = objectAt(data, "tilt", name, "");
+    refuseUnknown(t, name, "/tilt", {"deadZone", "fullLock"});
+    if (t.contains("deadZone")) out.tiltDeadZone = number(t["deadZone"], name, "/tilt/deadZone", 0, 20);
+    if (t.contains("fullLock")) out.tiltFullLock = number(t["fullLock"], name, "/tilt/fullLock", 5, 90);
+    if (out.tiltFullLock <= out.tiltDeadZone) {
+      throw engine::SceneDataError(name, "/tilt/fullLock",
+                                   "expected more than the dead zone (" + shortNumber(out.tiltDeadZone) +
+                                       "), found " + shortNumber(out.tiltFullLock));
     }
   }
   out.gas = readPlace(data, "gas", name, out.gas);

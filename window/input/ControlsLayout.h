@@ -41,6 +41,22 @@ struct ControlsLayout {
   ControlPlace joystick{{60, 50, 340, 340}, engine::Anchor::BottomLeft};
   float deadZone = 0.15f;
 
+  // Buttons a panel's first focus passes over while it has another (its ways back): the focus starts
+  // at the panel's main action, the first other button in drawing order.
+  std::vector<std::string> focusSkips = {"Back", "Pause", "No"};
+
+  // A game controller: below `padDeadZone` (a share of a stick's throw) the sticks read 0. Where no
+  // focus is drawn (a bus driven, the driver on foot), its A, X and Y tap the first active,
+  // interactable button of their lists, by name, as Escape's list does (B takes that one).
+  float padDeadZone = 0.2f;
+  std::vector<std::string> padA = {"Door"};
+  std::vector<std::string> padX = {"Horn"};
+  std::vector<std::string> padY = {"Camera"};
+  // Tilt steering: the phone's roll in degrees from how it was held as the level started, turning
+  // nothing within `tiltDeadZone` and the wheel to full lock at `tiltFullLock`.
+  float tiltDeadZone = 3.0f;
+  float tiltFullLock = 30.0f;
+
   // Throws engine::SceneDataError naming `name`, the place and the reason.
   static ControlsLayout fromJson(const nlohmann::json& data, const std::string& name);
   // The file under `assets`; its absence gives the defaults.

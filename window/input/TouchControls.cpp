@@ -119,31 +119,39 @@ std::vector<ControlLook> TouchControls::looks(ControlsMode mode, const UiLayout&
                                               const engine::Input& input) const {
   std::vector<ControlLook> out = place(mode, screen);
   const engine::DrivingControls& d = input.driving();
+  // The keys (and a controller) drive through the axes: the control each stands for is drawn held.
+  const float across = input.axis("Horizontal"), along = input.axis("Vertical");
   for (ControlLook& look : out) {
     switch (look.control) {
       case Control::Gas:
-        look.held = d.gas;
+        look.held = d.gas || along > 0;
         break;
       case Control::Brake:
-        look.held = d.brake;
+        look.held = d.brake || along < 0;
         break;
       case Control::Left:
-        look.held = d.left;
+        look.held = d.left || across < 0;
         break;
       case Control::Right:
-        look.held = d.right;
+        look.held = d.right || across > 0;
         break;
-      case Control::Wheel:
-        look.wheelTurn = std::clamp(d.wheel, -1.0f, 1.0f) * layout_.wheelMaxTurn;
-        look.held = d.wheel != 0;
+      case Control::Wheel: {
+        // As the bus steers: the wheel's value and the keys' on top.
+        const float turn = std::clamp(std::clamp(d.wheel, -1.0f, 1.0f) + across, -1.0f, 1.0f);
+        look.wheelTurn = turn * layout_.wheelMaxTurn;
+        look.held = turn != 0;
         break;
+      }
       case Control::Joystick: {
         const engine::Joystick& j = input.joystick();
+        float x = std::clamp(j.x, -1.0f, 1.0f) + across, y = std::clamp(j.y, -1.0f, 1.0f) + along;
+        // The walk is held to a unit stick (the driver's controller does the same), so is the knob.
+        if (const float length = std::hypot(x, y); length > 1) x /= length, y /= length;
         // The knob shows the reading: the dead zone is not drawn.
         const float r = radiusOf(look.rect) * 0.55f;
-        look.knobX = std::clamp(j.x, -1.0f, 1.0f) * r;
-        look.knobY = -std::clamp(j.y, -1.0f, 1.0f) * r;
-        look.held = j.x != 0 || j.y != 0;
+        look.knobX = x * r;
+        look.knobY = -y * r;
+        look.held = x != 0 || y != 0;
         break;
       }
       case Control::None:

@@ -18,12 +18,28 @@ struct PlatformEvent {
     KeyUp,
     FocusLost,    // the app goes to the background: focus lost, minimised, sent away by the system
     FocusGained,  // and returns
-    Resized
+    Resized,
+    // A game controller: its buttons and axes by the names of SDL's controller API ("a", "b", "x",
+    // "y", "start", "leftshoulder", "dpup", ...; "leftx", "lefty", "rightx", "righty", "lefttrigger",
+    // "righttrigger") in `key`, whichever platform reports them, and which controller in `pointer`.
+    PadDown,
+    PadUp,
+    PadAxis,    // `value`: a stick -1..1 (y down), a trigger 0..1
+    PadRemoved  // unplugged: what it held goes
   };
   Kind kind = Kind::Quit;
-  long long pointer = 0;  // which finger (the mouse is finger 0)
+  long long pointer = 0;  // which finger (the mouse is finger 0), or which controller
   float x = 0, y = 0;
-  std::string key;  // key name in lower case: "escape", "left", "w", ...
+  std::string key;  // key name in lower case: "escape", "left", "w", ...; or a controller's button or axis
+  float value = 0;
+};
+
+// How the device is held, as a phone's orientation sensor tells it (the browser's device-orientation
+// angles, degrees): `beta` about the device's x axis, `gamma` about its y axis, and how far the screen
+// is turned from the device's natural upright (0, 90, 180, 270).
+struct DeviceTilt {
+  float beta = 0, gamma = 0;
+  float screenAngle = 0;
 };
 
 // The platform under the renderer: a window (or an offscreen surface) with an OpenGL ES 3.0 context
@@ -45,6 +61,12 @@ class Platform {
   // The platform holds the game, as of the last poll: a phone held upright is asked to turn, and the
   // game waits meanwhile (no frame, no input) until it is turned back.
   virtual bool onHold() const { return false; }
+  // How the device is held now; false where it cannot tell (no sensor, or none reported yet).
+  virtual bool tilt(DeviceTilt& /*out*/) const { return false; }
+  // Whether the device has a sensor to steer by: tilt steering is offered only where it does.
+  virtual bool hasTilt() const { return false; }
+  // A short vibration where the device offers one; nothing elsewhere.
+  virtual void vibrate(int /*milliseconds*/) {}
 
   // Fills `frames` mono samples; called from the platform's audio thread.
   using AudioFill = std::function<void(float* out, int frames)>;

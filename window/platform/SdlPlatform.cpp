@@ -87,6 +87,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::open(const PlatformOptions& options, s
     return nullptr;
   }
   SDL_GL_MakeCurrent(platform->window_, platform->context_);
+  // No controller is no reason to play without a window: the game then has the keys and the pointer.
+  platform->controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   // Held once more for the process: the GL driver then stays loaded to the end, so the leak checker of
   // the sanitizer builds can name the driver's own allocations (tests/lsan.supp) instead of an unloaded
   // module. A driver is loaded once per process anyway.
@@ -101,6 +103,8 @@ SdlPlatform::~SdlPlatform() {
     SDL_CloseAudioDevice(audioDevice_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
+  for (const auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+  if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -180,6 +184,44 @@ std::vector<PlatformEvent> SdlPlatform::poll() {
         out.kind = e.type == SDL_KEYDOWN ? PlatformEvent::Kind::KeyDown : PlatformEvent::Kind::KeyUp;
         out.key = keyName(e.key.keysym.sym);
         break;
+      case SDL_CONTROLLERDEVICEADDED:
+        // Told by joystick index (once for each found at the start too); known from here on by the
+        // instance id its other events carry.
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+          const int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+          if (!pads_.emplace(id, pad).second) SDL_GameControllerClose(pad);
+        }
+        continue;
+      case SDL_CONTROLLERDEVICEREMOVED: {
+        auto it = pads_.find(e.cdevice.which);
+        if (it == pads_.end()) continue;
+        SDL_GameControllerClose(it->second);
+        pads_.erase(it);
+        out.kind = PlatformEvent::Kind::PadRemoved;
+        out.pointer = e.cdevice.which;
+        break;
+      }
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP: {
+        const char* name =
+            SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+        if (!name) continue;
+        out.kind =
+            e.type == SDL_CONTROLLERBUTTONDOWN ? PlatformEvent::Kind::PadDown : PlatformEvent::Kind::PadUp;
+        out.pointer = e.cbutton.which;
+        out.key = name;
+        break;
+      }
+      case SDL_CONTROLLERAXISMOTION: {
+        const char* name =
+            SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis));
+        if (!name) continue;
+        out.kind = PlatformEvent::Kind::PadAxis;
+        out.pointer = e.caxis.which;
+        out.key = name;
+        out.value = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+        break;
+      }
       // A phone sends the app away and back; a desktop window loses focus or is minimised. Either is
       // the app going to the background for the game.
       case SDL_APP_WILLENTERBACKGROUND:

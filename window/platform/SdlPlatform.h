@@ -1,17 +1,21 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "window/platform/Platform.h"
 
 struct SDL_Window;
+struct _SDL_GameController;
 
 namespace window {
 
 // The desktop platform: an SDL2 window with an OpenGL ES 3.0 context, or SDL's offscreen driver on
-// Mesa's software rasterizer when there is no display.
+// Mesa's software rasterizer when there is no display. Game controllers come through SDL's
+// game-controller API, with the mapping database SDL carries: each one is opened as it is plugged in
+// (or found at the start) and closed as it goes.
 class SdlPlatform : public Platform {
  public:
   ~SdlPlatform() override;
@@ -45,6 +49,8 @@ class SdlPlatform : public Platform {
   unsigned audioDevice_ = 0;  // SDL_AudioDeviceID; 0 for none
   AudioFill fill_;
   UrlOpener opener_ = systemOpener;
+  bool controllers_ = false;                  // SDL's game-controller subsystem started
+  std::map<int, _SDL_GameController*> pads_;  // by joystick instance id
 };
 
 }  // namespace window

@@ -485,7 +485,8 @@ void UiRenderer::padlock(const ScreenRect& button, float shown, float scale) {
   sprite("icon_lock", inset(disc, side * 0.16f), {1.0f, 0.83f, 0.0f, shown});
 }
 
-void UiRenderer::button(const PlacedUi& p, const UiLayout& layout, bool pressed, const Thumbnails* pictures) {
+void UiRenderer::button(const PlacedUi& p, const UiLayout& layout, bool pressed, bool selected,
+                        const Thumbnails* pictures) {
   const float scale = layout.scale();
   const engine::UiElement& ui = *p.ui;
   Color face = ui.color;
@@ -499,7 +500,7 @@ void UiRenderer::button(const PlacedUi& p, const UiLayout& layout, bool pressed,
   }
   // Selected: the face is lit towards the ring's colour, so the chosen option reads as filled in
   // even where the ring is hard to see.
-  if (ui.selected) face = lighter(mix(face, withAlpha(kSelected, std::max(face.a, 0.9f)), 0.18f), 0.22f);
+  if (selected) face = lighter(mix(face, withAlpha(kSelected, std::max(face.a, 0.9f)), 0.18f), 0.22f);
   const ScreenRect r = p.rect;
   const float lip = std::max(2.0f, 6.0f * scale);
   const float radius = std::min(std::min(r.width, r.height) * 0.22f, 30.0f * scale);
@@ -509,7 +510,7 @@ void UiRenderer::button(const PlacedUi& p, const UiLayout& layout, bool pressed,
     shape({r.x, r.y + lip, r.width, r.height - lip}, radius, times(face, 0.5f), times(face, 0.45f));
   shape(top, radius, lighter(face, 0.16f), times(face, 0.85f));
   shape(top, radius, withAlpha({1, 1, 1, 1}, 0.22f * face.a), std::max(1.0f, 2.0f * scale));
-  if (ui.selected) selectedRing(r, radius, scale);
+  if (selected) selectedRing(r, radius, scale);
 
   const Color ink = withAlpha(labelOn(face), ui.interactable ? 1.0f : 0.75f);
   UiLabel words;
@@ -682,7 +683,7 @@ void UiRenderer::draw(const std::vector<PlacedUi>& placed, const UiLayout& layou
       case engine::UiKind::Button: {
         const bool pressed =
             std::find(extras.pressed.begin(), extras.pressed.end(), p.object) != extras.pressed.end();
-        button(p, layout, pressed, pictures);
+        button(p, layout, pressed, ui.selected || p.object == extras.focused, pictures);
         break;
       }
       case engine::UiKind::Text:

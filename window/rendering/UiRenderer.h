@@ -33,6 +33,8 @@ struct UiExtras {
   std::vector<const engine::SceneObject*> pressed;
   std::vector<Refusal> refused;
   std::vector<ControlLook> controls;
+  // The button with the key or controller focus, drawn as a selected one; null when none is drawn.
+  const engine::SceneObject* focused = nullptr;
   // Real seconds, for what moves by itself (a loading spinner).
   double seconds = 0;
   // The ads on screen, drawn over everything else.
@@ -122,7 +124,8 @@ class UiRenderer {
   void picture(GLuint texture, bool rendered, const ScreenRect& box, float alpha, float aspect = 0);
   void padlock(const ScreenRect& button, float shown, float scale);
 
-  void button(const PlacedUi& p, const UiLayout& layout, bool pressed, const Thumbnails* pictures);
+  void button(const PlacedUi& p, const UiLayout& layout, bool pressed, bool selected,
+              const Thumbnails* pictures);
   // The frame round a selected element (whatever its kind), in the selected colour.
   void selectedRing(const ScreenRect& r, float radius, float scale);
   void control(const ControlLook& look, float scale);
