@@ -31,6 +31,7 @@
 #include "game/shell/ChoiceGroup.h"
 #include "game/shell/Loading.h"
 #include "game/shell/SoundController.h"
+#include "game/shell/TiltChoice.h"
 #include "game/shell/splash.h"
 #include "game/shell/uGUITools.h"
 
@@ -45,6 +46,7 @@ void registerGameClasses(engine::ClassRegistry& registry) {
   registry.add<SoundController>("SoundController");
   registry.add<AutoTypeText>("AutoTypeText");
   registry.add<ChoiceGroup>("ChoiceGroup");
+  registry.add<TiltChoice>("TiltChoice");
   registry.add<uGUITools>("uGUITools");
 
   // Route levels

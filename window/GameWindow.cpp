@@ -68,6 +68,9 @@ engine::SceneObject* firstButton(engine::Engine& engine, const std::vector<std::
   return nullptr;
 }
 
+// The consent form's controls as the focus names them: this, then the control's index.
+constexpr std::string_view kFormControl = "form:";
+
 bool within(const engine::SceneObject* object, const engine::SceneObject* top) {
   for (; object; object = object->parent()) {
     if (object == top) return true;
@@ -152,6 +155,13 @@ void GameWindow::navigate(engine::Engine& engine, bool tab,
 
 void GameWindow::pressFocus(engine::Engine& engine) {
   engine.focus().shown = true;
+  const std::string& current = engine.focus().current();
+  if (current.starts_with(kFormControl)) {
+    // The first press of a frame counts, as the first tap does.
+    if (engine.screenOverlay().form && !engine.screenOverlay().formTapped)
+      engine.screenOverlay().formTapped = std::stoul(current.substr(std::string_view(kFormControl).size()));
+    return;
+  }
   engine::SceneObject* button = engine.scenes().findObject(engine.focus().current());
   if (button && !button->destroyed()) engine.tap(*button);
 }
@@ -181,7 +191,8 @@ void GameWindow::padButton(engine::Engine& engine, const PlatformEvent& e) {
   for (const auto& [name, direction] : kDirections) {
     // Where the d-pad drives it moves no focus.
     if (e.key == name && called_ == ControlsMode::Hidden) {
-      navigate(engine, false, [direction](engine::UiFocus& f) { f.move(direction); });
+      const Direction way = direction;
+      navigate(engine, false, [way](engine::UiFocus& f) { f.move(way); });
       return;
     }
   }
@@ -226,10 +237,19 @@ void GameWindow::refreshControls(engine::Engine& engine) {
     called_ = called;
   }
   controls_.update(padDriving_ ? ControlsMode::Hidden : called, layout);
-  const std::vector<PlacedUi> placed = layout.layout(engine.scenes());
-  engine.focus().offer(engine.screenOverlay().fullScreen() || engine.screenOverlay().form
-                           ? std::vector<engine::UiFocus::Target>{}
-                           : focusTargets(placed, layout.screen(), controls_.layout().focusSkips));
+  // A form lies over everything: its controls are the focus's then; under a full-screen ad, nothing is.
+  std::vector<engine::UiFocus::Target> targets;
+  if (const std::optional<engine::OverlayForm>& form = engine.screenOverlay().form) {
+    const FormOverlayRenderer::Placed placed = FormOverlayRenderer::place(*form, layout);
+    for (std::size_t i = 0; i < placed.controls.size(); ++i) {
+      const ScreenRect& r = placed.controls[i];
+      targets.push_back(
+          {std::string(kFormControl) + std::to_string(i), "form", {r.x, r.y, r.width, r.height}});
+    }
+  } else if (!engine.screenOverlay().fullScreen()) {
+    targets = focusTargets(layout.layout(engine.scenes()), layout.screen(), controls_.layout().focusSkips);
+  }
+  engine.focus().offer(std::move(targets));
 }
 
 void GameWindow::letGo(engine::Engine& engine) {
@@ -376,8 +396,8 @@ bool GameWindow::handleEvents(engine::Engine& engine) {
         } else if (called_ == ControlsMode::Hidden) {
           // The arrows steer and walk where there are driving controls; elsewhere they move the focus.
           for (const auto& [name, direction] : kArrows) {
-            if (e.key == name)
-              navigate(engine, false, [direction](engine::UiFocus& f) { f.move(direction); });
+            const Direction way = direction;
+            if (e.key == name) navigate(engine, false, [way](engine::UiFocus& f) { f.move(way); });
           }
         }
         break;
@@ -436,7 +456,14 @@ UiExtras GameWindow::extras(engine::Engine& engine, int width, int height, float
   }
   const UiLayout layout(width, height, pixelsPerCss);
   out.controls = controls_.looks(shownMode(engine, layout), layout, engine.input());
-  if (focusDrawn(engine)) out.focused = engine.scenes().findObject(engine.focus().current());
+  if (focusDrawn(engine)) {
+    const std::string& current = engine.focus().current();
+    if (current.starts_with(kFormControl)) {
+      out.formFocus = std::stoi(current.substr(std::string_view(kFormControl).size()));
+    } else {
+      out.focused = engine.scenes().findObject(current);
+    }
+  }
   out.seconds = engine.clock().realTime();
   out.ads = &engine.screenOverlay();
   out.pixelsPerCss = pixelsPerCss;
@@ -450,6 +477,7 @@ void GameWindow::show(engine::Engine& engine) {
                   extras(engine, platform_->width(), platform_->height(), platform_->pixelsPerCss()));
   platform_->present();
   if (mixer_) mixer_->setCues(sceneAudio_.cues(engine));
+  for (int milliseconds : haptics_.cues(engine)) platform_->vibrate(milliseconds);
 }
 
 LayoutReport GameWindow::layoutReport(engine::Engine& engine) {

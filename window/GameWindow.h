@@ -8,6 +8,7 @@
 
 #include "window/audio/AudioMixer.h"
 #include "window/audio/SceneAudio.h"
+#include "window/input/Haptics.h"
 #include "window/input/PadInput.h"
 #include "window/input/TiltSteering.h"
 #include "window/input/TouchControls.h"
@@ -49,7 +50,7 @@ class GameWindow {
   // (Platform::setEventsNow), so a tap on a link opens it from its own touch. Until then the device
   // only records what is opened; once the window has gone, it says that nothing was.
   void openOutsideAddresses(engine::Engine& engine);
-  // The current frame on the window, and its sounds.
+  // The current frame on the window, its sounds and its vibrations.
   void show(engine::Engine& engine);
   // The current frame at a size of its own, read back.
   Image capture(engine::Engine& engine, int width, int height);
@@ -135,6 +136,7 @@ class GameWindow {
   // The buttons a controller's button holds down (X the horn), by its name, with the button's path.
   std::map<std::string, std::string> padPressed_;
   TiltSteering tilt_;
+  Haptics haptics_;
   bool background_ = false;
   bool onHold_ = false;
   // The player closed the window: heard once, whichever call took the events.

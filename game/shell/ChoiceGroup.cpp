@@ -40,6 +40,11 @@ void ChoiceGroup::follow() {
     case ChoiceSource::ControlMode:
       inForce = engine().run().mobileControlMode;
       break;
+    case ChoiceSource::Steering:
+      inForce = engine().run().mobileControlMode == 2 && engine().run().tiltSteering
+                    ? 3
+                    : engine().run().mobileControlMode;
+      break;
   }
   int chosen = -1;
   for (std::size_t k = 0; k < members.size() && chosen < 0; ++k) {

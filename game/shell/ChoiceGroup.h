@@ -12,12 +12,14 @@ namespace game {
 
 // Where a group's mark comes from: the member last tapped (the index its button passes), or a
 // setting in force for the run, which the mark follows whoever changes it.
-enum class ChoiceSource { Taps, QualityLevel, ControlMode };
+// "steering" is the settings' steering choice: the control mode, with 3 for mode 2 turned by the tilt.
+enum class ChoiceSource { Taps, QualityLevel, ControlMode, Steering };
 
-inline constexpr base::NameTable<ChoiceSource, 3> kChoiceSourceNames{{{
+inline constexpr base::NameTable<ChoiceSource, 4> kChoiceSourceNames{{{
     {ChoiceSource::Taps, "taps"},
     {ChoiceSource::QualityLevel, "quality"},
     {ChoiceSource::ControlMode, "control-mode"},
+    {ChoiceSource::Steering, "steering"},
 }}};
 
 }  // namespace game

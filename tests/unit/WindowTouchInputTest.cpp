@@ -227,6 +227,33 @@ TEST_F(WindowTouchInputTest, AFormOverEverythingTakesEveryFingerAndEscape) {
   EXPECT_EQ(window->controls().mode(), ControlsMode::Buttons);
 }
 
+// The keys alone answer the form: its first control has the focus, the arrows and Tab move it over the
+// form's controls only, Enter presses the one it is on.
+TEST_F(WindowTouchInputTest, AFormIsAnsweredWithTheKeysAlone) {
+  engine::ScreenOverlay& overlay = world.engine().screenOverlay();
+  overlay.form = engine::OverlayForm{"Your privacy", "A text", {{}, {}, {}}};
+  overlay.form->controls[0].text = "Yes";
+  overlay.form->controls[1].text = "No";
+  overlay.form->controls[2].text = "Options";
+  send({});
+  world.journal().clear();
+  const auto key = [&](const char* name) {
+    send({testsupport::keyEvent(Kind::KeyDown, name), testsupport::keyEvent(Kind::KeyUp, name)});
+  };
+  key("tab");  // shows it, on the first control
+  EXPECT_EQ(world.engine().focus().current(), "form:0");
+  key("right");
+  key("tab");
+  EXPECT_EQ(world.engine().focus().current(), "form:2");
+  key("left");
+  key("return");
+  EXPECT_EQ(overlay.formTapped, std::optional<std::size_t>(1));
+  EXPECT_EQ(heard(), Lines{}) << "nothing under the form hears the keys";
+  overlay.form.reset();
+  send({});
+  EXPECT_NE(world.engine().focus().current().substr(0, 5), "form:") << "the scene's buttons have it again";
+}
+
 // Held upright, the phone asks to be turned and the game waits: every finger, key and control lets go
 // (a held button's release is heard, no tap), nothing the player does meanwhile reaches the game, and
 // the app does not go to the background. Turned back, the controls work again.

@@ -463,6 +463,13 @@ def settings_panel():
     def label(name, words, y):
         return mtext(name, [label_x, y, SETTINGS_LABEL, TARGET], "center", words, 40, GOLD)
 
+    def cell(i):
+        """The middle of the row's i-th of three cells, as the quality grid's columns."""
+        return rows_x + SETTINGS_CELL // 2 + i * (SETTINGS_CELL + 14)
+
+    def tilt_call(op):
+        return call("TiltChoice", op, f"{panel}/SteeringChoice")
+
     return screen("SettingsPanel", [
         heading("Settings"),
         label("SoundLabel", "Sound", sound_y),
@@ -477,11 +484,18 @@ def settings_panel():
                               "center", words, menu_call("GraphicChange", i))
                       for i, words in enumerate(QUALITY_LEVELS)]),
         label("SteeringLabel", "Steering", steering_y),
-        mbutton("Arrows", [left, steering_y, half, TARGET], "center", "Touch buttons", menu_call("arrow")),
-        mbutton("Steering", [right, steering_y, half, TARGET], "center", "Steering wheel", menu_call("steering")),
-        # Marks the controls in force: the package's mode 0 is the arrows, 2 the wheel.
-        obj("SteeringChoice", components=[choice_group([f"{panel}/Arrows", f"{panel}/Steering"], "control-mode",
-                                                       [0, 2])]),
+        mbutton("Arrows", [cell(0), steering_y, SETTINGS_CELL, TARGET], "center", "Touch buttons", menu_call("arrow"),
+                tilt_call("touch")),
+        mbutton("Steering", [cell(1), steering_y, SETTINGS_CELL, TARGET], "center", "Steering wheel",
+                menu_call("steering"), tilt_call("touch")),
+        # The phone's tilt turns the wheel: mode 2 as the wheel's button, then the tilt; shown only on a
+        # device that can tell how it is held.
+        mbutton("Tilt", [cell(2), steering_y, SETTINGS_CELL, TARGET], "center", "Tilt", menu_call("steering"),
+                tilt_call("tilt")),
+        # Marks the controls in force: the package's mode 0 is the arrows, 2 the wheel, and 2 by the tilt.
+        obj("SteeringChoice", components=[
+            choice_group([f"{panel}/Arrows", f"{panel}/Steering", f"{panel}/Tilt"], "steering", [0, 2, 3]),
+            {"class": "TiltChoice", "fields": {"button": f"{panel}/Tilt"}}]),
         back("LoadMenu", HIDE_RECTANGLE),
         privacy_options(label_x, left, steering_y - TARGET - 14, half),
     ])

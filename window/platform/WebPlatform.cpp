@@ -3,9 +3,11 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -93,6 +95,45 @@ EM_JS(int, busgame_web_reachability, (), {
   var connection = navigator.connection;
   return connection && connection.type === 'cellular' ? 1 : 2;
 });
+// The game controllers the browser maps to its standard layout, into `out`: per slot, 1 when one is
+// there, then its 17 buttons' values (0 to 1) and its 4 axes, as many slots as fit; returns the slots
+// written (a slot whose controller went stays, empty, so the others keep their places).
+EM_JS(int, busgame_web_gamepads, (float* out, int room), {
+  var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+  var slot = 22, count = Math.min(pads.length, Math.floor(room / slot));
+  for (var i = 0; i < count; ++i) {
+    var p = pads[i], at = (out >> 2) + i * slot;
+    var there = p && p.connected !== false && p.mapping === 'standard';
+    HEAPF32[at] = there ? 1 : 0;
+    for (var b = 0; b < 17; ++b) {
+      var button = there ? p.buttons[b] : null;
+      HEAPF32[at + 1 + b] = !button ? 0 : (typeof button === 'object' ? (button.pressed ? Math.max(button.value, 1e-3) : button.value) : button);
+    }
+    for (var a = 0; a < 4; ++a) HEAPF32[at + 18 + a] = there && typeof p.axes[a] === 'number' ? p.axes[a] : 0;
+  }
+  return count;
+});
+
+// How the phone is held (web/index.html keeps the last device-orientation angles): beta, gamma and the
+// screen's turn into `out`; 0 when none came.
+EM_JS(int, busgame_web_tilt, (float* out), {
+  var t = Module['busgameTilt'];
+  if (!t) return 0;
+  HEAPF32[out >> 2] = t.beta;
+  HEAPF32[(out >> 2) + 1] = t.gamma;
+  HEAPF32[(out >> 2) + 2] = t.angle;
+  return 1;
+});
+
+// 1 where the page can steer by tilt (web/index.html decides: a phone's sensor reporting, or one the
+// browser asks permission for).
+EM_JS(int, busgame_web_has_tilt, (), {
+  return Module['busgameHasTilt'] && Module['busgameHasTilt']() ? 1 : 0;
+});
+
+EM_JS(void, busgame_web_vibrate, (int ms), {
+  if (Module['busgameVibrate']) Module['busgameVibrate'](ms);
+});
 // clang-format on
 
 extern "C" EMSCRIPTEN_KEEPALIVE void busgame_web_fill_audio(void* platform, float* out, int frames) {
@@ -123,7 +164,8 @@ std::string keyName(const char* key) {
 // The keys the game plays with: the page keeps them (no scrolling by the arrows or space); every other
 // key still does what the browser does with it.
 bool gameKey(const std::string& name) {
-  for (std::string_view key : {"left", "right", "up", "down", "escape", "space", "w", "a", "s", "d"}) {
+  for (std::string_view key :
+       {"left", "right", "up", "down", "escape", "space", "return", "tab", "w", "a", "s", "d"}) {
     if (name == key) return true;
   }
   return false;
@@ -290,8 +332,70 @@ float WebPlatform::scaleY() const {
   return static_cast<float>(height_ / cssHeight_);
 }
 
+void WebPlatform::pollPads() {
+  static constexpr const char* kButtons[kPadButtons] = {
+      "a",     "b",         "x",          "y",    "leftshoulder", "rightshoulder", nullptr,   nullptr, "back",
+      "start", "leftstick", "rightstick", "dpup", "dpdown",       "dpleft",        "dpright", "guide"};
+  static constexpr const char* kAxes[kPadAxes] = {"leftx", "lefty", "rightx", "righty"};
+  float now[kPadSlots * kPadSlot] = {};
+  const int count = busgame_web_gamepads(now, static_cast<int>(std::size(now)));
+  for (int pad = 0; pad < kPadSlots; ++pad) {
+    const float* was = &pads_[static_cast<std::size_t>(pad * kPadSlot)];
+    const float* is = &now[pad * kPadSlot];
+    if (pad >= count || is[0] == 0) {
+      if (was[0] != 0) {
+        PlatformEvent gone;
+        gone.kind = Kind::PadRemoved;
+        gone.pointer = pad;
+        push(std::move(gone));
+      }
+      continue;
+    }
+    const auto event = [&](Kind kind, const char* name, float value) {
+      PlatformEvent out;
+      out.kind = kind;
+      out.pointer = pad;
+      out.key = name;
+      out.value = value;
+      push(std::move(out));
+    };
+    for (int b = 0; b < kPadButtons; ++b) {
+      const float before = was[0] != 0 ? was[1 + b] : 0, after = is[1 + b];
+      // The triggers are axes, as on the desktop; every other button is down or up.
+      if (b == 6 || b == 7) {
+        if (after != before) event(Kind::PadAxis, b == 6 ? "lefttrigger" : "righttrigger", after);
+      } else if ((after > 0.5f) != (before > 0.5f) && kButtons[b]) {
+        event(after > 0.5f ? Kind::PadDown : Kind::PadUp, kButtons[b], 0);
+      }
+    }
+    for (int a = 0; a < kPadAxes; ++a) {
+      const float before = was[0] != 0 ? was[1 + kPadButtons + a] : 0, after = is[1 + kPadButtons + a];
+      if (after != before) event(Kind::PadAxis, kAxes[a], after);
+    }
+  }
+  std::copy(std::begin(now), std::end(now), pads_.begin());
+}
+
+bool WebPlatform::tilt(DeviceTilt& out) const {
+  float angles[3] = {};
+  if (!busgame_web_tilt(angles)) return false;
+  out.beta = angles[0];
+  out.gamma = angles[1];
+  out.screenAngle = angles[2];
+  return true;
+}
+
+bool WebPlatform::hasTilt() const {
+  return busgame_web_has_tilt() != 0;
+}
+
+void WebPlatform::vibrate(int milliseconds) {
+  busgame_web_vibrate(milliseconds);
+}
+
 std::vector<PlatformEvent> WebPlatform::poll() {
   held_ = busgame_web_turn_shown() != 0;
+  pollPads();
   if (fitCanvas()) {
     PlatformEvent resized;
     resized.kind = Kind::Resized;
@@ -338,6 +442,7 @@ bool WebPlatform::openUrl(const std::string& address, std::string& problem) {
 }
 
 void WebPlatform::describeDevice(engine::Device& device) {
+  device.tilt = busgame_web_has_tilt() != 0;
   if (const int mb = busgame_web_device_memory_mb(); mb > 0) device.systemMemoryMB = mb;
   switch (busgame_web_reachability()) {
     case 0:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ class WebPlatform : public Platform {
   // touch, click or key, hence setEventsNow: called from inside each of those as it happens.
   bool openUrl(const std::string& address, std::string& problem) override;
   void setEventsNow(std::function<void()> now) override { eventsNow_ = std::move(now); }
+  bool tilt(DeviceTilt& out) const override;
+  bool hasTilt() const override;
+  void vibrate(int milliseconds) override;
 
   // The device's memory and reachability as the browser reports them (navigator.deviceMemory,
   // navigator.onLine and the connection's type); what the browser keeps to itself stays as it was.
@@ -51,6 +55,9 @@ class WebPlatform : public Platform {
 
  private:
   WebPlatform() = default;
+  // The browser's game controllers (its Gamepad API, in the standard layout), read once a frame: what
+  // changed since the last frame as the platform's controller events.
+  void pollPads();
   // The canvas's backing store follows its size on the page times the screen's pixel ratio.
   bool fitCanvas();
   void push(PlatformEvent event) { events_.push_back(std::move(event)); }
@@ -72,6 +79,9 @@ class WebPlatform : public Platform {
   AudioFill fill_;
   std::function<void()> eventsNow_;
   std::vector<PlatformEvent> events_;
+  static constexpr int kPadSlots = 4, kPadButtons = 17, kPadAxes = 4;
+  static constexpr int kPadSlot = 1 + kPadButtons + kPadAxes;
+  std::array<float, kPadSlots * kPadSlot> pads_{};
 };
 
 }  // namespace window

@@ -105,8 +105,8 @@ bool FormOverlayRenderer::tap(engine::ScreenOverlay& overlay, const UiLayout& la
   return true;
 }
 
-void FormOverlayRenderer::toggle(const FormControl& control, const ScreenRect& row, float k) {
-  drawn_.add(row, engine::UiKind::Panel, kRow);
+void FormOverlayRenderer::toggle(const FormControl& control, const ScreenRect& row, float k, bool focused) {
+  drawn_.add(row, engine::UiKind::Panel, kRow).selected = focused;
   const ScreenRect track{row.x + row.width - (kSpace + kTrackWidth) * k,
                          row.y + (row.height - kTrackHeight * k) / 2, kTrackWidth * k, kTrackHeight * k};
   drawn_.add({row.x + kSpace * k, row.y, track.x - row.x - 2 * kSpace * k, row.height}, engine::UiKind::Text,
@@ -124,7 +124,7 @@ void FormOverlayRenderer::toggle(const FormControl& control, const ScreenRect& r
 }
 
 void FormOverlayRenderer::draw(const engine::OverlayForm& form, const UiLayout& layout, UiRenderer& ui,
-                               int width, int height) {
+                               int width, int height, int focused) {
   drawn_.clear();
   const Placed p = place(form, layout);
   drawn_.add(layout.screen(), engine::UiKind::Panel, kShade);
@@ -134,10 +134,11 @@ void FormOverlayRenderer::draw(const engine::OverlayForm& form, const UiLayout& 
   for (std::size_t i = 0; i < form.controls.size(); ++i) {
     const FormControl& c = form.controls[i];
     if (c.kind == FormControl::Kind::Switch) {
-      toggle(c, p.controls[i], p.scale);
+      toggle(c, p.controls[i], p.scale, static_cast<int>(i) == focused);
     } else {
-      drawn_.add(p.controls[i], engine::UiKind::Button, c.primary ? kPrimary : kSecondary, c.text,
-                 kControlFont);
+      drawn_
+          .add(p.controls[i], engine::UiKind::Button, c.primary ? kPrimary : kSecondary, c.text, kControlFont)
+          .selected = static_cast<int>(i) == focused;
     }
   }
   ui.draw(drawn_.placed(), layout, width, height);

@@ -35,10 +35,12 @@ class FormOverlayRenderer {
   // hears one) and marks a tap on one of its controls for the SDK that shows it.
   static bool tap(engine::ScreenOverlay& overlay, const UiLayout& layout, float x, float y);
 
-  void draw(const engine::OverlayForm& form, const UiLayout& layout, UiRenderer& ui, int width, int height);
+  // `focused`: the control with the key or controller focus, drawn selected (-1 for none).
+  void draw(const engine::OverlayForm& form, const UiLayout& layout, UiRenderer& ui, int width, int height,
+            int focused = -1);
 
  private:
-  void toggle(const engine::OverlayForm::Control& control, const ScreenRect& row, float scale);
+  void toggle(const engine::OverlayForm::Control& control, const ScreenRect& row, float scale, bool focused);
 
   OverlayElements drawn_;
 };

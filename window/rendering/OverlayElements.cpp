@@ -9,14 +9,15 @@ void OverlayElements::clear() {
   placed_.clear();
 }
 
-void OverlayElements::add(const ScreenRect& rect, engine::UiKind kind, const engine::Color& color,
-                          std::string text, int fontSize) {
+engine::UiElement& OverlayElements::add(const ScreenRect& rect, engine::UiKind kind,
+                                        const engine::Color& color, std::string text, int fontSize) {
   engine::UiElement& e = elements_.emplace_back();
   e.kind = kind;
   e.color = color;
   e.text = std::move(text);
   e.fontSize = fontSize;
   placed_.push_back({nullptr, &e, rect});
+  return e;
 }
 
 }  // namespace window

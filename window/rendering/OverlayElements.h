@@ -15,8 +15,9 @@ namespace window {
 class OverlayElements {
  public:
   void clear();
-  void add(const ScreenRect& rect, engine::UiKind kind, const engine::Color& color, std::string text = {},
-           int fontSize = 24);
+  // The element added, for a look of its own (selected).
+  engine::UiElement& add(const ScreenRect& rect, engine::UiKind kind, const engine::Color& color,
+                         std::string text = {}, int fontSize = 24);
   const std::vector<PlacedUi>& placed() const { return placed_; }
 
  private:

@@ -60,7 +60,8 @@ void Renderer::draw(engine::SceneManager& scenes, int width, int height, const U
   }
   ui_.draw(placed, layout, width, height, extras, &thumbnails_, &maps);
   if (extras.ads) ads_.draw(*extras.ads, layout, ui_, width, height);
-  if (extras.ads && extras.ads->form) form_.draw(*extras.ads->form, layout, ui_, width, height);
+  if (extras.ads && extras.ads->form)
+    form_.draw(*extras.ads->form, layout, ui_, width, height, extras.formFocus);
 }
 
 namespace {

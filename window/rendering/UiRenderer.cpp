@@ -683,7 +683,7 @@ void UiRenderer::draw(const std::vector<PlacedUi>& placed, const UiLayout& layou
       case engine::UiKind::Button: {
         const bool pressed =
             std::find(extras.pressed.begin(), extras.pressed.end(), p.object) != extras.pressed.end();
-        button(p, layout, pressed, ui.selected || p.object == extras.focused, pictures);
+        button(p, layout, pressed, ui.selected || (extras.focused && p.object == extras.focused), pictures);
         break;
       }
       case engine::UiKind::Text:

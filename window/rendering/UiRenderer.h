@@ -35,6 +35,8 @@ struct UiExtras {
   std::vector<ControlLook> controls;
   // The button with the key or controller focus, drawn as a selected one; null when none is drawn.
   const engine::SceneObject* focused = nullptr;
+  // The consent form's control with that focus (its index), or -1.
+  int formFocus = -1;
   // Real seconds, for what moves by itself (a loading spinner).
   double seconds = 0;
   // The ads on screen, drawn over everything else.
