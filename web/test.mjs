@@ -907,6 +907,184 @@ async function play(url) {
   }
 }
 
+// --- the keys, a controller and no network ---
+// A fresh install gone through with the keys alone (the focus moved by the arrows and Tab, Enter
+// pressing it), then with a controller in the browser's standard layout (the page reads it through the
+// Gamepad API; the test holds its buttons and sticks): the d-pad and A into the first level, past its
+// intro and instruction, the left stick walking the driver while the on-screen joystick gives way. Then
+// the page's own server is stopped and the browser put offline, and the page reloaded: the service
+// worker's cache must bring the menu and a level, still cross-origin isolated.
+async function otherWays() {
+  const own = await serve(pageFolder, 0);
+  const url = `http://127.0.0.1:${own.address().port}/`;
+  const browser = await launch();
+  const log = [];
+  try {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(() => {
+      const pad = { id: 'test controller', index: 0, connected: true, mapping: 'standard', timestamp: 0,
+        buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })), axes: [0, 0, 0, 0] };
+      window.testPad = { plugged: false, pad };
+      navigator.getGamepads = () => [window.testPad.plugged ? pad : null];
+    });
+    await page.setViewport(phoneLandscape);
+    page.on('console', (m) => log.push(`${m.type()}: ${m.text()}`));
+    page.on('pageerror', (e) => log.push(`pageerror: ${e.message}`));
+    await page.goto(url);
+    console.log('the keys alone through the menu');
+    await answerConsentForm(page, 'Consent');
+    if (!(await waitFor(page, 'the menu draws', () => busgameStats.firstMenuFrame !== null, 60000))) return;
+    if (!(await waitForUi(page, 'Canvas/ProfilePanel/Start', 30000))) return;
+    await sleep(500);
+    const focus = () => page.evaluate(() => Module.ccall('busgame_web_focus', 'string', [], []));
+    const key = async (name) => { await page.keyboard.press(name); await sleep(400); };
+    await key('Enter');
+    check(!(await find(page, 'Canvas/ProfilePanel/Start')), 'Enter presses the first-run panel\'s Start (its focus)');
+    check((await focus()) === 'Canvas/MainMenuPanel/PlayButton', `the menu's focus starts at Play (${await focus()})`);
+    await key('ArrowDown');
+    check((await focus()) === 'Canvas/MainMenuPanel/GarageButton', `the down arrow moves it to the garage (${await focus()})`);
+    await key('Tab');
+    check((await focus()) === 'Canvas/MainMenuPanel/SettingsButton', `Tab to the settings (${await focus()})`);
+    await page.keyboard.down('Shift');
+    await key('Tab');
+    await page.keyboard.up('Shift');
+    check((await focus()) === 'Canvas/MainMenuPanel/GarageButton', `Shift+Tab back to the garage (${await focus()})`);
+    await sleep(300);
+    await shoot(page, 'menu-focus.png');
+
+    // A phone that tells how it is held: the settings offer the tilt, and it is chosen.
+    check(!(await find(page, 'Canvas/SettingsPanel/Tilt')), 'no tilt choice before the phone reports its tilt');
+    const client = await page.createCDPSession();
+    const holdPhone = (roll) => client.send('DeviceOrientation.setDeviceOrientationOverride', { alpha: 0, beta: roll, gamma: -90 });
+    await holdPhone(0);
+    await tap(page, 'Canvas/MainMenuPanel/SettingsButton');
+    if (await waitForUi(page, 'Canvas/SettingsPanel/Tilt', 5000)) {
+      check(true, 'the settings offer the tilt on a phone that reports it');
+      await tap(page, 'Canvas/SettingsPanel/Tilt');
+      await sleep(300);
+      await shoot(page, 'settings-tilt.png');
+    }
+    await tap(page, 'Canvas/SettingsPanel/Back');
+
+    console.log('a controller into the first level');
+    const pad = async (button, hold = 250) => {
+      await page.evaluate((b) => { const p = window.testPad.pad; p.buttons[b] = { pressed: true, touched: true, value: 1 }; p.timestamp++; }, button);
+      await sleep(hold);
+      await page.evaluate((b) => { const p = window.testPad.pad; p.buttons[b] = { pressed: false, touched: false, value: 0 }; p.timestamp++; }, button);
+      await sleep(400);
+    };
+    const stickTo = (x, y) => page.evaluate((ax, ay) => { const p = window.testPad.pad; p.axes[0] = ax; p.axes[1] = ay; p.timestamp++; }, x, y);
+    const trigger = (b, v) => page.evaluate((i, value) => { const p = window.testPad.pad; p.buttons[i] = { pressed: value > 0.5, touched: value > 0, value }; p.timestamp++; }, b, v);
+    await page.evaluate(() => { window.testPad.plugged = true; });
+    await sleep(300);
+    await pad(12);  // the d-pad up: the focus shows at the menu's main action
+    check((await focus()) === 'Canvas/MainMenuPanel/PlayButton', `the controller's first press shows the focus at Play (${await focus()})`);
+    await pad(13);  // down
+    check((await focus()) === 'Canvas/MainMenuPanel/GarageButton', `the d-pad moves it down (${await focus()})`);
+    await pad(12);
+    await pad(0);  // A
+    check((await focus()) === 'Canvas/ModePanel/City', `A presses Play: the modes, at City (${await focus()})`);
+    await pad(0);
+    check((await focus()) === 'Canvas/LevelsPanel/Level0', `A again: the levels, at the first (${await focus()})`);
+    await pad(0);
+    if (!(await waitFor(page, 'the level loads', () => busgameStats.scene === 'HolderBus', 60000))) return;
+    if (await waitForUi(page, 'Canvas/Intro/Intro0/Skip', 20000)) await pad(0);
+    if (await waitForUi(page, 'Canvas/Instructions/Instruction0/Okay', 20000)) {
+      await sleep(300);
+      await pad(0);
+    }
+    check(!(await find(page, 'Canvas/Instructions/Instruction0/Okay')), 'A passes the intro and the instruction');
+    const where = async (path) => {
+      const text = await page.evaluate((n) => Module.ccall('busgame_web_find', 'string', ['string'], [n]), `at:${path}`);
+      const [x, , z] = text.split(' ').map(Number);
+      return { x, z };
+    };
+    const driving = async () => {
+      const [wheel, horizontal, vertical] = (await page.evaluate(() => Module.ccall('busgame_web_find', 'string', ['string'], ['driving']))).split(' ').map(Number);
+      return { wheel, horizontal, vertical };
+    };
+    if (await waitForUi(page, 'joystick', 10000)) {
+      // Which way the stick walks him, then toward the bus's door, as with the on-screen joystick.
+      const probe = async (sx, sy) => {
+        const before = await where('ThirdPerson');
+        await stickTo(sx, sy);
+        await sleep(600);
+        await stickTo(0, 0);
+        await sleep(300);
+        const after = await where('ThirdPerson');
+        return { x: after.x - before.x, z: after.z - before.z };
+      };
+      const right = await probe(1, 0);
+      check(!(await find(page, 'joystick')), 'the on-screen joystick gives way to the controller');
+      const ahead = await probe(0, -1);
+      check(Math.hypot(ahead.x, ahead.z) > 0.5, `the left stick walks the driver (${Math.hypot(ahead.x, ahead.z).toFixed(1)} m)`);
+      const det = right.x * ahead.z - ahead.x * right.z;
+      let door = null;
+      for (let step = 0; step < 150 && !door && Math.abs(det) > 1e-4; step++) {
+        const me = await where('ThirdPerson'), goal = await where('Bus/BoardingZone');
+        const dx = goal.x - me.x, dz = goal.z - me.z;
+        let sx = (dx * ahead.z - ahead.x * dz) / det, sy = (right.x * dz - dx * right.z) / det;
+        const l = Math.hypot(sx, sy) || 1;
+        await stickTo(sx / l, -sy / l);
+        await sleep(100);
+        door = await find(page, 'Canvas/HUD/Door');
+      }
+      await stickTo(0, 0);
+      if (check(door !== null, 'the controller walks the driver to the door')) {
+        await pad(0);  // A: the Door
+        await sleep(1000);
+        // Aboard with the tilt chosen: the phone's roll turns the wheel, the right trigger drives.
+        await holdPhone(0);
+        await sleep(500);
+        await holdPhone(18);
+        await sleep(500);
+        const turned = await driving();
+        check(turned.wheel > 0.4 && turned.wheel < 0.7, `turning the phone 18 degrees turns the wheel past half (${turned.wheel.toFixed(2)})`);
+        await holdPhone(-40);
+        await sleep(500);
+        check((await driving()).wheel <= -0.99, 'and 40 degrees the other way is a full lock');
+        await holdPhone(0);
+        const from = await where('Bus');
+        await trigger(7, 1);
+        await sleep(3000);
+        const rolled = metresApart({ ...from, y: 0 }, { ...(await where('Bus')), y: 0 });
+        await trigger(7, 0);
+        check(rolled > 2, `the right trigger drives the bus (${rolled.toFixed(1)} m in 3 s)`);
+        await shoot(page, 'level-controller.png');
+        await page.touchscreen.tap(width / 2, height * 0.4);
+        await sleep(400);
+        check(!!(await find(page, 'wheel')), 'a touch brings the on-screen wheel back');
+      }
+    }
+
+    console.log('no network: the page from its cache');
+    const controlled = await page.evaluate(() => navigator.serviceWorker.ready.then(() => new Promise((done) => {
+      if (navigator.serviceWorker.controller) done(true);
+      navigator.serviceWorker.addEventListener('controllerchange', () => done(true));
+      setTimeout(() => done(!!navigator.serviceWorker.controller), 10000);
+    })));
+    check(controlled, 'the service worker keeps the page');
+    own.close();
+    own.closeAllConnections();
+    await client.send('Network.enable');
+    await client.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await page.reload();
+    if (!(await waitFor(page, 'the menu draws offline', () => busgameStats.firstMenuFrame !== null, 60000))) return;
+    check(await page.evaluate(() => self.crossOriginIsolated), 'offline, the page is still cross-origin isolated');
+    await tap(page, 'Canvas/MainMenuPanel/PlayButton');
+    await tap(page, 'Canvas/ModePanel/City');
+    await tap(page, 'Canvas/LevelsPanel/Level0');
+    await waitFor(page, 'a level loads offline', () => busgameStats.scene === 'HolderBus', 60000);
+    await sleep(1500);
+    await shoot(page, 'offline-level.png');
+  } finally {
+    writeFileSync(join(shots, 'console-other-ways.log'), log.join('\n') + '\n');
+    await browser.close();
+    own.close();
+  }
+}
+
 async function figures(url, runs) {
   const loads = [], menus = [], intervals = [], works = [], downloads = [];
   for (let i = 0; i < runs; i++) {
@@ -946,6 +1124,7 @@ try {
   await play(url);
   await consentFormOnAPhone(url);
   await saveUnderTrouble(url);
+  await otherWays();
   if (figureRuns > 0) await figures(url, figureRuns);
   if (figureLines.length) console.log(`  (${figureLines.join('; ')})`);
 } finally {

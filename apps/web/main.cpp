@@ -151,6 +151,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* busgame_web_find(const char* name) {
     }
     return found.c_str();
   }
+  // "driving": the driving controls the physics reads, "wheel horizontal vertical" (the wheel's value
+  // -1..1 and the engine's two axes), whatever feeds them: fingers, keys, a controller or the tilt.
+  if (std::string_view(name) == "driving") {
+    const engine::Input& input = engine.input();
+    found = std::to_string(input.driving().wheel) + " " + std::to_string(input.axis("Horizontal")) + " " +
+            std::to_string(input.axis("Vertical"));
+    return found.c_str();
+  }
   if (std::string_view(name) == "ad-close") {
     const engine::OverlaySurface* ad = engine.screenOverlay().fullScreen();
     if (ad && ad->closable) found = text(window::AdOverlayRenderer::closeControl(layout));
@@ -188,6 +196,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* busgame_web_text(const char* path) {
   if (!game) return found.c_str();
   const engine::SceneObject* object = game->host->engine().scenes().findObject(path);
   if (object && object->ui && !object->destroyed()) found = object->ui->text;
+  return found.c_str();
+}
+
+// The button with the key or controller focus, by its path, while the focus shows; "" otherwise. The
+// tests move it by keys and a controller as a player would.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* busgame_web_focus() {
+  static std::string found;
+  found.clear();
+  if (game && game->host->engine().focus().shown) found = game->host->engine().focus().current();
   return found.c_str();
 }
 
