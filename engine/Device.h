@@ -24,6 +24,10 @@ class Device {
   int systemMemoryMB = 4096;
   // The device can tell how it is held (a phone's orientation sensor): tilt steering is offered.
   bool tilt = false;
+  // The device can vibrate (a phone's browser that offers it), and the player's switch for it: a
+  // setting of the device, kept by its platform rather than in the save.
+  bool vibration = false;
+  bool vibrationOn = true;
 
   bool online() const { return reachability != Reachability::NotReachable; }
 

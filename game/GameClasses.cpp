@@ -32,6 +32,7 @@
 #include "game/shell/Loading.h"
 #include "game/shell/SoundController.h"
 #include "game/shell/TiltChoice.h"
+#include "game/shell/VibrationSwitch.h"
 #include "game/shell/splash.h"
 #include "game/shell/uGUITools.h"
 
@@ -47,6 +48,7 @@ void registerGameClasses(engine::ClassRegistry& registry) {
   registry.add<AutoTypeText>("AutoTypeText");
   registry.add<ChoiceGroup>("ChoiceGroup");
   registry.add<TiltChoice>("TiltChoice");
+  registry.add<VibrationSwitch>("VibrationSwitch");
   registry.add<uGUITools>("uGUITools");
 
   // Route levels

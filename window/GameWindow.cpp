@@ -477,7 +477,11 @@ void GameWindow::show(engine::Engine& engine) {
                   extras(engine, platform_->width(), platform_->height(), platform_->pixelsPerCss()));
   platform_->present();
   if (mixer_) mixer_->setCues(sceneAudio_.cues(engine));
-  for (int milliseconds : haptics_.cues(engine)) platform_->vibrate(milliseconds);
+  const engine::Device& device = engine.device();
+  for (int milliseconds : haptics_.cues(engine)) {
+    if (device.vibration && device.vibrationOn) platform_->vibrate(milliseconds);
+  }
+  platform_->keepVibration(device.vibrationOn);
 }
 
 LayoutReport GameWindow::layoutReport(engine::Engine& engine) {

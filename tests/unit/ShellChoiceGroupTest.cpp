@@ -61,6 +61,7 @@ TEST(ChoiceGroup, AFollowingGroupMarksTheMemberThatStandsForTheSettingInForce) {
     json values;
     int setting;
     std::vector<bool> expected;
+    bool tilt = false;
   };
   const std::vector<Case> cases = {
       {"quality", json::array(), 2, {false, false, true}},
@@ -70,6 +71,11 @@ TEST(ChoiceGroup, AFollowingGroupMarksTheMemberThatStandsForTheSettingInForce) {
       {"control-mode", {0, 2}, 2, {false, true, false}},
       {"control-mode", {0, 2}, 0, {true, false, false}},
       {"control-mode", json::array(), 1, {false, true, false}},
+      // The settings' steering row: mode 2 by the tilt is a choice of its own, and only of that row.
+      {"steering", {0, 2, 3}, 2, {false, false, true}, true},
+      {"steering", {0, 2, 3}, 2, {false, true, false}},
+      {"steering", {0, 2, 3}, 0, {true, false, false}, true},
+      {"control-mode", {0, 2}, 2, {false, true, false}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.follows) + " " + c.values.dump() + " at " + std::to_string(c.setting));
@@ -81,6 +87,7 @@ TEST(ChoiceGroup, AFollowingGroupMarksTheMemberThatStandsForTheSettingInForce) {
       world.engine().graphics().setQualityLevel(c.setting);
     } else {
       world.engine().run().mobileControlMode = c.setting;
+      world.engine().run().tiltSteering = c.tilt;
     }
     world.frames(1);
     EXPECT_EQ(marks(world), c.expected);

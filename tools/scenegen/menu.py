@@ -473,8 +473,12 @@ def settings_panel():
     return screen("SettingsPanel", [
         heading("Settings"),
         label("SoundLabel", "Sound", sound_y),
-        on_off("Music", left, sound_y, half, ["PlayClick", "Music"], "music"),
-        on_off("Sound", right, sound_y, half, ["Sound", "PlayClick"], "sound"),
+        on_off("Music", cell(0), sound_y, SETTINGS_CELL, ["PlayClick", "Music"], "music"),
+        on_off("Sound", cell(1), sound_y, SETTINGS_CELL, ["Sound", "PlayClick"], "sound"),
+        # The phone's vibrations: shown where the device can vibrate, its words saying whether they are on.
+        mbutton("VibrationButton", [cell(2), sound_y, SETTINGS_CELL, TARGET], "center", "Vibration on",
+                call("VibrationSwitch", "Toggle", f"{panel}/VibrationSwitch")),
+        obj("VibrationSwitch", components=[{"class": "VibrationSwitch", "fields": {"button": f"{panel}/VibrationButton"}}]),
         label("QualityLabel", "Graphics", quality_y),
         obj("Quality", ui=ui("panel", [rows_x + SETTINGS_ROWS // 2, quality_y, SETTINGS_ROWS, 2 * TARGET + 14], "center",
                              color="#00000000"),

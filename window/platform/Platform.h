@@ -67,6 +67,8 @@ class Platform {
   virtual bool hasTilt() const { return false; }
   // A short vibration where the device offers one; nothing elsewhere.
   virtual void vibrate(int /*milliseconds*/) {}
+  // The player's switch for vibrations as it stands, for the platform to keep where it keeps its own.
+  virtual void keepVibration(bool /*on*/) {}
 
   // Fills `frames` mono samples; called from the platform's audio thread.
   using AudioFill = std::function<void(float* out, int frames)>;

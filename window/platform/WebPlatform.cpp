@@ -134,6 +134,18 @@ EM_JS(int, busgame_web_has_tilt, (), {
 EM_JS(void, busgame_web_vibrate, (int ms), {
   if (Module['busgameVibrate']) Module['busgameVibrate'](ms);
 });
+
+// The player's vibration switch, kept in the page's own storage (web/index.html reads it too): 1 on,
+// 0 off; and whether the browser can vibrate at all on a device held in the hand.
+EM_JS(int, busgame_web_vibration_kept, (), {
+  try { return localStorage.getItem('busgame-vibration') === 'off' ? 0 : 1; } catch (e) { return 1; }
+});
+EM_JS(void, busgame_web_keep_vibration, (int on), {
+  try { localStorage.setItem('busgame-vibration', on ? 'on' : 'off'); } catch (e) {}
+});
+EM_JS(int, busgame_web_can_vibrate, (), {
+  return typeof navigator.vibrate === 'function' && matchMedia('(pointer: coarse)').matches ? 1 : 0;
+});
 // clang-format on
 
 extern "C" EMSCRIPTEN_KEEPALIVE void busgame_web_fill_audio(void* platform, float* out, int frames) {
@@ -393,6 +405,17 @@ void WebPlatform::vibrate(int milliseconds) {
   busgame_web_vibrate(milliseconds);
 }
 
+void WebPlatform::keepVibration(bool on) {
+  // The first frame's value came from the storage itself (describeDevice): only a change is kept.
+  if (keptVibration_ < 0) {
+    keptVibration_ = on ? 1 : 0;
+    return;
+  }
+  if ((on ? 1 : 0) == keptVibration_) return;
+  keptVibration_ = on ? 1 : 0;
+  busgame_web_keep_vibration(keptVibration_);
+}
+
 std::vector<PlatformEvent> WebPlatform::poll() {
   held_ = busgame_web_turn_shown() != 0;
   pollPads();
@@ -443,6 +466,13 @@ bool WebPlatform::openUrl(const std::string& address, std::string& problem) {
 
 void WebPlatform::describeDevice(engine::Device& device) {
   device.tilt = busgame_web_has_tilt() != 0;
+  device.vibration = busgame_web_can_vibrate() != 0;
+  // The switch as the page kept it, once: from then on the game's switch is what stands.
+  static bool read = false;
+  if (!read) {
+    device.vibrationOn = busgame_web_vibration_kept() != 0;
+    read = true;
+  }
   if (const int mb = busgame_web_device_memory_mb(); mb > 0) device.systemMemoryMB = mb;
   switch (busgame_web_reachability()) {
     case 0:

@@ -45,6 +45,7 @@ class WebPlatform : public Platform {
   bool tilt(DeviceTilt& out) const override;
   bool hasTilt() const override;
   void vibrate(int milliseconds) override;
+  void keepVibration(bool on) override;
 
   // The device's memory and reachability as the browser reports them (navigator.deviceMemory,
   // navigator.onLine and the connection's type); what the browser keeps to itself stays as it was.
@@ -82,6 +83,7 @@ class WebPlatform : public Platform {
   static constexpr int kPadSlots = 4, kPadButtons = 17, kPadAxes = 4;
   static constexpr int kPadSlot = 1 + kPadButtons + kPadAxes;
   std::array<float, kPadSlots * kPadSlot> pads_{};
+  int keptVibration_ = -1;  // the switch as last kept in the page's storage; -1 before
 };
 
 }  // namespace window
