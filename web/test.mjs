@@ -803,34 +803,47 @@ async function play(url) {
       check(moved > 8, `the world moves past the bus (picture difference ${moved.toFixed(1)})`);
 
       // On to the drop-off as a player steers by what the screen shows: the gas held, and the arrow
-      // that brings the bus back to the road's middle (x 0, where the markers are) when it strays. The pick-up and the drop-off hold the bus still (its controls go) on the way. The
-      // fingers are lifted and put down again whenever the arrow changes: a finger keeps the control it
-      // went down on.
-      const leftward = Math.sign(to.x - from.x) || 1;  // which way the left arrow took the bus
-      let last = await where('Bus'), done = null, holding = 'none';
+      // toward the guide's chevron over the road ahead (it stands on the road's middle, some way on
+      // along it); the gas let go, or the brake put down, while the chevron lies far to one side, as
+      // a player slows for a bend. The pick-up and the drop-off hold the bus still (its controls go)
+      // on the way. The fingers are lifted and put down again whenever the controls change: a finger
+      // keeps the control it went down on.
+      const pose = async (path) => {
+        const text = await page.evaluate((n) => Module.ccall('busgame_web_find', 'string', ['string'], [n]), `at:${path}`);
+        if (!text) return null;
+        const [x, , z, heading] = text.split(' ').map(Number);
+        return { x, z, heading };
+      };
+      let last = await pose('Bus'), lastTime = Date.now(), done = null, holding = 'none';
       const until = Date.now() + 180000;
       while (!done && Date.now() < until) {
         const pedal = await find(page, 'gas');
-        if (!pedal) {
+        const at = await pose('Bus'), mark = await pose('Guide/RoadArrow');
+        if (!pedal || !at) {
           if (holding !== 'none') await fingers(client, []);
           holding = 'none';
           await sleep(250);
         } else {
-          const at = await where('Bus');
-          // Where the bus will be in about three seconds, as it drifts now: a faster bus needs that
-          // long to turn its drift round at the lock the steering allows at speed, and a shorter look
-          // ahead sets it weaving ever wider.
-          const ahead = at.x + (at.x - last.x) * 24;
+          const now = Date.now();
+          const speed = last ? Math.hypot(at.x - last.x, at.z - last.z) / Math.max((now - lastTime) / 1000, 0.05) : 0;
           last = at;
-          const side = ahead * leftward > 0.4 ? 'right' : ahead * leftward < -0.4 ? 'left' : 'gas';
-          // Well off the road the gas is let go while the arrow turns it back, as a player slows for a
-          // turn: the steering allows more lock the slower the bus goes.
-          const coast = side !== 'gas' && Math.abs(at.x) > 4;
-          const pull = coast ? `${side}, coasting` : side;
+          lastTime = now;
+          // How far the chevron lies off the bus's heading, in degrees, right positive (the bus's
+          // right is +x when it heads along +z).
+          let off = 0;
+          if (mark) {
+            const h = at.heading * Math.PI / 180;
+            const dx = mark.x - at.x, dz = mark.z - at.z;
+            off = Math.atan2(dx * Math.cos(h) - dz * Math.sin(h), dx * Math.sin(h) + dz * Math.cos(h)) * 180 / Math.PI;
+          }
+          const side = off > 4 ? 'right' : off < -4 ? 'left' : 'gas';
+          const foot = Math.abs(off) > 40 && speed > 5 ? 'brake' : Math.abs(off) > 20 && speed > 4 ? 'coast' : 'gas';
+          const pull = `${side} ${foot}`;
           if (pull !== holding) {
             const arrow = side !== 'gas' && (await find(page, side));
+            const pedals = foot === 'gas' ? [pedal] : foot === 'brake' ? [await find(page, 'brake')] : [];
             if (holding !== 'none') await fingers(client, []);
-            await fingers(client, arrow ? (coast ? [arrow] : [pedal, arrow]) : [pedal]);
+            await fingers(client, [...pedals.filter(Boolean), ...(arrow ? [arrow] : [])]);
             holding = pull;
           }
           await sleep(100);

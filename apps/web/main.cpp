@@ -113,13 +113,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* busgame_web_find(const char* name) {
       {"left", window::Control::Left},   {"right", window::Control::Right},
       {"wheel", window::Control::Wheel}, {"joystick", window::Control::Joystick},
   };
-  // "at:PATH": where that object is in the world, "x y z" in metres (its parents' places and turns
-  // taken in), so a test can walk the driver to the bus.
+  // "at:PATH": where that object is in the world, "x y z heading" in metres and degrees (its
+  // parents' places and turns taken in), so a test can walk the driver to the bus and steer the bus
+  // toward the guide's arrow; "" while the object is inactive.
   if (std::string_view(name).starts_with("at:")) {
     engine::SceneObject* object = engine.scenes().findObject(std::string_view(name).substr(3));
-    if (!object) return found.c_str();
+    if (!object || !object->activeInHierarchy()) return found.c_str();
     const engine::Vec3 p = object->worldPosition();
-    found = std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z);
+    found = std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) + " " +
+            std::to_string(engine::headingOf(object->worldRotation()));
     return found.c_str();
   }
   // "form", "form:title", "form:text" or "form:TEXT" of one of its buttons or switches: where the
