@@ -2,7 +2,7 @@
 // cover the field once at every step, whatever its size; the land past the edge meets the field's edge
 // and runs on to the haze; the road's texture spans each road's own width, its triangles grouped by
 // surface; the water lies along each river at its height; the shade reads grass, rock, hollows, sand,
-// snow and verges.
+// snow and verges; each road's surface stands out from the land it runs through.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,9 +11,11 @@
 #include <glm/glm.hpp>
 #include <limits>
 #include <ostream>
+#include <string>
 
 #include "tests/support/RouteFixture.h"
 #include "window/rendering/LandMesh.h"
+#include "window/rendering/TextureBuilder.h"
 
 namespace window {
 namespace {
@@ -256,6 +258,37 @@ INSTANTIATE_TEST_SUITE_P(
                   sample(1, 0, 1e9f, 0.3f, engine::RoadSurface::Snow),
                   {0.95f, 0.96f, 0.99f},
                   0.04f}));
+
+// The road reads against the land either side from the driver's seat: the mean colour of each surface's
+// lanes (kerb to kerb, the shoulders left out) lies well away from the open land of the levels it runs
+// through. Packed snow white on the white snow land was a road nobody could follow.
+TEST(RoadTextureTest, EachSurfaceStandsOutFromTheLandItRunsThrough) {
+  const struct {
+    const char* texture;
+    bool snow;
+  } cases[] = {{"road_asphalt", false}, {"road_gravel", false}, {"road_dirt", false},
+               {"road_asphalt", true},  {"road_gravel", true},  {"road_snow", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.texture) + (c.snow ? " in the snow" : " in the grass"));
+    TextureData t;
+    ASSERT_TRUE(buildTexture(c.texture, t, engine::BusTable{}));
+    glm::dvec3 sum{0};
+    int count = 0;
+    for (int y = 0; y < t.height; ++y) {
+      for (int x = t.width / 8; x < t.width - t.width / 8; ++x) {
+        const std::uint8_t* p = &t.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(t.width) +
+                                         static_cast<std::size_t>(x)) *
+                                        4];
+        sum += glm::dvec3(p[0], p[1], p[2]) / 255.0;
+        ++count;
+      }
+    }
+    const glm::vec3 lanes = glm::vec3(sum / static_cast<double>(count));
+    const glm::vec3 land = terrainShade(c.snow, sample(1));
+    EXPECT_GT(glm::length(lanes - land), 0.25f) << "lanes " << lanes.r << " " << lanes.g << " " << lanes.b
+                                                << ", land " << land.r << " " << land.g << " " << land.b;
+  }
+}
 
 }  // namespace
 }  // namespace window

@@ -134,6 +134,10 @@ bool marking(Rgb p) {
 bool gravel(Rgb p) {
   return p.r > p.b + 10 && p.r >= p.g && p.r - p.b < 70 && p.r > 110 && p.r < 230;
 }
+// Packed snow: darker than the fresh snow either side (even its blue hollows), greyer and bluer.
+bool packedSnow(Rgb p) {
+  return p.r > 70 && p.r < 180 && p.b > p.r + 30 && p.b >= p.g;
+}
 bool dirt(Rgb p) {
   return p.r > p.g + 12 && p.g > p.b + 10 && p.r > 80 && p.r < 190;
 }
@@ -237,7 +241,7 @@ struct SurfaceView {
 
 TEST_F(WindowLandTest, EachRoadSurfaceShowsItsOwnFace) {
   for (const SurfaceView& s : {SurfaceView{"asphalt", 120, asphalt}, SurfaceView{"gravel", 340, gravel},
-                               SurfaceView{"dirt", 420, dirt}, SurfaceView{"snow-road", 600, snow}}) {
+                               SurfaceView{"dirt", 420, dirt}, SurfaceView{"snow-road", 600, packedSnow}}) {
     // Just above and behind the road, looking down along it, as the bus's camera does.
     look(above(s.at - 14, 5, 0), above(s.at, 0), s.at - 100);
     const Image image = shoot(s.name);

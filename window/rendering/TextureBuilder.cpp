@@ -222,9 +222,12 @@ bool buildTexture(std::string_view name, TextureData& out, const engine::BusTabl
         return {earth.r + (0.38f - earth.r) * grass, earth.g + (0.52f - earth.g) * grass,
                 earth.b + (0.22f - earth.b) * grass, 0};
       }
-      // Packed snow, with the tyres' tracks pressed grey-blue into it.
-      const float shade = 0.95f + grain * 0.05f + (speck > 0.97f ? 0.04f : 0.0f) - track * 0.1f;
-      return {0.9f * shade, 0.92f * shade, 0.96f * shade, 0};
+      // Packed snow, pressed by the traffic into a greyer, bluer crust than the fresh snow beside it
+      // (so that the road reads against the white land and its white banks), the tyres' tracks worn
+      // darker still into it, and a few bright crumbs of loose snow.
+      const float shade =
+          0.9f + grain * 0.12f + (speck - 0.5f) * 0.06f + (speck > 0.97f ? 0.12f : 0.0f) - track * 0.24f;
+      return {0.62f * shade, 0.65f * shade, 0.72f * shade, 0};
     });
   } else if (n == "mud") {
     out.repeat = 5;
