@@ -358,16 +358,20 @@ BENCHMARK(BM_WindowWholeFrameBridgeLevel)->Iterations(1)->Unit(benchmark::kMilli
 // laid. `first_ms` is the frame its land is first drawn in, which makes its meshes: the frame its
 // route object becomes active (the level's own is set inactive for one frame drawn before it, so
 // that the rest of the world's first drawing is not counted in), `first_draw_ms` its drawing alone
-// (the game's frame before it makes the route's colliders).
+// (the game's frame before it makes the route's colliders). `game_ms` is the game's share of a frame
+// (its logic and physics), the rest the drawing; the last frame's draw calls, visuals drawn and left
+// out, and triangles (the land's among them) say where the drawing's cost lies.
 void BM_WindowWholeFrameBridgeLevelLand(benchmark::State& state) {
   Screen screen;
   const double reference = referenceMedian(screen);
   BridgeLevel level;
   engine::Graphics& graphics = level.host().engine().graphics();
   graphics.setQualityLevel(static_cast<int>(graphics.qualityLevels().size()) - 1);
+  std::vector<double> game;
   auto frame = [&] {
     const auto start = Clock::now();
     level.frames(1);
+    game.push_back(millis(Clock::now() - start));
     screen.draw(level.host().engine());
     return millis(Clock::now() - start);
   };
@@ -398,6 +402,11 @@ void BM_WindowWholeFrameBridgeLevelLand(benchmark::State& state) {
   const window::WorldStats& stats = screen.renderer->world().lastStats();
   state.counters["land_triangles"] = stats.land.triangles;
   state.counters["land_chunks"] = stats.land.chunks;
+  state.counters["game_ms"] = bench::median(game);
+  state.counters["draw_calls"] = stats.drawCalls;
+  state.counters["objects"] = stats.objects;
+  state.counters["culled"] = stats.culled;
+  state.counters["triangles"] = stats.triangles;
 }
 BENCHMARK(BM_WindowWholeFrameBridgeLevelLand)->Iterations(1)->Unit(benchmark::kMillisecond);
 
