@@ -11,39 +11,16 @@
 
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
-#include "host/GameHost.h"
-#include "host/GameModules.h"
 #include "tests/support/ScriptedPlatform.h"
-#include "tests/unit/TestWorld.h"
-#include "window/GameWindow.h"
+#include "tests/unit/PhoneWindowFixture.h"
 
 namespace window {
 namespace {
 
 using Kind = PlatformEvent::Kind;
 
-class WindowFocusTest : public ::testing::Test {
+class WindowFocusTest : public PhoneWindowFixture {
  protected:
-  void SetUp() override {
-    host::GameHostSettings settings = host::GameHostSettings::forGame();
-    settings.assets = BUSGAME_SOURCE_DIR;
-    settings.dataDir = folder_.data();
-    settings.logToStderr = false;
-    host_ = std::make_unique<host::GameHost>(std::move(settings), host::gameModules());
-    host_->start();
-    PlatformOptions options;
-    options.offscreen = true;
-    options.width = 844;
-    options.height = 390;
-    std::string problem;
-    std::unique_ptr<Platform> surface = openSdlPlatform(options, problem);
-    ASSERT_TRUE(surface) << problem;
-    auto scripted = std::make_unique<testsupport::ScriptedPlatform>(std::move(surface));
-    platform_ = scripted.get();
-    window_ = GameWindow::open(std::move(scripted), false, problem);
-    ASSERT_TRUE(window_) << problem;
-  }
-
   void send(std::vector<PlatformEvent> events) {
     platform_->pending = std::move(events);
     ASSERT_TRUE(window_->handleEvents(host_->engine()));
@@ -56,16 +33,6 @@ class WindowFocusTest : public ::testing::Test {
     send({testsupport::keyEvent(Kind::KeyDown, name), testsupport::keyEvent(Kind::KeyUp, name)});
   }
   const std::string& focus() { return host_->engine().focus().current(); }
-  engine::SceneObject& object(const std::string& path) {
-    engine::SceneObject* found = host_->engine().scenes().findObject(path);
-    if (!found) throw std::runtime_error("no object " + path);
-    return *found;
-  }
-
-  testworld::TestFolder folder_;
-  std::unique_ptr<host::GameHost> host_;
-  testsupport::ScriptedPlatform* platform_ = nullptr;
-  std::unique_ptr<GameWindow> window_;
 };
 
 TEST_F(WindowFocusTest, KeysAloneGoThroughTheMenu) {
