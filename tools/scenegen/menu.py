@@ -439,8 +439,8 @@ def on_off(name, x, y, width, calls, sprite):
     sound = "SoundController"
     return mbutton(f"{name}Button", [x, y, width, TARGET], "center", name, *[call(sound, op, sound) for op in calls],
                    click=False, children=[
-                       image(f"{name}On", [-20, 0, 80, 80], "right", "#4cd964", f"icon_{sprite}_on", "On"),
-                       image(f"{name}Off", [-20, 0, 80, 80], "right", "#ff3b30", f"icon_{sprite}_off", "Off",
+                       image(f"{name}On", [-10, 0, 52, 52], "right", "#4cd964", f"icon_{sprite}_on", "On"),
+                       image(f"{name}Off", [-10, 0, 52, 52], "right", "#ff3b30", f"icon_{sprite}_off", "Off",
                              active=False)])
 
 
