@@ -20,6 +20,16 @@ inline constexpr base::NameTable<RoadSurface, 4> kRoadSurfaceNames{{{
     {RoadSurface::Snow, "snow"},
 }}};
 
+// The hour a level is played at: where the sun stands, the sky's and the haze's colours, and whether
+// lamps and headlights are lit.
+enum class TimeOfDay { Morning, Noon, Evening };
+
+inline constexpr base::NameTable<TimeOfDay, 3> kTimeOfDayNames{{{
+    {TimeOfDay::Morning, "morning"},
+    {TimeOfDay::Noon, "noon"},
+    {TimeOfDay::Evening, "evening"},
+}}};
+
 // One sample of a road's centreline, in the coordinates of the level (a route's object and the
 // objects above it stand at the origin, unturned). The samples lie a few metres apart, close enough
 // that straight lines between them are the road.
@@ -134,6 +144,7 @@ struct Route {
   HeightField terrain;
   RoadMesh mesh;
   RoadIndex index;  // built at load with the distances (buildIndex)
+  TimeOfDay timeOfDay = TimeOfDay::Noon;
 
   float length() const { return road.empty() ? 0.0f : road.back().distance; }
   // The centreline at a distance along it (clamped to the road), between the samples.

@@ -200,7 +200,7 @@ void checkTerrainSize(const SceneDataReader& in, const Route& route) {
 // The route's data read, checked and filled in.
 void readRouteOf(const json& data, SceneObject& object, LoadContext& ctx, const std::string& where) {
   const SceneDataReader in(data, ctx, where);
-  in.allowOnly({"road", "sideRoads", "rivers", "terrain"});
+  in.allowOnly({"road", "sideRoads", "rivers", "terrain", "timeOfDay"});
   for (const SceneObject* o = &object; o && o->parent(); o = o->parent()) {
     if (o->position() == Vec3{} && o->rotation() == Vec3{}) continue;
     const Vec3 p = o->position(), r = o->rotation();
@@ -242,6 +242,7 @@ void readRouteOf(const json& data, SceneObject& object, LoadContext& ctx, const 
     const std::string terrainAt = in.at("terrain");
     readTerrain(SceneDataReader(*terrain, ctx, terrainAt), route);
   }
+  route.timeOfDay = in.word("timeOfDay", kTimeOfDayNames, TimeOfDay::Noon);
   checkTerrainSize(in, route);
   if (const std::size_t vertices = roadMeshVerticesAtMost(route); vertices > kMaxRoadVertices)
     in.failAt("road", "the roads' mesh would have up to " + std::to_string(vertices) + " vertices: at most " +

@@ -48,6 +48,10 @@ struct Visual {
   float taper = 0;
   // The lowest graphics quality level that draws it: scenery thins out on low levels.
   int detail = 0;
+  // How much it shines by itself, 0 to 1: 0 is lit by the sun as anything else, 1 a lamp at full
+  // brightness (a lit headlight, a brake light while braking), its colour unshaded and barely hazed.
+  // Game code may change it from frame to frame.
+  float glow = 0;
 };
 
 }  // namespace engine

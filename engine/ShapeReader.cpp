@@ -11,6 +11,7 @@ namespace {
 constexpr NumberRange kVisualRanges[] = {
     {"size", 0.001, 2e5, "m", "a millimetre to the whole 200 km of a level across"},
     {"taper", 0, 1, "", "0 is straight, 1 a cone"},
+    {"glow", 0, 1, "", "0 is lit by the sun, 1 shines at full brightness"},
     {"detail", 0, 8, "", "the lowest quality level that draws it; the window has a few"},
 };
 
@@ -18,7 +19,7 @@ constexpr NumberRange kVisualRanges[] = {
 
 void readVisual(const nlohmann::json& data, SceneObject& object, LoadContext& ctx, const std::string& where) {
   const SceneDataReader in(data, ctx, where);
-  in.allowOnly({"shape", "size", "color", "texture", "material", "wheel", "detail", "taper"});
+  in.allowOnly({"shape", "size", "color", "texture", "material", "wheel", "detail", "taper", "glow"});
   Visual v;
   v.shape = in.word("shape", kShapeNames, Shape::Box);
   v.size = in.size(v.shape, rangeOf(kVisualRanges, "size"));
@@ -30,6 +31,7 @@ void readVisual(const nlohmann::json& data, SceneObject& object, LoadContext& ct
   v.wheel = in.word("wheel", kWheelRoleNames, WheelRole::None);
   v.detail = in.integer(rangeOf(kVisualRanges, "detail"), 0);
   v.taper = in.number(rangeOf(kVisualRanges, "taper"), 0);
+  v.glow = in.number(rangeOf(kVisualRanges, "glow"), 0);
   if (v.taper > 0 && v.shape != Shape::Cylinder) in.failAt("taper", "only a cylinder narrows");
   object.visual = v;
 }

@@ -11,6 +11,9 @@ class SoundSource {
   bool loop = false;
   bool playOnAwake = false;
   float volume = 1.0f;
+  // Metres it is heard within: louder the nearer the listener (the camera that draws) and panned to
+  // the side it is on. 0 is heard everywhere alike, as a voice of the game rather than of the world.
+  float range = 0.0f;
 
   void play();
   void pause();

@@ -1,6 +1,22 @@
 #pragma once
 
+#include "base/NameTable.h"
+
 namespace engine {
+
+// What a vehicle's wheels roll on: what the window throws up from them and what they sound like.
+enum class GroundType { None, Asphalt, Gravel, Dirt, Snow, Grass, Mud, Water };
+
+inline constexpr base::NameTable<GroundType, 8> kGroundTypeNames{{{
+    {GroundType::None, "none"},
+    {GroundType::Asphalt, "asphalt"},
+    {GroundType::Gravel, "gravel"},
+    {GroundType::Dirt, "dirt"},
+    {GroundType::Snow, "snow"},
+    {GroundType::Grass, "grass"},
+    {GroundType::Mud, "mud"},
+    {GroundType::Water, "water"},
+}}};
 
 // How a bus drives: the settings of its car controller that scene data sets (the `vehicle` block),
 // all in metres, seconds and radians. The loader refuses values outside the ranges of the table in
@@ -39,6 +55,10 @@ struct VehicleController {
   float engineLoad = 0.0f;  // 0 idle to 1 flat out: what the engine sound follows
   float steerAngle = 0.0f;  // radians the front wheels are turned, positive to the right
   float wheelSpin = 0.0f;   // radians the wheels have rolled, for drawing them
+  // What most of the wheels touch (soft ground, mud or water, over the road or the land under it);
+  // None while they are all off the ground.
+  GroundType groundType = GroundType::None;
+  bool braking = false;  // the brake is held while the bus rolls forward: its brake lights are lit
 
   void changeCamera() { cameraView = cameraViews > 0 ? (cameraView + 1) % cameraViews : 0; }
 };

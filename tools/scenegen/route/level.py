@@ -95,6 +95,7 @@ def route_block(lv):
         block["sideRoads"] = [samples(c, lambda _, w=w: w, lambda _, s=s: s) for c, w, s in lv.side_roads]
     block["rivers"] = lv.rivers
     block["terrain"] = dict(lv.terrain)
+    block["timeOfDay"] = lv.time_of_day
     return block
 
 

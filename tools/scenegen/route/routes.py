@@ -16,6 +16,7 @@ LEVELS = 5
 SURFACES = ("asphalt", "gravel", "dirt", "snow")
 LOOKS = ("grass", "snow")
 THEMES = ("town", "country", "forest", "mountain")
+TIMES_OF_DAY = ("morning", "noon", "evening")
 GRAVITY = 9.81
 # Tyre friction, a fraction of the wheel's load, and the share of the bus's weight on its driven rear
 # axle: as the physics drives it.
@@ -76,7 +77,7 @@ def bridge_span(planks):
 class Level:
     """One row expanded: `road` (the centreline), `stretches` [(from, to, width, surface)], `markers`
     {name: distance}, `bridge` (planks, gap from, gap to) or None, `rivers` (the route block's),
-    `side_roads` [(Centreline, width, surface)], `terrain`, `scenery` {"theme", "seed"}."""
+    `side_roads` [(Centreline, width, surface)], `terrain`, `scenery` {"theme", "seed"}, `time_of_day`."""
 
     def width_at(self, d):
         return next((w for a, b, w, _ in self.stretches if a <= d < b), self.stretches[-1][2])
@@ -157,10 +158,12 @@ def _stretches(rows, where, length):
 def expand(row, where, buses, bridge_planks=None):
     """The row at `where` (e.g. "config/routes.json: city[3]") expanded and checked; `bridge_planks`
     the planks of the level's bridge, None on a level without one."""
-    _keys(row, where, ("points", "stretches", "markers", "terrain", "scenery"), ("name", "rivers", "sideRoads"))
+    _keys(row, where, ("points", "stretches", "markers", "terrain", "scenery"), ("name", "rivers", "sideRoads", "timeOfDay"))
     grade_limit, radius_limit = limits(buses)
     lv = Level()
     lv.name = row.get("name", "")
+    lv.time_of_day = row.get("timeOfDay", "noon")
+    _need(lv.time_of_day in TIMES_OF_DAY, f"{where}.timeOfDay", f"must be one of {', '.join(TIMES_OF_DAY)}")
     lv.road = Centreline(_points(row["points"], f"{where}.points"))
     length = lv.road.length
     lv.stretches = _stretches(row["stretches"], f"{where}.stretches", length)
