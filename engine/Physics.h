@@ -7,6 +7,7 @@
 #include "base/NameTable.h"
 #include "engine/Math.h"
 #include "engine/Shape.h"
+#include "engine/Vehicle.h"
 
 namespace engine {
 
@@ -70,6 +71,8 @@ struct Surface {
   float rollingResistance = 0.0f;
   // m/s the engine drives no faster than on it; 0 leaves the vehicle's own top speed.
   float topSpeed = 0.0f;
+  // What a wheel inside the volume rolls on (mud, water); None leaves what is under it.
+  GroundType ground = GroundType::None;
 };
 
 // A volume that reports enter, stay and exit of other colliders, with their tags. Its own tag is

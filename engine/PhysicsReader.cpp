@@ -96,10 +96,11 @@ void readTrigger(const nlohmann::json& data, SceneObject& object, LoadContext& c
   if (const nlohmann::json* surface = in.find("surface")) {
     const std::string at = in.at("surface");
     const SceneDataReader ground(*surface, ctx, at);
-    ground.allowOnly({"rollingResistance", "topSpeed"});
+    ground.allowOnly({"rollingResistance", "topSpeed", "ground"});
     Surface s;
     s.rollingResistance = ground.number(rangeOf(kVolumeRanges, "rollingResistance"), 0.0f);
     s.topSpeed = ground.number(rangeOf(kVolumeRanges, "topSpeed"), 0.0f);
+    s.ground = ground.word("ground", kGroundTypeNames, GroundType::None);
     volume.surface = s;
   }
   object.trigger = volume;

@@ -35,6 +35,11 @@ class GroundRays final : public btVehicleRaycaster {
     struct Closest final : btCollisionWorld::ClosestRayResultCallback {
       Closest(const btVector3& a, const btVector3& b, const btCollisionObject* skip, bool roadOnly)
           : ClosestRayResultCallback(a, b), skip_(skip), roadOnly_(roadOnly) {}
+      // Bullet reports each hit nearer than the nearest so far: the last one is the nearest.
+      btScalar addSingleResult(btCollisionWorld::LocalRayResult& hit, bool normalInWorldSpace) override {
+        triangle = hit.m_localShapeInfo ? hit.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(hit, normalInWorldSpace);
+      }
       bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (other == skip_ || !other->hasContactResponse()) return false;
@@ -43,6 +48,7 @@ class GroundRays final : public btVehicleRaycaster {
       }
       const btCollisionObject* skip_;
       bool roadOnly_;
+      int triangle = -1;
     } closest(from, to, &chassis_, false);
     world_.rayTest(from, to, closest);
     if (closest.hasHit() && closest.m_collisionObject->getUserIndex() == TerrainCollider::kLandMark) {
@@ -58,10 +64,12 @@ class GroundRays final : public btVehicleRaycaster {
         closest.m_hitNormalWorld = road.m_hitNormalWorld;
         closest.m_closestHitFraction =
             static_cast<btScalar>((road.m_hitPointWorld - from).length() / (to - from).length());
+        closest.triangle = road.triangle;
       }
     }
     const btRigidBody* body = closest.hasHit() ? btRigidBody::upcast(closest.m_collisionObject) : nullptr;
     hits.push_back(body);
+    triangles.push_back(body ? closest.triangle : -1);
     if (!body) return nullptr;
     result.m_hitPointInWorld = closest.m_hitPointWorld;
     result.m_hitNormalInWorld = closest.m_hitNormalWorld.normalized();
@@ -70,6 +78,7 @@ class GroundRays final : public btVehicleRaycaster {
   }
 
   std::vector<const btRigidBody*> hits;
+  std::vector<int> triangles;  // of each hit, as BusVehicle::Contact has it
 
  private:
   btDynamicsWorld& world_;
@@ -93,23 +102,32 @@ class RaycastBus final : public btRaycastVehicle {
 
   void updateAction(btCollisionWorld* world, btScalar step) override {
     rays_.hits.clear();
+    rays_.triangles.clear();
     presses.clear();
     btRaycastVehicle::updateAction(world, step);
     const auto count = std::min<std::size_t>(rays_.hits.size(), static_cast<std::size_t>(getNumWheels()));
     under.assign(static_cast<std::size_t>(getNumWheels()), nullptr);
+    contacts.assign(static_cast<std::size_t>(getNumWheels()), BusVehicle::Contact{});
     for (std::size_t i = 0; i < count; ++i) {
       const btWheelInfo& wheel = getWheelInfo(static_cast<int>(i));
       auto* ground = const_cast<btRigidBody*>(rays_.hits[i]);
-      if (ground && wheel.m_raycastInfo.m_isInContact) under[i] = ground;
+      if (ground && wheel.m_raycastInfo.m_isInContact) {
+        under[i] = ground;
+        const btVector3& at = wheel.m_raycastInfo.m_contactPointWS;
+        contacts[i] = {{static_cast<float>(at.x()), static_cast<float>(at.y()), static_cast<float>(at.z())},
+                       rays_.triangles[i]};
+      }
       if (!ground || ground->getInvMass() == 0 || !wheel.m_raycastInfo.m_isInContact) continue;
       presses.push_back({ground, -wheel.m_raycastInfo.m_contactNormalWS * wheel.m_wheelsSuspensionForce,
                          wheel.m_raycastInfo.m_contactPointWS - ground->getCenterOfMassPosition()});
     }
     rays_.hits.clear();
+    rays_.triangles.clear();
   }
 
   std::vector<Press> presses;
   std::vector<const btCollisionObject*> under;  // by wheel, of the last step
+  std::vector<BusVehicle::Contact> contacts;    // likewise
 
  private:
   GroundRays& rays_;
@@ -217,6 +235,10 @@ const std::vector<const btCollisionObject*>& BusVehicle::groundUnder() const {
   return bullet_->vehicle.under;
 }
 
+const std::vector<BusVehicle::Contact>& BusVehicle::contactsUnder() const {
+  return bullet_->vehicle.contacts;
+}
+
 float steeringLock(const engine::DriveSettings& drive, float speed) {
   const float lock = std::atan(2 * drive.wheelBase / drive.turningCircle);
   const float v2 = speed * speed;
@@ -276,6 +298,7 @@ void BusVehicle::drive(const DriverAsk& ask, const Ground& ground, bool frozen, 
     hold = std::abs(speed) < kStandstill;
   }
   effort_ = pull > 0 ? gas : pull < 0 ? brakePedal : 0.0f;
+  braking_ = !frozen && brakePedal > 0 && speed > kStandstill;
 
   int drivenCount = 0;
   for (const bool d : bullet_->driven) drivenCount += d ? 1 : 0;
@@ -354,6 +377,7 @@ void BusVehicle::writeBack(bool frozen) {
                              : 0.0f;
   controller.engineLoad =
       frozen ? 0.0f : clamp01(0.6f * std::abs(speed) / controller.drive.topSpeed + 0.4f * effort_);
+  controller.braking = !frozen && braking_;
 }
 
 void BusVehicle::placed() {
@@ -369,7 +393,11 @@ void BusVehicle::placed() {
     vehicle.updateWheelTransform(i, false);
   }
   bullet_->rays.hits.clear();
+  bullet_->rays.triangles.clear();
   bullet_->vehicle.under.clear();
+  bullet_->vehicle.contacts.clear();
+  braking_ = false;
+  object_.vehicle->braking = false;
   object_.vehicle->speed = 0;
   object_.vehicle->engineLoad = 0;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Math.h"
 #include "engine/Vehicle.h"
 
 class btCollisionObject;
@@ -73,13 +74,20 @@ class BusVehicle {
 
   // Before a step: the driver's ask and the ground. A frozen body is driven by nothing.
   void drive(const DriverAsk& ask, const Ground& ground, bool frozen, float dt);
-  // After a step: speed, engine load, steering and wheel spin onto the car controller.
+  // After a step: speed, engine load, steering, wheel spin and braking onto the car controller.
   void writeBack(bool frozen);
   // The body was put somewhere: springs at rest, wheels on whatever is below them there.
   void placed();
 
   // What each wheel stood on in the last step, in the order of the wheels: null for a wheel in the air.
   const std::vector<const btCollisionObject*>& groundUnder() const;
+  // Where each wheel touched that ground, in the same order (meaningless where it stood on nothing):
+  // the point, and the triangle of a mesh it touched (-1 on any other shape).
+  struct Contact {
+    engine::Vec3 point;
+    int triangle = -1;
+  };
+  const std::vector<Contact>& contactsUnder() const;
 
   // Radians the front wheels may turn at this speed (m/s).
   float lockAt(float speed) const;
@@ -95,8 +103,9 @@ class BusVehicle {
   // the drive (speeds, pull, brakes, steering) is read from the car controller at every step.
   engine::DriveSettings settings_;
   std::unique_ptr<Bullet> bullet_;
-  float steer_ = 0.0f;   // -1..1, eased towards the ask
-  float effort_ = 0.0f;  // 0..1: the pedal the engine answers this step
+  float steer_ = 0.0f;    // -1..1, eased towards the ask
+  float effort_ = 0.0f;   // 0..1: the pedal the engine answers this step
+  bool braking_ = false;  // the brake pedal holds back a bus rolling forward this step
 };
 
 }  // namespace physics

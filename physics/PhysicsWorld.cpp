@@ -5,11 +5,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Route.h"
 #include "engine/SceneObject.h"
 #include "physics/BusVehicle.h"
 #include "physics/CharacterController.h"
@@ -757,6 +759,78 @@ void PhysicsWorld::driveVehicles() {
   }
 }
 
+engine::GroundType PhysicsWorld::groundOf(const BusVehicle& vehicle) const {
+  using engine::GroundType;
+  // A wheel is in a soft volume when the point just above where it touches the ground is: the route
+  // scenes lay their zones on the road's surface, with their floor at its height.
+  constexpr float kAboveContact = 0.25f;
+  const std::vector<const btCollisionObject*>& under = vehicle.groundUnder();
+  const std::vector<BusVehicle::Contact>& contacts = vehicle.contactsUnder();
+  std::array<int, static_cast<std::size_t>(GroundType::Water) + 1> count{};
+  for (std::size_t i = 0; i < under.size() && i < contacts.size(); ++i) {
+    if (!under[i]) continue;
+    const BusVehicle::Contact& contact = contacts[i];
+    GroundType kind = GroundType::None;
+    for (const Touch& touch : touches_) {
+      if (touch.body != &vehicle.object() || !touch.volume->trigger || !touch.volume->trigger->surface ||
+          touch.volume->trigger->surface->ground == GroundType::None)
+        continue;
+      const auto volume = std::find_if(volumes_.begin(), volumes_.end(),
+                                       [&](const auto& v) { return v->object == touch.volume; });
+      if (volume == volumes_.end()) continue;
+      const btTransform& pose = (*volume)->probe.getWorldTransform();
+      const btVector3 local =
+          pose.invXform(btVector3(contact.point.x, contact.point.y + kAboveContact, contact.point.z));
+      btVector3 low, high;
+      (*volume)->shape->getAabb(btTransform::getIdentity(), low, high);
+      if (local.x() >= low.x() && local.y() >= low.y() && local.z() >= low.z() && local.x() <= high.x() &&
+          local.y() <= high.y() && local.z() <= high.z()) {
+        kind = std::max(kind, touch.volume->trigger->surface->ground);
+      }
+    }
+    for (const auto& ground : grounds_) {
+      if (kind != GroundType::None) break;
+      const bool road = under[i] == ground->road(), land = under[i] == ground->terrain();
+      if (!road && !land) continue;
+      const engine::Route& route = *ground->object().route;
+      if (const auto water = route.waterAt(contact.point.x, contact.point.z);
+          water && contact.point.y < *water) {
+        kind = GroundType::Water;
+      } else if (land) {
+        kind = route.terrainSettings.look == "snow" ? GroundType::Snow : GroundType::Grass;
+      } else {
+        const engine::RoadMesh& mesh = route.mesh;
+        const auto corner = 3 * static_cast<std::size_t>(std::max(contact.triangle, 0));
+        const engine::RoadSurface surface =
+            corner < mesh.indices.size() && mesh.indices[corner] < mesh.surfaces.size()
+                ? mesh.surfaces[mesh.indices[corner]]
+                : engine::RoadSurface::Asphalt;
+        switch (surface) {
+          case engine::RoadSurface::Asphalt:
+            kind = GroundType::Asphalt;
+            break;
+          case engine::RoadSurface::Gravel:
+            kind = GroundType::Gravel;
+            break;
+          case engine::RoadSurface::Dirt:
+            kind = GroundType::Dirt;
+            break;
+          case engine::RoadSurface::Snow:
+            kind = GroundType::Snow;
+            break;
+        }
+      }
+    }
+    if (kind == GroundType::None) kind = GroundType::Asphalt;
+    ++count[static_cast<std::size_t>(kind)];
+  }
+  GroundType most = GroundType::None;
+  for (std::size_t k = 1; k < count.size(); ++k) {
+    if (count[k] > 0 && count[k] >= count[static_cast<std::size_t>(most)]) most = static_cast<GroundType>(k);
+  }
+  return most;
+}
+
 void PhysicsWorld::step() {
   compact();
   syncBodies();
@@ -779,6 +853,7 @@ void PhysicsWorld::step() {
   // After the reports: a bus that a report froze reads at a standstill at once.
   for (auto& vehicle : vehicles_) {
     vehicle->writeBack(vehicle->object().body->constraints == engine::BodyConstraints::FreezeAll);
+    vehicle->object().vehicle->groundType = groundOf(*vehicle);
   }
   findFalls();
 }

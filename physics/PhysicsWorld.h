@@ -58,7 +58,11 @@ class TerrainCollider;
 //
 // A body whose object has a car controller is a bus (physics/BusVehicle), driven every step by the
 // player's driving controls and keys and the soft ground its body touches (volumes with a surface),
-// its speed, engine load, steering and wheels written back after the step.
+// its speed, engine load, steering and wheels written back after the step, with what most of its
+// wheels roll on: a soft volume's own ground (mud, water) where its volume holds the wheel, water
+// below a river's surface, the road's surface on a route's road, grass or snow by the land's look on
+// its terrain, and asphalt on any other collider (a plank, a yard's floor); a tie goes to the one
+// named last in engine::GroundType.
 //
 // A dynamic body that moves more than its inner radius (the largest sphere about its centre that
 // fits inside its shape) in one step is swept by Bullet's continuous collision detection: a step can
@@ -154,6 +158,8 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   void findTouches();
   bool tracked(const engine::SceneObject* object) const;
   void driveVehicles();
+  // What most of the bus's wheels touched in the step just run (engine::VehicleController::groundType).
+  engine::GroundType groundOf(const BusVehicle& vehicle) const;
   bool keepFinite(Body& body);
   // Writes the error line of a non-finite value of the object, unless one was written for it within
   // the last kQuietSteps steps.

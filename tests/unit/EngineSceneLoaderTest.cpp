@@ -292,7 +292,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "rollingResistance of \"A\" is from 0 to 1 of the weight"},
         RefusalCase{"UnknownSurfaceKey",
                     R"({"objects": [{"name": "A", "trigger": {"surface": {"grip": 0.5}}}]})",
-                    "/objects/0/trigger/surface/grip", "unknown key \"grip\""}),
+                    "/objects/0/trigger/surface/grip", "unknown key \"grip\""},
+        RefusalCase{"UnknownGroundWord",
+                    R"({"objects": [{"name": "A", "trigger": {"surface": {"ground": "lava"}}}]})",
+                    "/objects/0/trigger/surface/ground",
+                    "expected none, asphalt, gravel, dirt, snow, grass, mud or water"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // One row per kind of number, each far past what a level needs (the hostile values that turned a

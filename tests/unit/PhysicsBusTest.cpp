@@ -291,6 +291,35 @@ TEST_F(PhysicsBusTest, TheBrakeHeldAtAStandstillReversesAndGasThenBrakes) {
   EXPECT_GT(controller().speed, 1.0f);
 }
 
+// The brake lights' signal: the brake held while the bus rolls forward, and at no other time (not
+// while the same pedal reverses it, nor the gas brakes it rolling back, nor on a frozen bus).
+TEST_F(PhysicsBusTest, BrakingIsTheBrakeHeldWhileRollingForward) {
+  load({kRoad, bus()});
+  struct Step {
+    const char* what;
+    bool gas, brake, frozen;
+    float seconds;
+    bool braking;
+  };
+  const Step steps[] = {
+      {"standing", false, false, false, 1, false},
+      {"pulling away", true, false, false, 3, false},
+      {"both pedals, rolling forward", true, true, false, 0.2f, true},
+      {"braking", false, true, false, 0.5f, true},
+      {"reversing from the standstill", false, true, false, 6, false},
+      {"the gas while rolling back", true, false, false, 0.2f, false},
+      {"frozen, the brake held", false, true, true, 1, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    controls().gas = step.gas;
+    controls().brake = step.brake;
+    theBus().body->constraints = step.frozen ? BodyConstraints::FreezeAll : BodyConstraints::None;
+    seconds(step.seconds);
+    EXPECT_EQ(controller().braking, step.braking) << controller().speed;
+  }
+}
+
 // Mud ahead: the bus that drives through it is slower there than on the hard road, no faster than the
 // mud's top speed, and the bus's own trigger handler still hears the volume.
 TEST_F(PhysicsBusTest, MudHoldsTheBusBackAndStillReportsItsVolume) {

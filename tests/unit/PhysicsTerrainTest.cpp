@@ -182,6 +182,60 @@ TEST_F(PhysicsTerrainTest, ABusThatLeftTheRoadDownItsBankDrivesBackUpOntoIt) {
   EXPECT_TRUE(onRoad) << object("Bus").position().x << ", " << object("Bus").position().y;
 }
 
+// What the bus reports its wheels roll on, for the window's dust and the surface sounds: the road's
+// surface, the land's look off it, a soft zone's own ground and a river's water over whatever is
+// under them; most wheels decide, a tie the one named last; nothing while every wheel is in the air.
+TEST_F(PhysicsTerrainTest, TheBusTellsWhatMostOfItsWheelsRollOn) {
+  const auto flat = [](float, float) { return kRoadY; };
+  const auto zone = [](const char* ground) {
+    return std::string(R"({"name": "Zone", "position": [0, )") + std::to_string(kRoadY + 0.5f) +
+           R"(, 20], "trigger": {"shape": "box", "size": [8, 1, 30], "surface": {"rollingResistance": 0.1, "ground": ")" +
+           ground + R"("}}})";
+  };
+  struct Case {
+    const char* name;
+    RoadSurface surface;
+    const char* look;
+    float x;            // where the bus stands, across the road
+    std::string extra;  // more objects
+    bool river;         // a ford under the bus, its water above the road
+    GroundType expected;
+  };
+  const Case cases[] = {
+      {"asphalt", RoadSurface::Asphalt, "grass", 0, "", false, GroundType::Asphalt},
+      {"gravel", RoadSurface::Gravel, "grass", 0, "", false, GroundType::Gravel},
+      {"dirt", RoadSurface::Dirt, "grass", 0, "", false, GroundType::Dirt},
+      {"a snowy road", RoadSurface::Snow, "snow", 0, "", false, GroundType::Snow},
+      {"grass off the road", RoadSurface::Asphalt, "grass", -20, "", false, GroundType::Grass},
+      {"snow off the road", RoadSurface::Asphalt, "snow", -20, "", false, GroundType::Snow},
+      {"half on the road, half on grass", RoadSurface::Asphalt, "grass", 4.2f, "", false, GroundType::Grass},
+      {"a mud zone on the road", RoadSurface::Dirt, "grass", 0, zone("mud"), false, GroundType::Mud},
+      {"a ford's zone", RoadSurface::Gravel, "grass", 0, zone("water"), false, GroundType::Water},
+      {"a zone of no ground of its own", RoadSurface::Gravel, "grass", 0, zone("none"), false,
+       GroundType::Gravel},
+      {"a mud zone beside the road", RoadSurface::Asphalt, "grass", -20, zone("mud"), false,
+       GroundType::Grass},
+      {"a river over the road", RoadSurface::Asphalt, "grass", 0, "", true, GroundType::Water},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::HandRoute hand({0, kRoadY, 0});
+    hand.surface(c.surface).straight(400);
+    if (c.river) hand.river(20, 30, kRoadY + 0.4f, 0);
+    std::vector<std::string> objects{bus({c.x, kRoadY + kRestY, 20})};
+    if (!c.extra.empty()) objects.push_back(c.extra);
+    loadOn(hand.build(flat, 4.0f, 120.0f, c.look), objects);
+    seconds(1);
+    EXPECT_EQ(object("Bus").vehicle->groundType, c.expected);
+  }
+  // Dropped from high up, it touches nothing until it lands.
+  loadOn(straightRoad(), {bus({0, kRoadY + kRestY + 20, 20})});
+  world->frames(3);
+  EXPECT_EQ(object("Bus").vehicle->groundType, GroundType::None);
+  seconds(4);
+  EXPECT_EQ(object("Bus").vehicle->groundType, GroundType::Asphalt);
+}
+
 // Stopped on a hillside of 1 in 4, steeper than its pull takes at speed, the bus climbs it from a
 // standstill at a crawl, as in its lowest gear.
 TEST_F(PhysicsTerrainTest, ABusStoppedOnAHillsideClimbsItAtACrawl) {

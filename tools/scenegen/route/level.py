@@ -8,9 +8,9 @@ from .. import art
 from ..nodes import box, marker, obj, part, prefab, vis
 
 # Soft ground, while the bus's body touches the zone: extra rolling resistance as a fraction of its
-# weight, and the speed (m/s) the engine drives it no faster than.
-MUD = {"rollingResistance": 0.12, "topSpeed": 7}
-WATER = {"rollingResistance": 0.06, "topSpeed": 9}
+# weight, the speed (m/s) the engine drives it no faster than, and what its wheels roll on there.
+MUD = {"rollingResistance": 0.12, "topSpeed": 7, "ground": "mud"}
+WATER = {"rollingResistance": 0.06, "topSpeed": 9, "ground": "water"}
 
 SEGMENT = 2.0            # metres of bridge per plank
 PLANK = (8, 0.3)         # a plank's width and thickness
