@@ -1,11 +1,12 @@
 // One physics step of the heaviest route level: the level with the longest bridge (30 hinged
 // segments) active with its ground (the route's terrain and road), the bus on its wheels on the
-// bridge with the driver aboard, every marker, zone and the boarding zone present as volumes. Two
-// cases: the bus standing on the middle of the bridge, and the bus driving across it flat out along
-// the road. Bodies at rest sleep, which makes a step cheap: the standing case wakes every body before
-// each step, so that it measures the bridge and the bus at work (the counter `awake` tells how many
-// were, 31: the bus and the 30 planks). The other counters tell how far the bridge sags, that it
-// stays together and how fast the bus goes.
+// bridge with the driver aboard, every marker, zone and the boarding zone present as volumes. Three
+// cases: the bus standing on the middle of the bridge, the same with twelve traffic vehicles driving
+// the road, and the bus driving across it flat out along the road. Bodies at rest sleep, which makes a
+// step cheap: the standing cases wake every body before each step, so that they measure the bridge and
+// the bus at work (the counter `awake` tells how many were, 31: the bus and the 30 planks, and the
+// cars). The other counters tell how far the bridge sags, that it stays together and how fast the bus
+// goes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,12 +17,14 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/ClassRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "game/GameClasses.h"
+#include "game/route/TrafficPlanner.h"
 #include "physics/PhysicsWorld.h"
 #include "tests/support/TempFolder.h"
 
@@ -92,6 +95,7 @@ class RouteWorld {
     bus_->setRotation({0, std::atan2(forward.x, forward.z) * 180 / std::numbers::pi_v<float>, 0});
   }
   float gapFrom() const { return gapFrom_; }
+  const engine::Route& route() const { return *route_; }
   float gapTo() const { return gapTo_; }
   // How far along the road the bus is.
   float busAlong() const { return route_->distanceOf(bus_->worldPosition()); }
@@ -156,6 +160,92 @@ void BM_PhysicsStepRouteLevel(benchmark::State& state) {
   state.counters["speed_mps"] = world.bus().vehicle->speed;
 }
 BENCHMARK(BM_PhysicsStepRouteLevel)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+// The same step with the level's road full of traffic: the twelve vehicles of the scene's pool (the
+// most a level holds) driving both ways past the bridge at 10 m/s, each steering for its lane as the
+// traffic controller has it (its aim and speed set every half second of steps, outside the timing;
+// one that reaches the far end starts again where it began).
+class TrafficOnTheRoad {
+ public:
+  explicit TrafficOnTheRoad(RouteWorld& world) : world_(world), planner_(world.route()) {
+    engine::SceneObject* pool = world.engine().scenes().findObject("Traffic");
+    if (!pool || pool->childCount() == 0) throw std::runtime_error("HolderBus has no traffic pool");
+    int k = 0;
+    for (const auto& child : pool->children()) {
+      cars_.push_back({child.get(), world.gapTo() + 20 + 22.0f * static_cast<float>(k), k % 2 ? -1 : 1});
+      ++k;
+    }
+    for (Car& car : cars_) {
+      car.object->traffic.emplace();
+      car.start = car.along;
+      place(car);
+      car.object->setActive(true);
+    }
+  }
+  int count() const { return static_cast<int>(cars_.size()); }
+  float meanSpeed() const {
+    float sum = 0;
+    for (const Car& car : cars_) sum += car.object->traffic->speedNow;
+    return sum / static_cast<float>(cars_.size());
+  }
+  // Each car's aim ahead on its lane; one near the end of its way back where it began.
+  void steer() {
+    for (Car& car : cars_) {
+      car.along = planner_.alongNear(car.object->worldPosition(), car.along - 15, car.along + 15);
+      if (car.along > world_.route().length() - 40 || car.along < 40) {
+        car.along = car.start;
+        place(car);
+      }
+      const float width = car.object->body->size.x;
+      car.object->traffic->aim =
+          planner_.lanePoint(car.along + 10.0f * static_cast<float>(car.way), car.way, width);
+      car.object->traffic->speed = 10;
+    }
+  }
+
+ private:
+  struct Car {
+    engine::SceneObject* object;
+    float along;
+    int way;
+    float start = 0;
+  };
+  void place(Car& car) {
+    const engine::Vec3 at = planner_.lanePoint(car.along, car.way, car.object->body->size.x);
+    const engine::Vec3 forward = world_.route().forwardAt(car.along) * static_cast<float>(car.way);
+    car.object->setPosition(at + engine::Vec3{0, car.object->body->size.y / 2, 0});
+    car.object->setRotation({0, std::atan2(forward.x, forward.z) * 180 / std::numbers::pi_v<float>, 0});
+    car.object->body->velocity = forward * 10.0f;
+  }
+
+  RouteWorld& world_;
+  game::TrafficPlanner planner_;
+  std::vector<Car> cars_;
+};
+
+void BM_PhysicsStepRouteLevelTraffic(benchmark::State& state) {
+  RouteWorld world;
+  TrafficOnTheRoad traffic(world);
+  traffic.steer();
+  int sinceSteer = 0;
+  for (auto _ : state) {
+    if (++sinceSteer == 30) {
+      state.PauseTiming();
+      traffic.steer();
+      sinceSteer = 0;
+      state.ResumeTiming();
+    }
+    world.physics().wakeAll();
+    world.physics().step();
+  }
+  countWorld(state, world);
+  state.counters["cars"] = traffic.count();
+  state.counters["car_speed_mps"] = traffic.meanSpeed();
+}
+BENCHMARK(BM_PhysicsStepRouteLevelTraffic)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);

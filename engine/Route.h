@@ -70,6 +70,14 @@ struct TerrainSettings {
   std::string look = "grass";  // the window's shading: "grass" (grass, rock on steep slopes) or "snow"
 };
 
+// How much traffic a level's road carries: the cars, vans, trucks and tractors that drive its lanes
+// (game/route/TrafficController). None on a track off the road.
+struct TrafficSettings {
+  float perKm = 0.0f;      // vehicles per kilometre of road about the bus, both ways together
+  float speed = 12.0f;     // m/s the road's traffic keeps to at most
+  std::uint32_t seed = 1;  // where each one comes and how fast it goes follow from it alone
+};
+
 // Heights on a square grid over the level: `columns` along x, `rows` along z, row by row from the
 // corner at `origin` (its y unused). What the physics collides with and the window draws.
 struct HeightField {
@@ -145,6 +153,7 @@ struct Route {
   RoadMesh mesh;
   RoadIndex index;  // built at load with the distances (buildIndex)
   TimeOfDay timeOfDay = TimeOfDay::Noon;
+  TrafficSettings traffic;
 
   float length() const { return road.empty() ? 0.0f : road.back().distance; }
   // The centreline at a distance along it (clamped to the road), between the samples.

@@ -31,6 +31,8 @@ constexpr NumberRange kRouteRanges[] = {
     {"margin", 50, 1500, "m", "land reaching to the horizon past the road's farthest point"},
     {"cell", 1, 16, "m", "a metre's detail to a coarse grid that still lays a road into it"},
     {"river width", 2, 200, "m", "a brook to a broad river"},
+    {"perKm", 0, 30, "vehicles per km", "an empty road to a busy town street, both ways together"},
+    {"speed", 3, 25, "m/s", "a tractor's crawl to a fast road's pace"},
 };
 
 std::string shown(double value) {
@@ -183,6 +185,14 @@ void readTerrain(const SceneDataReader& in, Route& route) {
     in.failAt("look", "expected \"grass\" or \"snow\", found \"" + t.look + "\"");
 }
 
+void readTraffic(const SceneDataReader& in, Route& route) {
+  in.allowOnly({"perKm", "speed", "seed"});
+  TrafficSettings& t = route.traffic;
+  t.perKm = in.number(rangeOf(kRouteRanges, "perKm"), t.perKm);
+  t.speed = in.number(rangeOf(kRouteRanges, "speed"), t.speed);
+  t.seed = static_cast<std::uint32_t>(in.integer(rangeOf(kRouteRanges, "seed"), static_cast<int>(t.seed)));
+}
+
 // Refuses a route whose height field would be past the bounds.
 void checkTerrainSize(const SceneDataReader& in, const Route& route) {
   const HeightField grid = terrainGrid(route);
@@ -200,7 +210,7 @@ void checkTerrainSize(const SceneDataReader& in, const Route& route) {
 // The route's data read, checked and filled in.
 void readRouteOf(const json& data, SceneObject& object, LoadContext& ctx, const std::string& where) {
   const SceneDataReader in(data, ctx, where);
-  in.allowOnly({"road", "sideRoads", "rivers", "terrain", "timeOfDay"});
+  in.allowOnly({"road", "sideRoads", "rivers", "terrain", "timeOfDay", "traffic"});
   for (const SceneObject* o = &object; o && o->parent(); o = o->parent()) {
     if (o->position() == Vec3{} && o->rotation() == Vec3{}) continue;
     const Vec3 p = o->position(), r = o->rotation();
@@ -243,6 +253,10 @@ void readRouteOf(const json& data, SceneObject& object, LoadContext& ctx, const 
     readTerrain(SceneDataReader(*terrain, ctx, terrainAt), route);
   }
   route.timeOfDay = in.word("timeOfDay", kTimeOfDayNames, TimeOfDay::Noon);
+  if (const json* traffic = in.find("traffic")) {
+    const std::string trafficAt = in.at("traffic");
+    readTraffic(SceneDataReader(*traffic, ctx, trafficAt), route);
+  }
   checkTerrainSize(in, route);
   if (const std::size_t vertices = roadMeshVerticesAtMost(route); vertices > kMaxRoadVertices)
     in.failAt("road", "the roads' mesh would have up to " + std::to_string(vertices) + " vertices: at most " +

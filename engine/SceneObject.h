@@ -11,6 +11,7 @@
 #include "engine/Physics.h"
 #include "engine/Route.h"
 #include "engine/SoundSource.h"
+#include "engine/Traffic.h"
 #include "engine/UiElement.h"
 #include "engine/Vehicle.h"
 
@@ -68,6 +69,8 @@ class SceneObject {
   std::optional<Camera> camera;
   // A level's road and land (engine/Route.h); the loader builds its terrain and mesh.
   std::optional<Route> route;
+  // A traffic car's drive (engine/Traffic.h): set by game code, never by scene data.
+  std::optional<TrafficDrive> traffic;
 
   Component& addComponent(std::unique_ptr<Component> component);
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }

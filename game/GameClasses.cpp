@@ -25,6 +25,8 @@
 #include "game/route/PlayerTrigger.h"
 #include "game/route/PlayerTriggerSnow.h"
 #include "game/route/RouteGuide.h"
+#include "game/route/TrafficController.h"
+#include "game/route/TrafficVehicle.h"
 #include "game/route/thiredpersontrigger.h"
 #include "game/route/thiredpersontriggerSnow.h"
 #include "game/shell/AutoTypeText.h"
@@ -56,6 +58,8 @@ void registerGameClasses(engine::ClassRegistry& registry) {
   registry.add<HolderSnow>("HolderSnow");
   registry.add<LevelResults>("LevelResults");
   registry.add<RouteGuide>("RouteGuide");
+  registry.add<TrafficController>("TrafficController");
+  registry.add<TrafficVehicle>("TrafficVehicle");
   registry.add<PlayerTrigger>("PlayerTrigger");
   registry.add<PlayerTriggerSnow>("PlayerTriggerSnow");
   registry.add<thiredpersontrigger>("thiredpersontrigger");

@@ -17,6 +17,7 @@
 #include "physics/CharacterController.h"
 #include "physics/JointChainSolver.h"
 #include "physics/TerrainCollider.h"
+#include "physics/TrafficCar.h"
 
 namespace physics {
 
@@ -192,6 +193,7 @@ struct PhysicsWorld::Body {
   bool frozen = false;     // held where it is: by its constraints, or off the world (below)
   bool fallen = false;     // below the floor, until game code places it
   bool offGround = false;  // held by a joint: the routes' ground does not touch it (see setOffGround)
+  bool traffic = false;    // a traffic car's: driven by physics/TrafficCar, heard by no volume
 };
 
 struct PhysicsWorld::Volume {
@@ -222,6 +224,7 @@ PhysicsWorld::PhysicsWorld(engine::Engine& engine) : engine_(engine), bullet_(st
 PhysicsWorld::~PhysicsWorld() {
   characters_.clear();
   vehicles_.clear();
+  cars_.clear();
   grounds_.clear();
   for (auto& link : joints_) bullet_->world.removeConstraint(link->constraint.get());
   for (auto& body : bodies_) {
@@ -319,6 +322,13 @@ void PhysicsWorld::addBody(SceneObject& object) {
   body->rigid = std::make_unique<btRigidBody>(info);
   body->rigid->setUserPointer(body.get());
   body->lastFinite = info.m_startWorldTransform;
+  const bool traffic = body->dynamic && object.traffic && !object.vehicle;
+  if (traffic) {
+    // Floated on the road by its drive: the world's gravity would only press it into a ground it
+    // never touches.
+    body->rigid->setFlags(body->rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    body->rigid->setGravity(btVector3(0, 0, 0));
+  }
   if (body->dynamic) {
     body->rigid->setActivationState(DISABLE_DEACTIVATION);
     body->rigid->setLinearVelocity(btVector3(data.velocity.x, data.velocity.y, data.velocity.z));
@@ -328,9 +338,20 @@ void PhysicsWorld::addBody(SceneObject& object) {
   } else {
     floorKnown_ = false;
   }
+  body->traffic = traffic;
   bullet_->world.addRigidBody(body->rigid.get());
   bodies_.push_back(std::move(body));
   linkJoints(*bodies_.back());
+  if (traffic) {
+    Body& added = *bodies_.back();
+    cars_.push_back(std::make_unique<TrafficCar>(*added.rigid, object));
+    // It rides over the ground and a bridge's planks rather than on them.
+    setOffGround(added, true);
+    for (auto& other : bodies_) {
+      if (other->object && other->offGround && other.get() != &added)
+        added.rigid->setIgnoreCollisionCheck(other->rigid.get(), true);
+    }
+  }
   if (object.vehicle && bodies_.back()->dynamic) {
     vehicles_.push_back(std::make_unique<BusVehicle>(bullet_->world, *bodies_.back()->rigid, object));
     bodies_.back()->awake = ACTIVE_TAG;
@@ -401,6 +422,10 @@ void PhysicsWorld::link(Body& a, const engine::Joint& joint, Body& b) {
   joints_.push_back(std::make_unique<Link>(Link{a.object, b.object, std::move(constraint)}));
   for (Body* side : {&a, &b}) {
     if (side->dynamic) setOffGround(*side, true);
+    for (const auto& car : cars_) {
+      if (Body* carBody = bodyOf(&car->object()))
+        carBody->rigid->setIgnoreCollisionCheck(side->rigid.get(), true);
+    }
   }
 }
 
@@ -439,8 +464,16 @@ void PhysicsWorld::addRoute(SceneObject& object) {
 }
 
 void PhysicsWorld::drop(SceneObject& object) {
-  // A bus's wheels act on its body: they go before it.
+  // A bus's wheels act on its body: they go before it; so does a traffic car's drive.
   std::erase_if(vehicles_, [&](const auto& vehicle) { return &vehicle->object() == &object; });
+  std::erase_if(cars_, [&](const auto& car) { return &car->object() == &object; });
+  // The cars that ride over a leaving plank forget it.
+  if (Body* leaving = bodyOf(&object)) {
+    for (const auto& car : cars_) {
+      if (Body* carBody = bodyOf(&car->object()))
+        carBody->rigid->setIgnoreCollisionCheck(leaving->rigid.get(), false);
+    }
+  }
   // Joints first: Bullet's constraints point at the bodies they hold.
   std::vector<Body*> letGo;
   std::erase_if(joints_, [&](const std::unique_ptr<Link>& link) {
@@ -694,7 +727,7 @@ void PhysicsWorld::findTouches() {
   // What volumes hear: the moving bodies, then the walkers.
   std::vector<std::pair<SceneObject*, const btCollisionObject*>> movers;
   for (auto& body : bodies_) {
-    if (body->object && body->dynamic) movers.emplace_back(body->object, body->rigid.get());
+    if (body->object && body->dynamic && !body->traffic) movers.emplace_back(body->object, body->rigid.get());
   }
   for (auto& c : characters_) movers.emplace_back(&c->object(), &c->collider());
   for (auto& volume : volumes_) {
@@ -831,10 +864,23 @@ engine::GroundType PhysicsWorld::groundOf(const BusVehicle& vehicle) const {
   return most;
 }
 
+void PhysicsWorld::driveTraffic() {
+  if (cars_.empty()) return;
+  const engine::Route* route = nullptr;
+  for (const auto& ground : grounds_) {
+    if (ground->object().route) route = &*ground->object().route;
+  }
+  for (auto& car : cars_) {
+    if (Body* body = bodyOf(&car->object()); body && !body->frozen && !body->fallen)
+      car->drive(route, static_cast<float>(kStep));
+  }
+}
+
 void PhysicsWorld::step() {
   compact();
   syncBodies();
   driveVehicles();
+  driveTraffic();
   bullet_->world.stepSimulation(static_cast<btScalar>(kStep), 0, static_cast<btScalar>(kStep));
   ++steps_;
   writeBack();
@@ -850,6 +896,7 @@ void PhysicsWorld::step() {
   }
   writing_ = false;
   findTouches();
+  for (auto& car : cars_) car->writeBack();
   // After the reports: a bus that a report froze reads at a standstill at once.
   for (auto& vehicle : vehicles_) {
     vehicle->writeBack(vehicle->object().body->constraints == engine::BodyConstraints::FreezeAll);

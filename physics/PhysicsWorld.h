@@ -18,6 +18,7 @@ namespace physics {
 class CharacterController;
 class BusVehicle;
 class TerrainCollider;
+class TrafficCar;
 
 // The physics world of the loaded scenes: a rigid body for every active object with body data, a
 // volume for every active object with trigger data. Stepped in beforeFrame at a fixed step of game
@@ -63,6 +64,11 @@ class TerrainCollider;
 // below a river's surface, the road's surface on a route's road, grass or snow by the land's look on
 // its terrain, and asphalt on any other collider (a plank, a yard's floor); a tie goes to the one
 // named last in engine::GroundType.
+//
+// A body whose object carries a traffic drive (engine::TrafficDrive, put there by game code) is a
+// traffic car (physics/TrafficCar): driven every step toward its lane's aim and speed, floated on the
+// road of the active route, it meets the bus, the other cars and the scenery, but not the ground, a
+// bridge's planks or the world's gravity, and no volume hears it.
 //
 // A dynamic body that moves more than its inner radius (the largest sphere about its centre that
 // fits inside its shape) in one step is swept by Bullet's continuous collision detection: a step can
@@ -160,6 +166,7 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   void driveVehicles();
   // What most of the bus's wheels touched in the step just run (engine::VehicleController::groundType).
   engine::GroundType groundOf(const BusVehicle& vehicle) const;
+  void driveTraffic();
   bool keepFinite(Body& body);
   // Writes the error line of a non-finite value of the object, unless one was written for it within
   // the last kQuietSteps steps.
@@ -174,6 +181,7 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   std::vector<std::unique_ptr<CharacterController>> characters_;
   std::vector<Touch> touches_;
   std::vector<std::unique_ptr<BusVehicle>> vehicles_;
+  std::vector<std::unique_ptr<TrafficCar>> cars_;
   std::vector<std::unique_ptr<TerrainCollider>> grounds_;
   std::vector<engine::SceneObject*> fallen_;  // this step's falls, reported at its end
   struct Quiet {

@@ -133,6 +133,17 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{
             "ReliefTooHigh", levelScene(R"("road": )" + straightRoad(3) + R"(, "terrain": {"relief": 500})"),
             "/objects/0/children/0/children/0/route/terrain/relief", "relief of \"Levels/Level0/Route\""},
+        RefusalCase{
+            "TrafficTooDense", levelScene(R"("road": )" + straightRoad(3) + R"(, "traffic": {"perKm": 40})"),
+            "/objects/0/children/0/children/0/route/traffic/perKm", "perKm of \"Levels/Level0/Route\""},
+        RefusalCase{"TrafficTooSlow",
+                    levelScene(R"("road": )" + straightRoad(3) + R"(, "traffic": {"perKm": 5, "speed": 1})"),
+                    "/objects/0/children/0/children/0/route/traffic/speed", "from 3 to 25 m/s"},
+        RefusalCase{"TrafficUnknownKey",
+                    levelScene(R"("road": )" + straightRoad(3) + R"(, "traffic": {"lanes": 2})"),
+                    "/objects/0/children/0/children/0/route/traffic/lanes", "unknown key \"lanes\""},
+        RefusalCase{"TrafficNotABlock", levelScene(R"("road": )" + straightRoad(3) + R"(, "traffic": 4)"),
+                    "/objects/0/children/0/children/0/route/traffic", "expected"},
         RefusalCase{"CellTooSmall",
                     levelScene(R"("road": )" + straightRoad(3) + R"(, "terrain": {"cell": 0.5})"),
                     "/objects/0/children/0/children/0/route/terrain/cell", "from 1 to 16 m"},

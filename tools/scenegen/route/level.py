@@ -96,6 +96,8 @@ def route_block(lv):
     block["rivers"] = lv.rivers
     block["terrain"] = dict(lv.terrain)
     block["timeOfDay"] = lv.time_of_day
+    if lv.traffic:
+        block["traffic"] = dict(lv.traffic)
     return block
 
 

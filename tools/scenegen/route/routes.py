@@ -77,7 +77,8 @@ def bridge_span(planks):
 class Level:
     """One row expanded: `road` (the centreline), `stretches` [(from, to, width, surface)], `markers`
     {name: distance}, `bridge` (planks, gap from, gap to) or None, `rivers` (the route block's),
-    `side_roads` [(Centreline, width, surface)], `terrain`, `scenery` {"theme", "seed"}, `time_of_day`."""
+    `side_roads` [(Centreline, width, surface)], `terrain`, `scenery` {"theme", "seed"}, `time_of_day`,
+    `traffic` (the route block's, None on a road without)."""
 
     def width_at(self, d):
         return next((w for a, b, w, _ in self.stretches if a <= d < b), self.stretches[-1][2])
@@ -95,6 +96,19 @@ def _number(v, where, lo=-math.inf, hi=math.inf):
     _need(isinstance(v, (int, float)) and not isinstance(v, bool), where, f"must be a number, not {json.dumps(v)}")
     _need(lo <= v <= hi, where, f"{v} is outside {lo}..{hi}")
     return float(v)
+
+
+def _traffic(t, where):
+    """A level's traffic: vehicles per km about the bus, the road's speed for them, their seed; as
+    engine/RouteReader holds them."""
+    _keys(t, where, ("perKm", "speed"), ("seed",))
+    out = {"perKm": _number(t["perKm"], f"{where}.perKm", 0, 30), "speed": _number(t["speed"], f"{where}.speed", 3, 25)}
+    if "seed" in t:
+        seed = t["seed"]
+        _need(isinstance(seed, int) and not isinstance(seed, bool) and 0 <= seed <= 2147483647, f"{where}.seed",
+              "must be a whole number from 0")
+        out["seed"] = seed
+    return {k: (int(v) if isinstance(v, float) and v.is_integer() else v) for k, v in out.items()}
 
 
 def _keys(row, where, required, optional=()):
@@ -158,12 +172,13 @@ def _stretches(rows, where, length):
 def expand(row, where, buses, bridge_planks=None):
     """The row at `where` (e.g. "config/routes.json: city[3]") expanded and checked; `bridge_planks`
     the planks of the level's bridge, None on a level without one."""
-    _keys(row, where, ("points", "stretches", "markers", "terrain", "scenery"), ("name", "rivers", "sideRoads", "timeOfDay"))
+    _keys(row, where, ("points", "stretches", "markers", "terrain", "scenery"), ("name", "rivers", "sideRoads", "timeOfDay", "traffic"))
     grade_limit, radius_limit = limits(buses)
     lv = Level()
     lv.name = row.get("name", "")
     lv.time_of_day = row.get("timeOfDay", "noon")
     _need(lv.time_of_day in TIMES_OF_DAY, f"{where}.timeOfDay", f"must be one of {', '.join(TIMES_OF_DAY)}")
+    lv.traffic = _traffic(row["traffic"], f"{where}.traffic") if "traffic" in row else None
     lv.road = Centreline(_points(row["points"], f"{where}.points"))
     length = lv.road.length
     lv.stretches = _stretches(row["stretches"], f"{where}.stretches", length)

@@ -14,6 +14,7 @@ from .hud import CONTROLLER
 from .level import LEVELS, Placer, level
 from .modes import Mode
 from .panels import canvas, results_component
+from .traffic import traffic
 from .wiring import controller_fields, sounds
 
 # Where the driver stands at a level's start, in the bus's frame at its start (on the road): on its
@@ -94,6 +95,7 @@ def scene(mode_name, table):
         obj("VehicleCamera", False, position=[0, 6, -8], camera=VEHICLE_CAMERA),
         obj("Sounds", children=sounds()),
         guide(),
+        traffic(),
         ui,
     ]
     # The flag keeps the picture chosen in the garage: the scene names the material, not its texture.

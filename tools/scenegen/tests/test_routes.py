@@ -94,6 +94,11 @@ class BadRowTest(unittest.TestCase):
          ".points[1]", "must be [x, z, y]"),
         ("a width that is text", row(stretches=[{"from": 0, "width": "8", "surface": "dirt"}]), BUSES, None,
          ".stretches[0].width", "must be a number"),
+        ("traffic too dense", dict(row(), traffic={"perKm": 31, "speed": 10}), BUSES, None, ".traffic.perKm",
+         "outside 0..30"),
+        ("traffic without its speed", dict(row(), traffic={"perKm": 5}), BUSES, None, ".traffic", "has no \"speed\""),
+        ("a traffic seed that is not whole", dict(row(), traffic={"perKm": 5, "speed": 10, "seed": 1.5}), BUSES, None,
+         ".traffic.seed", "a whole number"),
     ]
 
     def test_each_bad_row_is_refused_with_its_place_and_reason(self):
