@@ -19,6 +19,8 @@
 #include "game/menu/TestDriveBus.h"
 #include "game/route/BridgeElasticity.h"
 #include "game/route/BridgeElasticity1.h"
+#include "game/route/CutsceneWalk.h"
+#include "game/route/FigureAnimation.h"
 #include "game/route/Holder.h"
 #include "game/route/HolderSnow.h"
 #include "game/route/LevelResults.h"
@@ -66,6 +68,8 @@ void registerGameClasses(engine::ClassRegistry& registry) {
   registry.add<thiredpersontriggerSnow>("thiredpersontriggerSnow");
   registry.add<BridgeElasticity>("BridgeElasticity");
   registry.add<BridgeElasticity1>("BridgeElasticity1");
+  registry.add<CutsceneWalk>("CutsceneWalk");
+  registry.add<FigureAnimation>("FigureAnimation");
 
   // Menu and garage
   registry.add<MenuController>("MenuController");

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,9 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/Camera.h"
 #include "engine/Component.h"
 #include "engine/ProgressStore.h"
 #include "engine/SceneObject.h"
+#include "game/route/CutsceneWalk.h"
 #include "host/AdNetworkModule.h"
 #include "host/ConsentHostModule.h"
 #include "host/GameHost.h"
@@ -297,6 +300,79 @@ TEST_F(Screens, SnowLevelWhileDriving) {
   expectWorld(image, levelWorld());
   expectLand(image, true);
   expectBanners(image, 2);
+}
+
+// Where a point of the world lies on the picture as the active path camera on `camera` (a cut-scene's)
+// sees it now, and how many pixels a metre spans there.
+struct OnScreen {
+  float x = 0, y = 0, pixelsPerMetre = 0;
+};
+OnScreen seenBy(const engine::SceneObject& camera, engine::Vec3 p) {
+  const engine::Camera& cam = *camera.camera;
+  const engine::CameraPose pose =
+      engine::pathPose(cam.path, static_cast<float>(camera.engine().clock().gameTime() - cam.activatedAt));
+  const auto dot = [](engine::Vec3 a, engine::Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+  const auto cross = [](engine::Vec3 a, engine::Vec3 b) {
+    return engine::Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+  };
+  const auto unit = [&](engine::Vec3 v) { return v * (1.0f / std::sqrt(dot(v, v))); };
+  const engine::Vec3 forward = unit(pose.lookAt - pose.eye);
+  const engine::Vec3 right = unit(cross({0, 1, 0}, forward)), up = cross(forward, right);
+  const engine::Vec3 d = p - pose.eye;
+  const float depth = dot(d, forward);
+  const float focal = (kHeight / 2.0f) / std::tan(cam.fieldOfView * 3.14159265f / 360.0f);
+  return {kWidth / 2.0f + focal * dot(d, right) / depth, kHeight / 2.0f - focal * dot(d, up) / depth,
+          focal / depth};
+}
+
+// The pick-up's cut-scene as its first passenger reaches the bus door: the passenger drawn there, its
+// shirt round where its chest is; once everyone has gone into the bus, nothing of it is there.
+TEST_F(Screens, APassengerAtTheDoorOfThePickUp) {
+  until("Menu");
+  engine().store().write("OffRoadMode", 0);
+  engine().scenes().load(2);
+  frames(2);
+  tap("Canvas/Intro/Intro0/Skip");
+  frames(1);
+  tap("Canvas/Instructions/Instruction0/Okay");
+  frames(1);
+  engine::SceneObject& marker = object("Levels/Level0/PickMarker");
+  engine().reportTrigger(object("Bus"), engine::TriggerPhase::Enter, {&marker, marker.tag});
+  engine::SceneObject& cut = object("Canvas/PickCutscenes/Pick0");
+  engine::SceneObject& group = object("Canvas/PickCutscenes/Pick0/Boarding");
+  for (int i = 0; i < 120 && !cut.activeInHierarchy(); ++i) frames(1);
+  ASSERT_TRUE(cut.activeInHierarchy());
+  const auto* walk = group.getComponent<game::CutsceneWalk>();
+  ASSERT_NE(walk, nullptr);
+  const engine::Vec3 door = group.worldPosition() + group.worldRotation().rotate(walk->door);
+  engine::SceneObject* passenger = nullptr;
+  for (int i = 0; i < 8 * 60 && !passenger; ++i) {
+    frames(1);
+    for (const auto& p : group.children()) {
+      const engine::Vec3 at = p->worldPosition();
+      if (p->activeInHierarchy() && std::hypot(at.x - door.x, at.z - door.z) < 0.1f) passenger = p.get();
+    }
+  }
+  ASSERT_NE(passenger, nullptr) << "no passenger reached the door";
+  const engine::Vec3 chest = passenger->worldPosition() + engine::Vec3{0, 1.15f, 0};
+  const engine::Color shirt = passenger->find("Stance/Body")->visual->color;
+  const auto round = [&](engine::Vec3 p) {
+    const OnScreen s = seenBy(cut, p);
+    const float half = 0.12f * s.pixelsPerMetre;
+    return window::ScreenRect{s.x - half, s.y - half, 2 * half, 2 * half};
+  };
+  const window::ScreenRect there = round(chest);
+  const ScreenImage atDoor = shoot("pick-up-at-the-door");
+  EXPECT_GT(atDoor.shareNear(there, shirt, 60, 0), 0.3) << "no passenger at the door";
+  for (int i = 0; i < 8 * 60 && cut.activeInHierarchy(); ++i) {
+    bool anyOut = false;
+    for (const auto& p : group.children()) anyOut = anyOut || p->activeInHierarchy();
+    if (!anyOut) break;
+    frames(1);
+  }
+  ASSERT_TRUE(cut.activeInHierarchy()) << "the cut-scene ended with passengers still out";
+  const ScreenImage aboard = shoot("pick-up-all-aboard");
+  EXPECT_LT(aboard.shareNear(round(chest), shirt, 60, 0), 0.05) << "a passenger left at the door";
 }
 
 // A straight road along +z, from z = -100 to 700.

@@ -15,27 +15,43 @@ TROUSERS = ["#2c3e50", "#34495e", "#4b3b2a", "#1f2a44"]
 HAIR = ["#2b1d0e", "#5a3825", "#e6c15a", "#1a1a1a", "#8a8a8a"]
 
 
-def person(name, position, seed, facing=0, shirt=None, detail=0):
-    """A low-poly person of about 1.75 m: legs, body, arms, head and hair."""
+# A person's joints, from its feet: the hips the legs swing from and the shoulders the arms swing from.
+HIP = 0.84
+SHOULDER = 1.36
+
+
+def person(name, position, seed, facing=0, shirt=None, detail=0, animated=True):
+    """A low-poly person of about 1.75 m: legs, body, arms, head and hair, all on a "Stance" (which
+    turns and leans it as it stands about), the legs hanging from their hips and the arms from their
+    shoulders ("LegL", "ArmR"...), so that turning a joint swings its limb. An animated one walks and
+    stands about by its FigureAnimation; one that is not (a driver at the wheel) stays as it is."""
     r = random.Random(seed)
     shirt = shirt or r.choice(SHIRTS)
     skin, legs = r.choice(SKINS), r.choice(TROUSERS)
     hair = r.choice(HAIR)
-    p = part(name, position, rotation=[0, facing, 0], children=[
-        part("LegL", [-0.11, 0.42, 0], vis("box", [0.16, 0.84, 0.2], legs)),
-        part("LegR", [0.11, 0.42, 0], vis("box", [0.16, 0.84, 0.2], legs)),
+
+    def limb(joint, x, y, size, colour, tilt=0):
+        return part(joint, [x, y, 0], rotation=[0, 0, tilt] if tilt else None,
+                    children=[part(joint[:3], [0, -size[1] / 2, 0], vis("box", size, colour))])
+
+    p = part(name, position, rotation=[0, facing, 0], children=[part("Stance", [0, 0, 0], children=[
+        limb("LegL", -0.11, HIP, [0.16, HIP, 0.2], legs),
+        limb("LegR", 0.11, HIP, [0.16, HIP, 0.2], legs),
         part("Body", [0, 1.1, 0], vis("capsule", [0.46, 0.68, 0.28], shirt)),
-        part("ArmL", [-0.3, 1.08, 0], vis("box", [0.11, 0.6, 0.12], shirt), rotation=[0, 0, 8]),
-        part("ArmR", [0.3, 1.08, 0], vis("box", [0.11, 0.6, 0.12], shirt), rotation=[0, 0, -8]),
+        limb("ArmL", -0.29, SHOULDER, [0.11, 0.6, 0.12], shirt, -6),
+        limb("ArmR", 0.29, SHOULDER, [0.11, 0.6, 0.12], shirt, 6),
         part("Head", [0, 1.6, 0], vis("sphere", [0.26, 0.28, 0.26], skin)),
         part("Hair", [0, 1.68, -0.02], vis("sphere", [0.28, 0.16, 0.28], hair)),
-    ])
+    ])])
+    if animated:
+        kids = p.pop("children")
+        p.update(components=[{"class": "FigureAnimation"}], children=kids)
     # People of one look are one prefab, named by the places of its colours in their lists (a shirt of
     # no list by its colour).
     look = "".join(str(table.index(c)) for table, c in ((SKINS, skin), (TROUSERS, legs), (HAIR, hair)))
     shirt_name = str(SHIRTS.index(shirt)) if shirt in SHIRTS else shirt[1:]
-    return prefab(with_detail(p, detail), f"people/Person{shirt_name}-{look}" + (f"-{detail}" if detail else ""),
-                  "Person")
+    return prefab(with_detail(p, detail), f"people/Person{shirt_name}-{look}" + (f"-{detail}" if detail else "") +
+                  ("" if animated else "-still"), "Person")
 
 
 # Scenery comes in a few looks per kind, each a prefab that every spot of that look places: the

@@ -8,6 +8,7 @@ from ..nodes import box, obj, prefab
 BUS_SIZE = [2.5, 3.2, 11]
 # The body (3.2 m high) has its origin at its middle: the ground is 1.6 m below it.
 GROUND = -1.6
+ZONE_Y = -0.6  # the boarding zone's middle: its volume stands from the ground up to the bus's waist
 
 
 def bus_y(drive):
@@ -46,11 +47,13 @@ def route_bus(mode, table, drive, start):
     children = variant_parts(table)
     children += [
         obj("Driver", False, position=[-0.7, GROUND + 1.0, 4.3],
-            children=[person("Person", [0, 0, 0], seed=5, shirt="#1f3a5f")]),
-        # At the door, on the left of the front axle, so it moves with the bus.
-        obj("BoardingZone", position=[-2.5, -0.6, 3.5], trigger={"shape": "box", "size": [2.5, 2, 2.5]},
-            visual=box([2.5, 0.02, 2.5], "#40e06070", "cylinder"),
-            components=[{"class": mode.boarding}]),
+            children=[person("Person", [0, 0, 0], seed=5, shirt="#1f3a5f", animated=False)]),
+        # At the door, on the left of the front axle, so it moves with the bus; its disc on the ground
+        # shows while the driver is on foot.
+        obj("BoardingZone", position=[-2.5, ZONE_Y, 3.5], trigger={"shape": "box", "size": [2.5, 2, 2.5]},
+            components=[{"class": mode.boarding}],
+            children=[obj("Disc", position=[0, round(0.03 - bus_y(drive) - ZONE_Y, 3), 0],
+                          visual=box([2.5, 0.02, 2.5], "#40e06070", "cylinder"))]),
     ]
     if not mode.city:
         children += [obj("SnowPlough", False, position=[0, -1.0, 6.2], visual=box([3.2, 0.9, 0.6], "#ff8c00", "ramp")),

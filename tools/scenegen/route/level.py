@@ -18,6 +18,7 @@ PLANK_MASS = 1000        # kg: a hardwood plank of its size weighs some three ti
 BRIDGE_SAG = 0.4         # metres the middle of a bridge hangs below its banks, unloaded
 ABUTMENT = (6.0, 8.0)    # metres of a bridge's bank block along the road, and its height
 STOP_SIDE = 2.0          # metres from the road's right edge to a stop's shelter
+PLATFORM = 0.2           # metres the shelter's platform stands above the ground
 # Metres across of every marker on the road: the widest road's width, so the same prefab serves all.
 MARKER_WIDTH = 9
 LEVELS = 5
@@ -131,6 +132,20 @@ def shelter_place(at, lv, d):
     return at.beside(d, lv.width_at(d) / 2 + STOP_SIDE)
 
 
+def waiting_count(k):
+    """How many passengers level k picks up (and drops off)."""
+    return 3 + k % 3
+
+
+def waiting(k, lv, at):
+    """Where level k's passengers wait at the pick-up: their group's place beside the road (on the
+    ground: its y is 0 for "onGround") and turn, and each one's place in it, in a row on the shelter's
+    platform facing the road."""
+    d = lv.markers["pick"]
+    position, yaw = at.beside(d, lv.width_at(d) / 2 + STOP_SIDE, 0.5)
+    return position, yaw, [[-1.0 + 0.5 * (i % 2), PLATFORM, -1.8 + 1.0 * i] for i in range(waiting_count(k))]
+
+
 def stops_and_zones(k, lv, at):
     """The start bay, both stops with their shelters and waiting passengers, the three checkpoints, the
     mud and the ford: the same on every level but for where they are, so each is a prefab but the
@@ -147,14 +162,13 @@ def stops_and_zones(k, lv, at):
                                              children=[obj("Shelter", children=art.shelter(colour))])))
 
     pos, rot = at.flat(m["start"], 0.02)
-    passengers_at, yaw = at.beside(m["pick"], w(m["pick"]) / 2 + STOP_SIDE, 0.5)
+    passengers_at, yaw, places = waiting(k, lv, at)
     out = [
         same_everywhere(obj("BusStart", visual=box([3.4, 0.02, 12.5], "#ffffff50", "road"), position=pos, rotation=rot)),
         stop("PickStop", m["pick"], "#2f6fd1"),
         stop_marker("PickMarker", "Pick", at.on_road(m["pick"], 1.5), [MARKER_WIDTH, 3, 4]),
         on_ground(obj("Passengers", position=passengers_at, rotation=[0, yaw, 0], children=[
-            art.person(f"Passenger{i}", [-1.0 + 0.5 * (i % 2), 0, -1.8 + 1.0 * i], seed=100 * k + i, facing=-90)
-            for i in range(3 + k % 3)])),
+            art.person(f"Passenger{i}", place, seed=100 * k + i, facing=-90) for i, place in enumerate(places)])),
         checkpoint("Checkpoint0", "Check", at.on_road(m["checkpoint0"], 2), "#ffd400"),
         same_everywhere(dict(marker("MudZone", "Mud", at.on_road(m["mud"], 0.5)[0], [MARKER_WIDTH, 1, 30], surface=MUD),
                              rotation=at.on_road(m["mud"])[1])),
