@@ -476,7 +476,14 @@ void GameWindow::show(engine::Engine& engine) {
   renderer_->draw(engine.scenes(), platform_->width(), platform_->height(),
                   extras(engine, platform_->width(), platform_->height(), platform_->pixelsPerCss()));
   platform_->present();
-  if (mixer_) mixer_->setCues(sceneAudio_.cues(engine));
+  if (mixer_) {
+    // The world is heard from where it was just drawn from.
+    const ViewPoint& view = renderer_->world().lastView();
+    const Listener listener{{view.eye.x, view.eye.y, view.eye.z},
+                            {view.forward.x, view.forward.y, view.forward.z},
+                            {view.up.x, view.up.y, view.up.z}};
+    mixer_->setCues(sceneAudio_.cues(engine, listener));
+  }
   const engine::Device& device = engine.device();
   for (int milliseconds : haptics_.cues(engine)) {
     if (device.vibration && device.vibrationOn) platform_->vibrate(milliseconds);

@@ -74,6 +74,11 @@ class RouteController : public engine::Component {
   engine::SoundRef Checkpoint;
   engine::SoundRef Checkpoint1;
   engine::SoundRef Checkpoint2;
+  // The bus's doors: folding open as a stop's cut-scene starts, shutting as it ends, and both as the
+  // driver boards.
+  engine::SoundRef doorOpen;
+  engine::SoundRef doorClose;
+  engine::SoundRef doorBoard;
 
   // Seconds the screen stays black while the bus or the driver is put back after a fall.
   static constexpr double kFallBlackOut = 1.0;
@@ -196,6 +201,9 @@ class RouteController : public engine::Component {
         .field("Checkpoint", &R::Checkpoint)
         .field("Checkpoint1", &R::Checkpoint1)
         .field("Checkpoint2", &R::Checkpoint2)
+        .field("doorOpen", &R::doorOpen)
+        .field("doorClose", &R::doorClose)
+        .field("doorBoard", &R::doorBoard)
         .op("Skip", &R::Skip)
         .op("dely1", &R::dely1)
         .op("okay", &R::okay)

@@ -14,6 +14,9 @@ namespace {
 void deactivateMarker(const engine::TriggerContact& contact) {
   if (contact.other) contact.other->setActive(false);
 }
+void play(engine::SoundRef& sound) {
+  if (sound) sound->play();
+}
 }  // namespace
 
 void RouteTrigger::onTrigger(engine::TriggerPhase phase, const engine::TriggerContact& contact) {
@@ -55,6 +58,7 @@ void RouteTrigger::blackpanelpickdely() {
   RouteController::setActive(level->blckpanel, false);
   RouteController::setActive(level->levelObject(level->Pickpeople), false);
   RouteController::setActive(level->levelObject(level->Pickcutscene), true);
+  play(level->doorOpen);
   invoke<&RouteTrigger::pickcutsceneoff>(8.0);
 }
 
@@ -62,6 +66,7 @@ void RouteTrigger::pickcutsceneoff() {
   RouteController* level = controller();
   if (!level) return;
   RouteController::setActive(level->levelObject(level->Pickcutscene), false);
+  play(level->doorClose);
   RouteController::setActive(level->Vexocamera, true);
   RouteController::setActive(level->canvas, true);
   level->setConstraints(engine::BodyConstraints::None);
@@ -73,6 +78,7 @@ void RouteTrigger::blackpanelDropdely() {
   RouteController::setActive(level->Vexocamera, false);
   RouteController::setActive(level->blckpanel, false);
   RouteController::setActive(level->levelObject(level->Dropcutscene), true);
+  play(level->doorOpen);
   invoke<&RouteTrigger::Dropcutsceneoff>(8.0);
 }
 
@@ -80,6 +86,7 @@ void RouteTrigger::Dropcutsceneoff() {
   RouteController* level = controller();
   if (!level) return;
   RouteController::setActive(level->levelObject(level->Dropcutscene), false);
+  play(level->doorClose);
   RouteController::setActive(level->Vexocamera, true);
   invoke<&RouteTrigger::Completedely>(2.0);
 }
@@ -121,6 +128,7 @@ void RouteTrigger::Door() {
   RouteController::setActive(level->Driver, true);
   level->setConstraints(engine::BodyConstraints::None);
   level->setEngineSoundCeiling(0.5f);
+  play(level->doorBoard);
   // The control choice of the run's menu visits (0 when none was made leaves both groups alone).
   switch (engine().run().mobileControlChoice) {
     case 1:

@@ -7,9 +7,11 @@
 
 namespace window {
 
-// The game's sounds, made here from tones and noise rather than recorded: the menu's music loop, the
-// button click, two horns, three checkpoint sounds and the engine's hum. Mono samples at the output's
-// rate, peaks below 1; a looping clip holds whole periods of its tones, so it joins up without a click.
+// The game's sounds, made here from tones and noise rather than recorded, once, at the output's
+// rate: the menu's music, the button click, the two horns, the checkpoints, the bus's engine, brakes
+// and doors, the ground under its tyres, the traffic, and the air of the levels. Mono, peaks below
+// 1; every clip but the music lasts under 2 seconds, and a looping clip joins its end to its start
+// without a step.
 class SoundClips {
  public:
   explicit SoundClips(int sampleRate);
@@ -17,9 +19,14 @@ class SoundClips {
   // The clip of that name; null for a name the game has no sound for.
   const std::vector<float>* find(std::string_view name) const;
   int sampleRate() const { return sampleRate_; }
+  // Every clip's name, in order.
+  std::vector<std::string> names() const;
 
-  // The hum under every vehicle, pitched and raised with its speed.
+  // The two layers of every bus's engine, played at its revs: the hum, and what load adds.
   static constexpr std::string_view kEngineHum = "engine_hum";
+  static constexpr std::string_view kEngineLoad = "engine_load";
+  static constexpr std::string_view kBrakeHiss = "brake_hiss";
+  static constexpr std::string_view kSplash = "splash";
 
  private:
   int sampleRate_;

@@ -70,9 +70,10 @@ class Platform {
   // The player's switch for vibrations as it stands, for the platform to keep where it keeps its own.
   virtual void keepVibration(bool /*on*/) {}
 
-  // Fills `frames` mono samples; called from the platform's audio thread.
+  // Fills `frames` stereo frames (left, right, left, ...: 2 x frames floats); called from the
+  // platform's audio thread.
   using AudioFill = std::function<void(float* out, int frames)>;
-  // Starts sound output at `sampleRate`, mono. False with `problem` set when there is no sound to be
+  // Starts sound output at `sampleRate`, stereo. False with `problem` set when there is no sound to be
   // had (no device, or a platform without it): the game then plays on silent. The platform stops
   // calling `fill` before it goes.
   virtual bool startAudio(int sampleRate, AudioFill fill, std::string& problem);

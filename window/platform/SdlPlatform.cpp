@@ -263,12 +263,12 @@ bool SdlPlatform::startAudio(int sampleRate, AudioFill fill, std::string& proble
   SDL_AudioSpec want{};
   want.freq = sampleRate;
   want.format = AUDIO_F32SYS;
-  want.channels = 1;
+  want.channels = 2;
   want.samples = 1024;
   want.userdata = this;
   want.callback = [](void* self, Uint8* stream, int bytes) {
     static_cast<SdlPlatform*>(self)->fill_(reinterpret_cast<float*>(stream),
-                                           bytes / static_cast<int>(sizeof(float)));
+                                           bytes / static_cast<int>(2 * sizeof(float)));
   };
   SDL_AudioSpec have{};
   // Format, rate and channels as asked: SDL converts for the device.

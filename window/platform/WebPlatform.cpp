@@ -13,7 +13,8 @@
 
 #include "engine/Device.h"
 
-// The page's side of sound: a Web Audio context pulling mono blocks from the game, started at the
+// The page's side of sound: a Web Audio context pulling stereo blocks from the game (interleaved, as
+// the mixer makes them, and parted here into the two channels), started at the
 // player's first touch, click or key (browsers refuse sound before one) and held while the page is away.
 // clang-format off
 EM_JS(int, busgame_web_start_audio, (int sampleRate, void* platform, float* buffer, int room), {
@@ -26,20 +27,26 @@ EM_JS(int, busgame_web_start_audio, (int sampleRate, void* platform, float* buff
     return 0;
   }
   var frames = 1024;
-  if (frames > room) return 0;
-  var node = context.createScriptProcessor(frames, 0, 1);
+  if (2 * frames > room) return 0;
+  var node = context.createScriptProcessor(frames, 0, 2);
   var open = true;
   context.addEventListener('statechange', function() {
     if (context.state === 'closed') open = false;
   });
   node.onaudioprocess = function(e) {
-    var out = e.outputBuffer.getChannelData(0);
+    var left = e.outputBuffer.getChannelData(0), right = e.outputBuffer.getChannelData(1);
     if (!open || Module['busgameAudio'] !== context) {
-      out.fill(0);
+      left.fill(0);
+      right.fill(0);
       return;
     }
-    _busgame_web_fill_audio(platform, buffer, out.length);
-    out.set(HEAPF32.subarray(buffer >> 2, (buffer >> 2) + out.length));
+    var n = left.length;
+    _busgame_web_fill_audio(platform, buffer, n);
+    var at = buffer >> 2;
+    for (var i = 0; i < n; ++i) {
+      left[i] = HEAPF32[at + 2 * i];
+      right[i] = HEAPF32[at + 2 * i + 1];
+    }
   };
   node.connect(context.destination);
   var resume = function() {
@@ -447,7 +454,7 @@ void WebPlatform::fillAudio(float* out, int frames) {
   if (fill_) {
     fill_(out, frames);
   } else {
-    std::memset(out, 0, sizeof(float) * static_cast<std::size_t>(frames));
+    std::memset(out, 0, 2 * sizeof(float) * static_cast<std::size_t>(frames));
   }
 }
 

@@ -51,7 +51,7 @@ class WebPlatform : public Platform {
   // navigator.onLine and the connection's type); what the browser keeps to itself stays as it was.
   static void describeDevice(engine::Device& device);
 
-  // Called by the page's audio callback: `frames` mono samples into `out`.
+  // Called by the page's audio callback: `frames` stereo frames (interleaved) into `out`.
   void fillAudio(float* out, int frames);
 
  private:

@@ -267,7 +267,14 @@ def level(mode, k, lv, bridge):
         children += river_crossing(k, bridge, lv, at)
     children += islands(lv)
     children.append(obj("Scenery", children=scenery(mode, lv, keep_clear(lv, at))))
+    children.append(ambient(lv))
     return obj(f"Level{k}", False, children=children)
+
+
+def ambient(lv):
+    """The level's air, heard while it is the level played: wind over snow, else leaves and birds."""
+    clip = "ambient_wind" if lv.terrain["look"] == "snow" else "ambient_birds"
+    return obj("Ambient", sound={"clip": clip, "loop": True, "playOnAwake": True, "volume": 0.35})
 
 
 def ring_islands(lv):

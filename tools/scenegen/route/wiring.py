@@ -8,7 +8,8 @@ def sounds():
     out = [obj(n, sound={"clip": clip, "loop": loop, "playOnAwake": loop})
            for n, clip, loop in [("Horn", "horn", True), ("Horn1", "horn_high", True),
                                  ("Checkpoint", "checkpoint", False), ("Checkpoint1", "checkpoint_bell", False),
-                                 ("Checkpoint2", "checkpoint_chime", False)]]
+                                 ("Checkpoint2", "checkpoint_chime", False), ("DoorOpen", "door_open", False),
+                                 ("DoorClose", "door_close", False), ("DoorBoard", "door_board", False)]]
     # A horn sounds while its source is enabled (it plays on being enabled); the scene starts with both
     # silent.
     for s in out[:2]:
@@ -69,6 +70,9 @@ def controller_fields(mode, table, poses):
         "Checkpoint": "Sounds/Checkpoint",
         "Checkpoint1": "Sounds/Checkpoint1",
         "Checkpoint2": "Sounds/Checkpoint2",
+        "doorOpen": "Sounds/DoorOpen",
+        "doorClose": "Sounds/DoorClose",
+        "doorBoard": "Sounds/DoorBoard",
     }
     if not mode.city:
         fields["snowbus"] = "Bus/SnowPlough"

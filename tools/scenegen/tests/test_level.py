@@ -146,6 +146,17 @@ class PlacesTest(unittest.TestCase):
                     if "trigger" in o:
                         self.assertIn("tag", o)
 
+    def test_each_level_sounds_of_its_land_wind_over_snow_birds_elsewhere(self):
+        seen = set()
+        for mode, k, row, level, _ in levels():
+            with self.subTest(mode=mode, level=k):
+                sound = child(level, "Ambient")["sound"]
+                want = "ambient_wind" if row.terrain["look"] == "snow" else "ambient_birds"
+                self.assertEqual(sound["clip"], want)
+                self.assertTrue(sound["loop"] and sound["playOnAwake"])
+                seen.add(want)
+        self.assertEqual(seen, {"ambient_wind", "ambient_birds"})
+
     def test_stops_stand_beside_the_road_on_its_right_with_their_passengers(self):
         for mode, k, row, level, _ in levels():
             for name, mark in (("PickStop", "pick"), ("DropStop", "drop"), ("Passengers", "pick")):
