@@ -1,6 +1,7 @@
 // The game's screens as a player sees them, drawn offscreen on the software rasterizer from the real
 // scenes: boot, menu, garage (its panel with the pictures of its choices; the menu's canvas covers the
-// garage's world), a route level of each mode while driving, the completion, the pause panel and a
+// garage's world), a route level of each mode while driving and an evening one with its headlights, the
+// completion, the pause panel and a
 // full-screen ad. Each picture is written to the build's
 // screens/ folder for a person to look at, read back from its PNG and checked with tolerant checks: the UI
 // rectangles where the scene puts them, a world that is not blank, the ads where the network has them and the
@@ -202,15 +203,15 @@ class Screens : public ::testing::Test {
         << "the red flag's cloth";
   }
 
-  // A route scene's level 0 past its intro and instruction, the driver boarded and the bus driven
-  // for a while.
-  void boardAndDrive(const char* modeKey, int scene, const char* controller) {
-    engine().store().write(modeKey, 0);
+  // A route scene's level (0 unless said) past its intro and instruction, the driver boarded and the
+  // bus driven for a while.
+  void boardAndDrive(const char* modeKey, int scene, const char* controller, int level = 0) {
+    engine().store().write(modeKey, level);
     engine().scenes().load(scene);
     frames(2);
     call(controller, "dely1");
     frames(1);
-    tap("Canvas/Instructions/Instruction0/Okay");
+    tap("Canvas/Instructions/Instruction" + std::to_string(level) + "/Okay");
     frames(1);
     engine::SceneObject& driver = object("ThirdPerson");
     engine::SceneObject& zone = object("Bus/BoardingZone");
@@ -373,6 +374,37 @@ TEST_F(Screens, APassengerAtTheDoorOfThePickUp) {
   ASSERT_TRUE(cut.activeInHierarchy()) << "the cut-scene ended with passengers still out";
   const ScreenImage aboard = shoot("pick-up-all-aboard");
   EXPECT_LT(aboard.shareNear(round(chest), shirt, 60, 0), 0.05) << "a passenger left at the door";
+}
+
+// The third city level is played in the evening: a dusky sky glowing warm at the horizon, the bus's
+// headlights throwing their beams onto the road ahead (the same frame with them switched off is darker
+// there and nowhere lighter), its tail lights and the street lamps glowing.
+TEST_F(Screens, EveningLevelWithHeadlights) {
+  until("Menu");
+  boardAndDrive("OffRoadMode", 2, "Holder", 2);
+  ASSERT_FALSE(object("Canvas/HUD/Door").activeInHierarchy()) << "the driver has not boarded";
+  const ScreenImage image = shoot("city-evening");
+  expectButtonsShown(image, "Canvas/HUD", 3);
+  expectWorld(image, levelWorld());
+  expectBanners(image, 2);
+  const window::ScreenRect sky{kWidth * 0.3f, 0, kWidth * 0.4f, kHeight * 0.35f};
+  EXPECT_GT(image.shareWhere(sky, [](Rgb p) { return p.r > p.b + 40; }), 0.05) << "no warm glow of dusk";
+  EXPECT_LT(image.shareWhere(sky, [](Rgb p) { return p.b > 200 && p.b > p.r + 20; }), 0.02) << "a noon sky";
+  object("Bus/Headlights").setActive(false);
+  const ScreenImage dark = shoot("city-evening-headlights-off");
+  const window::ScreenRect road = levelWorld();
+  int lit = 0, darker = 0, all = 0;
+  for (int y = static_cast<int>(road.y); y < static_cast<int>(road.y + road.height); y += 2) {
+    for (int x = static_cast<int>(road.x); x < static_cast<int>(road.x + road.width); x += 2) {
+      const Rgb on = image.at(x, y), off = dark.at(x, y);
+      const int gain = (on.r + on.g + on.b) - (off.r + off.g + off.b);
+      lit += gain > 45;
+      darker += gain < -45;
+      ++all;
+    }
+  }
+  EXPECT_GT(lit, all / 25) << "the headlights light nothing ahead";
+  EXPECT_LT(darker, all / 200) << "the headlights darken the picture";
 }
 
 // A straight road along +z, from z = -100 to 700.

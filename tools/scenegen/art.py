@@ -176,13 +176,17 @@ def mountain(name, position, height=0):
     ]), 1), _look("Mountain", height, 0), "Mountain")
 
 
-def lamp(name, position, side):
-    """A street lamp on the verge, its arm over the road (side -1 on the left, 1 on the right)."""
+def lamp(name, position, side, lit=False):
+    """A street lamp on the verge, its arm over the road (side -1 on the left, 1 on the right); `lit`
+    in the evening levels, its light glowing."""
+    light = vis("box", [0.5, 0.12, 0.25], "#fff4c8")
+    if lit:
+        light["glow"] = 1
     return prefab(part(name, position, children=[
         part("Pole", [0, 3, 0], vis("cylinder", [0.16, 6, 0.16], "#55595e")),
         part("Arm", [-side * 0.7, 5.9, 0], vis("box", [1.5, 0.1, 0.1], "#55595e")),
-        part("Light", [-side * 1.35, 5.8, 0], vis("box", [0.5, 0.12, 0.25], "#fff4c8")),
-    ]), "StreetLamp" + ("Left" if side < 0 else "Right"), "Lamp")
+        part("Light", [-side * 1.35, 5.8, 0], light),
+    ]), "StreetLamp" + ("Left" if side < 0 else "Right") + ("Lit" if lit else ""), "Lamp")
 
 
 def shelter(colour):

@@ -13,8 +13,8 @@ def bus_body(name, colour, y0, active, material=None, texture="livery"):
 
 
 def bus_fittings(y0, flag_material):
-    """What every bus has whatever its body: wheels that steer and roll, lights, mirrors, a sign and
-    the flag on its pole at the back."""
+    """What every bus has whatever its body: wheels that steer and roll, its headlights and brake
+    lights, mirrors, a sign and the flag on its pole at the back."""
     front, back = 3.6, -3.4
     wheels = [part(f"Wheel{n}", [x, y0 + 0.5, z], vis("cylinder", [1.0, 0.42, 1.0], "#ffffff", "tyre", wheel=role),
                    rotation=[0, 0, 90])
@@ -23,11 +23,14 @@ def bus_fittings(y0, flag_material):
     half = BUS_LENGTH / 2 + 0.02
     flag = {"shape": "box", "size": [0.03, 0.6, 0.9], "color": "#ffffff", "texture": "flag_0", "material": flag_material}
     return wheels + [
-        part("HeadlightL", [-0.85, y0 + 1.0, half], vis("box", [0.42, 0.26, 0.04], "#fff6d0")),
-        part("HeadlightR", [0.85, y0 + 1.0, half], vis("box", [0.42, 0.26, 0.04], "#fff6d0")),
+        # Lit by the window: the headlights in the evening, the brake lights while the bus brakes.
+        part("Headlights", [0, y0 + 1.0, half], children=[
+            part("Left", [-0.85, 0, 0], vis("box", [0.42, 0.26, 0.04], "#fff6d0")),
+            part("Right", [0.85, 0, 0], vis("box", [0.42, 0.26, 0.04], "#fff6d0"))]),
         part("Grille", [0, y0 + 1.0, half], vis("box", [0.9, 0.3, 0.03], "#2b2d31")),
-        part("TailL", [-0.95, y0 + 1.1, -half], vis("box", [0.3, 0.4, 0.04], "#d0211c")),
-        part("TailR", [0.95, y0 + 1.1, -half], vis("box", [0.3, 0.4, 0.04], "#d0211c")),
+        part("BrakeLights", [0, y0 + 1.1, -half], children=[
+            part("Left", [-0.95, 0, 0], vis("box", [0.3, 0.4, 0.04], "#d0211c")),
+            part("Right", [0.95, 0, 0], vis("box", [0.3, 0.4, 0.04], "#d0211c"))]),
         part("Sign", [0, y0 + 2.98, half], vis("box", [1.7, 0.32, 0.04], "#ffb000")),
         part("MirrorL", [-1.45, y0 + 2.4, half - 0.3], vis("box", [0.1, 0.45, 0.22], "#2b2d31")),
         part("MirrorR", [1.45, y0 + 2.4, half - 0.3], vis("box", [0.1, 0.45, 0.22], "#2b2d31")),

@@ -177,7 +177,8 @@ def scenery(mode, lv, spots):
                     continue
                 p = c.beside(d, -(width_at(d) / 2 + 1.2))
                 if room.off_road(p[0], p[2]) > 0.6 and room.clear(p[0], p[2], 0.5):
-                    add("Lamp", lambda n: dict(lamp(n, spot(p), -1), rotation=[0, round(c.yaw_at(d), 1), 0]))
+                    add("Lamp", lambda n: dict(lamp(n, spot(p), -1, lv.time_of_day == "evening"),
+                                               rotation=[0, round(c.yaw_at(d), 1), 0]))
         if town:
             for c, width_at in roads:
                 for d in along(c, 6.0):

@@ -37,6 +37,7 @@ void setInstance(const glm::vec4& tint) {
     glVertexAttrib4f(LitAttribute::kModel + i, column.x, column.y, column.z, column.w);
   }
   glVertexAttrib4f(LitAttribute::kTint, tint.r, tint.g, tint.b, tint.a);
+  glVertexAttrib1f(LitAttribute::kGlow, 0.0f);
 }
 
 }  // namespace

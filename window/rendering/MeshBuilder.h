@@ -20,7 +20,7 @@ struct MeshVertex {
 // Where the world's lit program takes a vertex's attributes, then an instance's model matrix (four
 // columns) and colour.
 struct LitAttribute {
-  static constexpr unsigned kPos = 0, kNormal = 1, kColor = 2, kUv = 3, kModel = 4, kTint = 8;
+  static constexpr unsigned kPos = 0, kNormal = 1, kColor = 2, kUv = 3, kModel = 4, kTint = 8, kGlow = 9;
 };
 
 struct MeshData {

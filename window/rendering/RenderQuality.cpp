@@ -10,14 +10,15 @@ namespace {
 // Six steps from the cheapest to the richest; a list of another length is spread over them. The
 // pixels cost most on a software rasterizer, so the scale rises slowly; the start level (Medium)
 // draws three quarters of them. The terrain's triangles cost the rasterizer most as they are set up,
-// so even the richest draws the far land coarser.
+// so even the richest draws the far land coarser. The sun's shadows come in from High up, on a small
+// map at first: its texels are a few centimetres across the bus's surroundings either way.
 constexpr std::array<RenderQuality, 6> kSteps{{
-    {0.5f, 220.0f, 0, false, 30.0f, 1, 40.0f},
-    {0.65f, 300.0f, 0, false, 35.0f, 0, 50.0f},
-    {0.75f, 400.0f, 1, true, 45.0f, 0, 70.0f},
-    {0.9f, 550.0f, 1, true, 55.0f, 0, 90.0f},
-    {1.0f, 750.0f, 2, true, 70.0f, 0, 120.0f},
-    {1.0f, 1000.0f, 2, true, 90.0f, 0, 150.0f},
+    {0.5f, 220.0f, 0, false, 30.0f, 1, 40.0f, 0, 0.0f},
+    {0.65f, 300.0f, 0, false, 35.0f, 0, 50.0f, 0, 0.0f},
+    {0.75f, 400.0f, 1, true, 45.0f, 0, 70.0f, 0, 0.0f},
+    {0.9f, 550.0f, 1, true, 55.0f, 0, 90.0f, 1024, 30.0f},
+    {1.0f, 750.0f, 2, true, 70.0f, 0, 120.0f, 1024, 35.0f},
+    {1.0f, 1000.0f, 2, true, 90.0f, 0, 150.0f, 2048, 40.0f},
 }};
 }  // namespace
 

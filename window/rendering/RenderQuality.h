@@ -5,7 +5,9 @@ namespace window {
 // What one graphics quality level changes in the picture. The world is drawn at `renderScale` of the
 // screen's pixels and scaled up under the UI; scenery whose visual asks for a higher `detail` (the
 // outer rows of trees, rocks, buildings) is left out; nothing is drawn beyond `farDistance`, and the
-// haze thickens so that the cut reads as distance; `shadows` lays a soft shadow under moving things.
+// haze thickens so that the cut reads as distance; `shadows` lays a soft shadow under moving things:
+// a blob under the bus, or from `shadowMap` texels up the sun's own shadows `shadowReach` metres
+// round it (ShadowMap), onto the land, the road and everything near.
 // The terrain is drawn at every sample out to `terrainFine` metres, then at every second sample to
 // twice that, every fourth to four times, every eighth beyond; never finer than every
 // 2^`terrainCoarsest`-th.
@@ -18,6 +20,8 @@ struct RenderQuality {
   int terrainCoarsest = 0;
   // The road's own triangles (its bumps) out to `roadFine` metres, a smooth strip beyond.
   float roadFine = 100.0f;
+  int shadowMap = 0;  // 0: the blob
+  float shadowReach = 30.0f;
 };
 
 // The settings of level `level` of `count` levels, lowest first: the lowest level is the cheapest,

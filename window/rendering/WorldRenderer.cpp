@@ -19,35 +19,56 @@ namespace window {
 
 namespace {
 
-// The sun comes from high up over the right shoulder of a camera looking along +z.
-const glm::vec3 kSunDirection = glm::normalize(glm::vec3(0.45f, 0.85f, -0.3f));
-const glm::vec3 kSkyTop{0.30f, 0.55f, 0.90f};
-const glm::vec3 kHorizon{0.80f, 0.88f, 0.95f};
 // As far out as the nearest camera allows (the cab view sits just ahead of the windscreen): the
 // depth buffer then still tells a road from the ground under it a few hundred metres off.
 constexpr float kNear = 0.8f;
 
-// Attribute places: the mesh's own, then the instance's model matrix (four columns) and colour.
+// Attribute places: the mesh's own, then the instance's model matrix (four columns), colour and glow.
 constexpr GLuint kPos = LitAttribute::kPos, kNormal = LitAttribute::kNormal, kColor = LitAttribute::kColor,
-                 kUv = LitAttribute::kUv, kModel = LitAttribute::kModel, kTint = LitAttribute::kTint;
+                 kUv = LitAttribute::kUv, kModel = LitAttribute::kModel, kTint = LitAttribute::kTint,
+                 kGlow = LitAttribute::kGlow;
+
+// The headlights' beams: how far they reach, how wide they open (the cosines of the angle off their
+// axis where they fade out and where they are full) and how bright and warm they are.
+constexpr float kBeamReach = 38.0f;
+const glm::vec2 kBeamCone{0.84f, 0.95f};
+const glm::vec3 kBeamColour{1.0f, 0.9f, 0.72f};
 
 // Lit per corner: the faces are flat, so a corner's light is its face's, and the software rasterizer
-// the game must run on shades each pixel with one texture read and the haze.
-const char* kLitVertex = R"(#version 300 es
+// the game must run on shades each pixel with one texture read and the haze. With SHADOWS the sun's
+// share is kept apart and each pixel asks the shadow map for it; with BEAMS each pixel adds the
+// headlights' light by where it lies in their cones.
+const char* kLitVertex = R"(
 uniform mat4 uViewProjection;
 uniform float uUvScale;
 uniform vec3 uSun;
-uniform vec3 uSkyTop;
+uniform vec3 uSunColour;
+uniform vec3 uAmbientBelow;
+uniform vec3 uAmbientAbove;
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aUv;
 layout(location = 4) in mat4 aModel;
 layout(location = 8) in vec4 aTint;
+layout(location = 9) in float aGlow;
 out vec3 vColor;
-out vec3 vLight;
 out vec2 vUv;
 out float vAlpha;
+out float vGlow;
+#ifdef SHADOWS
+uniform mat4 uShadowMatrix;
+out vec3 vAmbient;
+out vec3 vSunLight;
+out highp vec3 vShadow;
+#else
+out vec3 vLight;
+#endif
+#ifdef BEAMS
+uniform vec3 uBeamDirection;
+out highp vec3 vWorld;
+out float vFacing;
+#endif
 void main() {
   vec4 world = aModel * vec4(aPos, 1.0);
   // The model is a turn times a scale (a unit mesh stretched to its size): dividing by the squared
@@ -55,34 +76,97 @@ void main() {
   vec3 scale2 = vec3(dot(aModel[0].xyz, aModel[0].xyz), dot(aModel[1].xyz, aModel[1].xyz),
                      dot(aModel[2].xyz, aModel[2].xyz));
   vec3 n = normalize(mat3(aModel) * (aNormal / scale2));
-  // Sky light from above, a little warm bounce from below, and the sun.
-  vec3 ambient = mix(vec3(0.36, 0.33, 0.30), uSkyTop * 0.6 + 0.22, n.y * 0.5 + 0.5);
-  vLight = ambient + vec3(1.0, 0.95, 0.85) * max(dot(n, uSun), 0.0) * 0.7;
+  // Sky light from above, a little warm bounce from below, and the sun; a glowing thing its own
+  // colour whatever the light.
+  vec3 ambient = mix(mix(uAmbientBelow, uAmbientAbove, n.y * 0.5 + 0.5), vec3(1.0), aGlow);
+  vec3 sun = uSunColour * (max(dot(n, uSun), 0.0) * (1.0 - aGlow));
+#ifdef SHADOWS
+  vAmbient = ambient;
+  vSunLight = sun;
+  vShadow = (uShadowMatrix * world).xyz;
+#else
+  vLight = ambient + sun;
+#endif
+#ifdef BEAMS
+  vWorld = world.xyz;
+  // Faces turned toward the lamps take their light, faces turned away little of it; the ground,
+  // which they skim, about half.
+  vFacing = clamp(0.55 - dot(n, uBeamDirection) * 0.6, 0.0, 1.0) * (1.0 - aGlow);
+#endif
   vColor = mix(aColor.rgb, aTint.rgb, aColor.a);
   vAlpha = aTint.a;
+  vGlow = aGlow;
   vUv = aUv * uUvScale;
   gl_Position = uViewProjection * world;
 }
 )";
 
-const char* kLitFragment = R"(#version 300 es
+const char* kLitFragment = R"(
 precision mediump float;
 uniform sampler2D uTexture;
 uniform vec3 uHorizon;
 uniform float uFogStart;
 uniform float uFogEnd;
 in vec3 vColor;
-in vec3 vLight;
 in vec2 vUv;
 in float vAlpha;
+in float vGlow;
 out vec4 fragColor;
+#ifdef SHADOWS
+uniform mediump sampler2DShadow uShadowMap;
+in vec3 vAmbient;
+in vec3 vSunLight;
+in highp vec3 vShadow;
+// How much of the sun reaches here: the map's four nearest texels compared, and nothing shaded
+// toward its edge, where the map gives out.
+float sunShare() {
+  vec2 edge = abs(vShadow.xy * 2.0 - 1.0);
+  float off = max(edge.x, edge.y);
+  // Most of the picture lies off the map: those pixels read nothing.
+  if (off >= 1.0) return 1.0;
+  return mix(textureLod(uShadowMap, vShadow, 0.0), 1.0, smoothstep(0.8, 1.0, off));
+}
+#else
+in vec3 vLight;
+#endif
+#ifdef BEAMS
+uniform highp vec3 uBeamAt[2];
+uniform highp vec3 uBeamDirection;
+uniform highp float uBeamFade;
+uniform vec2 uBeamCone;
+uniform vec3 uBeamColour;
+in highp vec3 vWorld;
+in float vFacing;
+vec3 beams() {
+  // Beyond their reach (most of the picture) nothing more is worked out.
+  highp vec3 first = vWorld - uBeamAt[0];
+  if (dot(first, first) * uBeamFade >= 1.0) return vec3(0.0);
+  float sum = 0.0;
+  for (int i = 0; i < 2; ++i) {
+    highp vec3 d = vWorld - uBeamAt[i];
+    highp float d2 = dot(d, d);
+    float along = dot(d, uBeamDirection) * inversesqrt(d2);
+    sum += smoothstep(uBeamCone.x, uBeamCone.y, along) * clamp(1.0 - d2 * uBeamFade, 0.0, 1.0);
+  }
+  return uBeamColour * (sum * vFacing);
+}
+#endif
 void main() {
   vec4 tex = texture(uTexture, vUv);
+#ifdef SHADOWS
+  vec3 light = vAmbient + vSunLight * sunShare();
+#else
+  vec3 light = vLight;
+#endif
+#ifdef BEAMS
+  light += beams();
+#endif
   // The texture's alpha says how much the object's colour tints it.
-  vec3 lit = mix(tex.rgb, tex.rgb * vColor, tex.a) * vLight;
-  // The haze by the distance along the view, which the rasterizer has at hand as 1 / w.
+  vec3 lit = mix(tex.rgb, tex.rgb * vColor, tex.a) * light;
+  // The haze by the distance along the view, which the rasterizer has at hand as 1 / w; a light
+  // shines through most of it.
   float haze = clamp((1.0 / gl_FragCoord.w - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0);
-  fragColor = vec4(mix(lit, uHorizon, haze * haze), vAlpha);
+  fragColor = vec4(mix(lit, uHorizon, haze * haze * (1.0 - 0.85 * vGlow)), vAlpha);
 }
 )";
 
@@ -103,11 +187,14 @@ void main() {
 )";
 
 const char* kSkyFragment = R"(#version 300 es
-precision mediump float;
+// High: the view ray is hundreds of metres long, and its squared length overflows half floats, which
+// would leave the whole sky the horizon's colour.
+precision highp float;
 uniform vec3 uSkyTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uSun;
+uniform vec3 uSunGlow;
 in vec3 vRay;
 out vec4 fragColor;
 void main() {
@@ -116,7 +203,7 @@ void main() {
   if (dir.y >= 0.0) {
     color = mix(uHorizon, uSkyTop, sqrt(dir.y));
     float sun = max(dot(dir, uSun), 0.0);
-    color += vec3(1.0, 0.9, 0.7) * (smoothstep(0.9985, 0.9992, sun) * 0.8 + sun * sun * sun * 0.12);
+    color += uSunGlow * (smoothstep(0.9985, 0.9992, sun) * 0.8 + sun * sun * sun * 0.12);
   } else {
     color = mix(uHorizon, uGround, min(1.0, -dir.y * 8.0));
   }
@@ -168,14 +255,24 @@ WorldRenderer::~WorldRenderer() {
   }
   if (white_) glDeleteTextures(1, &white_);
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+  if (shadowVbo_) glDeleteBuffers(1, &shadowVbo_);
   if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
 }
 
 bool WorldRenderer::init(std::string& problem) {
-  if (!lit_.build(kLitVertex, kLitFragment, problem)) return false;
+  for (int shadows = 0; shadows < 2; ++shadows) {
+    for (int beams = 0; beams < 2; ++beams) {
+      const std::string defines = std::string("#version 300 es\n") + (shadows ? "#define SHADOWS 1\n" : "") +
+                                  (beams ? "#define BEAMS 1\n" : "");
+      const std::string vertex = defines + kLitVertex, fragment = defines + kLitFragment;
+      if (!litPrograms_[shadows][beams].build(vertex.c_str(), fragment.c_str(), problem)) return false;
+    }
+  }
   if (!sky_.build(kSkyVertex, kSkyFragment, problem)) return false;
+  if (!shadowMap_.init(problem)) return false;
   glGenVertexArrays(1, &skyVao_);
   glGenBuffers(1, &instanceVbo_);
+  glGenBuffers(1, &shadowVbo_);
   // Untextured visuals sample plain white that takes all of their colour.
   const std::uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &white_);
@@ -188,8 +285,12 @@ bool WorldRenderer::init(std::string& problem) {
   const engine::BusTable none;
   for (const char* name : {"ground", "water", "road_asphalt", "road_gravel", "road_dirt", "road_snow"})
     texture(name, none);
-  glUseProgram(lit_.id());
-  land_.warmUp();
+  for (auto& row : litPrograms_) {
+    for (GlProgram& program : row) {
+      glUseProgram(program.id());
+      land_.warmUp();
+    }
+  }
   glUseProgram(0);
   return true;
 }
@@ -248,7 +349,7 @@ const WorldRenderer::Mesh& WorldRenderer::mesh(const engine::Visual& sized, bool
   attribute(kUv, 2, offsetof(MeshVertex, u));
   // The instance attributes live in the shared instance buffer; each batch points them at its part.
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  for (GLuint i = 0; i < 5; ++i) {
+  for (GLuint i = 0; i < 6; ++i) {
     glEnableVertexAttribArray(kModel + i);
     glVertexAttribDivisor(kModel + i, 1);
   }
@@ -291,7 +392,7 @@ const WorldRenderer::Texture& WorldRenderer::textureOf(const engine::Visual& vis
   return texture(visual.texture, engine.buses());
 }
 
-void WorldRenderer::addVisual(const engine::SceneObject& object, const glm::mat4& model) {
+void WorldRenderer::addVisual(const engine::SceneObject& object, const glm::mat4& model, Lamp lamp) {
   const engine::Visual& visual = *object.visual;
   if (visual.detail > quality_.detail) {
     ++stats_.culled;
@@ -304,7 +405,15 @@ void WorldRenderer::addVisual(const engine::SceneObject& object, const glm::mat4
   const glm::mat4 drawn = stretches(visual)
                               ? glm::scale(model, {visual.size.x, flat ? 1.0f : visual.size.y, visual.size.z})
                               : model;
-  items_.push_back({&m, &tex, {drawn, {c.r, c.g, c.b, c.a}}, 0.0f});
+  // The ground's planes, the road and the far hills only take shadows: cast from so wide a thing
+  // they would lie over everything round the bus.
+  constexpr float kWidestCaster = 24.0f;
+  const bool caster = visual.shape != engine::Shape::Plane && visual.shape != engine::Shape::Road &&
+                      c.a >= 0.999f &&
+                      std::max({visual.size.x, visual.size.y, visual.size.z}) < kWidestCaster;
+  if (lamp != Lamp::None && !vehicles_.empty()) lamps_.push_back({items_.size(), vehicles_.size() - 1, lamp});
+  items_.push_back(
+      {&m, &tex, {drawn, {c.r, c.g, c.b, c.a}, std::clamp(visual.glow, 0.0f, 1.0f)}, 0.0f, caster});
   const glm::vec3 at(model[3]);
   boundsMin_ = anyBounds_ ? glm::min(boundsMin_, at) : at;
   boundsMax_ = anyBounds_ ? glm::max(boundsMax_, at) : at;
@@ -315,7 +424,7 @@ void WorldRenderer::addVisual(const engine::SceneObject& object, const glm::mat4
     groundColour_ = glm::vec3(c.r, c.g, c.b) * 0.9f;
   }
   // A soft shadow under the bus: the footprint of its body, darker in the middle.
-  if (quality_.shadows && object.vehicle && visual.shape == engine::Shape::Box) {
+  if (quality_.shadows && quality_.shadowMap == 0 && object.vehicle && visual.shape == engine::Shape::Box) {
     static const engine::Visual kShadow{engine::Shape::Plane, {1, 0, 1}, {}, {}, {}, {}, 0, 0};
     const Mesh& plane = mesh(kShadow, false);
     const glm::vec3 centre(model[3]);
@@ -327,16 +436,23 @@ void WorldRenderer::addVisual(const engine::SceneObject& object, const glm::mat4
           glm::translate(glm::mat4(1.0f), {centre.x, centre.y - visual.size.y / 2 + 0.04f, centre.z});
       s = glm::rotate(s, yaw, {0, 1, 0});
       s = glm::scale(s, {visual.size.x * grow, 1, visual.size.z * grow * 1.02f});
-      items_.push_back({&plane, &texture("", engine::BusTable{}), {s, {0, 0, 0, 0.22f}}, 0.0f});
+      items_.push_back({&plane, &texture("", engine::BusTable{}), {s, {0, 0, 0, 0.22f}, 0.0f}, 0.0f, false});
     }
   }
 }
 
 void WorldRenderer::collect(const engine::SceneObject& object, const glm::mat4& parent,
-                            const engine::VehicleController* vehicle, bool ownFlags) {
+                            const engine::VehicleController* vehicle, bool ownFlags, Lamp lamp) {
   if (!(ownFlags ? object.activeSelf() : object.activeInHierarchy())) return;
   glm::mat4 model = parent * placeOf(object);
-  if (object.vehicle) vehicle = &*object.vehicle;
+  if (object.vehicle) {
+    vehicle = &*object.vehicle;
+    vehicles_.push_back({&object, vehicle, model});
+  }
+  if (vehicle && lamp == Lamp::None) {
+    if (object.name() == "Headlights") lamp = Lamp::Head;
+    if (object.name() == "BrakeLights") lamp = Lamp::Brake;
+  }
   if (object.visual) {
     glm::mat4 drawn = model;
     if (vehicle && object.visual->wheel != engine::WheelRole::None) {
@@ -347,11 +463,11 @@ void WorldRenderer::collect(const engine::SceneObject& object, const glm::mat4& 
       drawn = drawn * glm::mat4(glm::mat3(placeOf(object))) *
               glm::rotate(glm::mat4(1.0f), vehicle->wheelSpin, {0, 1, 0});
     }
-    addVisual(object, drawn);
+    addVisual(object, drawn, lamp);
   }
   if (object.camera) cameras_.push_back(&object);
   if (object.route && !ownFlags) routes_.push_back(&*object.route);
-  for (const auto& child : object.children()) collect(*child, model, vehicle, ownFlags);
+  for (const auto& child : object.children()) collect(*child, model, vehicle, ownFlags, lamp);
 }
 
 ViewPoint WorldRenderer::chooseView() const {
@@ -411,10 +527,11 @@ void WorldRenderer::drawSky() {
   glUseProgram(sky_.id());
   const glm::mat4 inverse = glm::inverse(viewProjection_);
   glUniformMatrix4fv(sky_.uniform("uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
-  glUniform3fv(sky_.uniform("uSkyTop"), 1, glm::value_ptr(kSkyTop));
-  glUniform3fv(sky_.uniform("uHorizon"), 1, glm::value_ptr(kHorizon));
+  glUniform3fv(sky_.uniform("uSkyTop"), 1, glm::value_ptr(light_.skyTop));
+  glUniform3fv(sky_.uniform("uHorizon"), 1, glm::value_ptr(light_.horizon));
   glUniform3fv(sky_.uniform("uGround"), 1, glm::value_ptr(groundColour_));
-  glUniform3fv(sky_.uniform("uSun"), 1, glm::value_ptr(kSunDirection));
+  glUniform3fv(sky_.uniform("uSun"), 1, glm::value_ptr(light_.sunDirection));
+  glUniform3fv(sky_.uniform("uSunGlow"), 1, glm::value_ptr(light_.sunGlow));
   glDepthMask(GL_FALSE);
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -462,6 +579,7 @@ void WorldRenderer::drawBatches(std::vector<Item>& items, bool world) {
       continue;
     }
     ++stats_.objects;
+    if (item.instance.glow > 0) ++stats_.glowing;
     (item.instance.color.a < 0.999f ? seeThrough : solid).push_back(item);
   }
   // Solid items in batches of one mesh and texture, nearest batches first; see-through ones one by
@@ -500,7 +618,7 @@ void WorldRenderer::drawBatches(std::vector<Item>& items, bool world) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
                  instances.data(), GL_STREAM_DRAW);
   }
-  const GLint uvScaleAt = lit_.uniform("uUvScale");
+  const GLint uvScaleAt = lit_->uniform("uUvScale");
   auto drawRun = [&](const Item& first, std::size_t start, std::size_t count) {
     glBindVertexArray(first.mesh->vao);
     const auto stride = static_cast<GLsizei>(sizeof(Instance));
@@ -510,6 +628,8 @@ void WorldRenderer::drawBatches(std::vector<Item>& items, bool world) {
     }
     glVertexAttribPointer(kTint, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(start * sizeof(Instance) + offsetof(Instance, color)));
+    glVertexAttribPointer(kGlow, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(start * sizeof(Instance) + offsetof(Instance, glow)));
     glBindTexture(GL_TEXTURE_2D, first.texture->id);
     glUniform1f(uvScaleAt, first.texture->uvScale);
     glDrawElementsInstanced(GL_TRIANGLES, first.mesh->count, GL_UNSIGNED_INT, nullptr,
@@ -531,7 +651,7 @@ void WorldRenderer::drawBatches(std::vector<Item>& items, bool world) {
     stats_.land = land_.lastStats();
   }
   if (world) drawSky();
-  glUseProgram(lit_.id());
+  glUseProgram(lit_->id());
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
@@ -547,11 +667,114 @@ void WorldRenderer::drawBatches(std::vector<Item>& items, bool world) {
   stats_.triangles += stats_.land.triangles;
 }
 
+bool WorldRenderer::lightLamps() {
+  bool lit = false;
+  for (const LampItem& l : lamps_) {
+    Item& item = items_[l.item];
+    const engine::VehicleController& controller = *vehicles_[l.vehicle].controller;
+    if (l.lamp == Lamp::Head && light_.lampsLit) {
+      item.instance.glow = 1.0f;
+      lit = true;
+    }
+    // Tail lights in the evening, bright while braking.
+    if (l.lamp == Lamp::Brake)
+      item.instance.glow = std::max(item.instance.glow, controller.braking ? 1.0f
+                                                        : light_.lampsLit  ? 0.45f
+                                                                           : 0.0f);
+  }
+  // The beams are the bus's (the vehicle the frame is about); the others' headlights only glow.
+  const VehicleSeen* bus = focus();
+  if (!lit || !bus) return false;
+  const auto index = static_cast<std::size_t>(bus - vehicles_.data());
+  const glm::mat4& model = bus->model;
+  // Dipped a little, so the beams fall on the road some way ahead rather than into the distance.
+  beamDirection_ =
+      glm::normalize(glm::normalize(glm::vec3(model[2])) - glm::normalize(glm::vec3(model[1])) * 0.1f);
+  std::size_t found = 0;
+  for (const LampItem& l : lamps_) {
+    if (l.vehicle != index || l.lamp != Lamp::Head || found == beamAt_.size()) continue;
+    beamAt_[found++] = glm::vec3(items_[l.item].instance.model[3]) + beamDirection_ * 0.1f;
+  }
+  if (found == 0) return false;
+  // One lamp lights both beams from where it stands.
+  if (found == 1) beamAt_[1] = beamAt_[0];
+  return true;
+}
+
+const WorldRenderer::VehicleSeen* WorldRenderer::focus() const {
+  const engine::SceneObject* followed =
+      view_.camera && view_.camera->camera ? view_.camera->camera->targetObject : nullptr;
+  const VehicleSeen* best = nullptr;
+  float nearest = 0;
+  for (const VehicleSeen& v : vehicles_) {
+    if (v.object == followed) return &v;
+    const float d = glm::length(glm::vec3(v.model[3]) - view_.eye);
+    if (!best || d < nearest) {
+      best = &v;
+      nearest = d;
+    }
+  }
+  return best;
+}
+
+bool WorldRenderer::drawShadows() {
+  const VehicleSeen* bus = focus();
+  if (quality_.shadowMap <= 0 || !bus) return false;
+  const glm::vec3 centre(bus->model[3]);
+  const float reach = quality_.shadowReach;
+  // What may shade the square round the bus: whatever stands within it, or tall enough beside it to
+  // throw its shadow in.
+  std::vector<const Item*> casters;
+  for (const Item& item : items_) {
+    if (!item.caster) continue;
+    const glm::vec3 at(item.instance.model[3]);
+    const float scale = std::max({glm::length(glm::vec3(item.instance.model[0])),
+                                  glm::length(glm::vec3(item.instance.model[1])),
+                                  glm::length(glm::vec3(item.instance.model[2]))});
+    const float radius = item.mesh->radius * scale;
+    if (std::max(std::fabs(at.x - centre.x), std::fabs(at.z - centre.z)) > reach + radius * 2.0f) continue;
+    casters.push_back(&item);
+  }
+  if (casters.empty()) return false;
+  std::stable_sort(casters.begin(), casters.end(),
+                   [](const Item* a, const Item* b) { return a->mesh < b->mesh; });
+  std::vector<glm::mat4> models;
+  models.reserve(casters.size());
+  for (const Item* item : casters) models.push_back(item->instance.model);
+  GLint framebuffer = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+  shadowMatrix_ = shadowMap_.begin(centre, light_.sunDirection, reach, quality_.shadowMap);
+  glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(models.size() * sizeof(glm::mat4)), models.data(),
+               GL_STREAM_DRAW);
+  for (std::size_t i = 0; i < casters.size();) {
+    std::size_t j = i + 1;
+    while (j < casters.size() && casters[j]->mesh == casters[i]->mesh) ++j;
+    const Mesh& mesh = *casters[i]->mesh;
+    glBindVertexArray(mesh.vao);
+    for (GLuint c = 0; c < 4; ++c) {
+      glVertexAttribPointer(kModel + c, 4, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(sizeof(glm::mat4)),
+                            reinterpret_cast<void*>(i * sizeof(glm::mat4) + c * sizeof(glm::vec4)));
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+    ++stats_.drawCalls;
+    stats_.triangles += mesh.count / 3 * static_cast<int>(j - i);
+    i = j;
+  }
+  glBindVertexArray(0);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+  stats_.shadowCasters = static_cast<int>(casters.size());
+  return true;
+}
+
 void WorldRenderer::draw(engine::SceneManager& scenes, int width, int height) {
   scenes_ = &scenes;
   items_.clear();
   cameras_.clear();
   routes_.clear();
+  lamps_.clear();
+  vehicles_.clear();
   stats_ = {};
   anyBounds_ = false;
   groundArea_ = 0;
@@ -562,6 +785,8 @@ void WorldRenderer::draw(engine::SceneManager& scenes, int width, int height) {
   }
   land_.prepare(routes_);
   if (!land_.empty()) groundColour_ = land_.ground() * 0.9f;
+  // The hour of the level being played; the menu, the garage and the yard are at noon.
+  light_ = skyLightOf(routes_.empty() ? engine::TimeOfDay::Noon : routes_.front()->timeOfDay);
   view_ = chooseView();
   const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
   // The engine's axes are left-handed (x right, y up, z forward), so are the view and projection.
@@ -574,29 +799,56 @@ void WorldRenderer::draw(engine::SceneManager& scenes, int width, int height) {
   minRadiusPerMetre_ =
       kSmallestPixels * std::tan(glm::radians(view_.fieldOfView) / 2) / (static_cast<float>(height) / 2);
 
+  LitSetup setup;
+  setup.sky = light_;
+  setup.fogStart = quality_.farDistance * 0.3f;
+  setup.fogEnd = quality_.farDistance;
+  setup.beams = lightLamps();
+  stats_.beams = setup.beams;
+  // Into its own framebuffer, before this frame's is cleared.
+  setup.shadows = drawShadows();
+
   glViewport(0, 0, width, height);
-  glClearColor(kHorizon.r, kHorizon.g, kHorizon.b, 1.0f);
+  glClearColor(light_.horizon.r, light_.horizon.g, light_.horizon.b, 1.0f);
   glClearDepthf(1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
 
-  useLit(quality_.farDistance * 0.3f, quality_.farDistance, kSunDirection);
+  useLit(setup);
   drawBatches(items_);
   glBindVertexArray(0);
 }
 
-void WorldRenderer::useLit(float fogStart, float fogEnd, const glm::vec3& sun) {
+void WorldRenderer::useLit(const LitSetup& setup) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  glUseProgram(lit_.id());
-  glUniformMatrix4fv(lit_.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection_));
-  glUniform3fv(lit_.uniform("uSun"), 1, glm::value_ptr(sun));
-  glUniform3fv(lit_.uniform("uSkyTop"), 1, glm::value_ptr(kSkyTop));
-  glUniform3fv(lit_.uniform("uHorizon"), 1, glm::value_ptr(kHorizon));
-  glUniform1f(lit_.uniform("uFogStart"), fogStart);
-  glUniform1f(lit_.uniform("uFogEnd"), fogEnd);
-  glUniform1i(lit_.uniform("uTexture"), 0);
+  lit_ = &litPrograms_[setup.shadows ? 1 : 0][setup.beams ? 1 : 0];
+  const GlProgram& p = *lit_;
+  glUseProgram(p.id());
+  const SkyLight& sky = setup.sky;
+  glUniformMatrix4fv(p.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection_));
+  glUniform3fv(p.uniform("uSun"), 1, glm::value_ptr(sky.sunDirection));
+  glUniform3fv(p.uniform("uSunColour"), 1, glm::value_ptr(sky.sunColour));
+  glUniform3fv(p.uniform("uAmbientBelow"), 1, glm::value_ptr(sky.ambientBelow));
+  glUniform3fv(p.uniform("uAmbientAbove"), 1, glm::value_ptr(sky.ambientAbove));
+  glUniform3fv(p.uniform("uHorizon"), 1, glm::value_ptr(sky.horizon));
+  glUniform1f(p.uniform("uFogStart"), setup.fogStart);
+  glUniform1f(p.uniform("uFogEnd"), setup.fogEnd);
+  glUniform1i(p.uniform("uTexture"), 0);
+  if (setup.shadows) {
+    glUniformMatrix4fv(p.uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
+    glUniform1i(p.uniform("uShadowMap"), 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowMap_.texture());
+  }
+  if (setup.beams) {
+    glUniform3fv(p.uniform("uBeamAt"), 2, glm::value_ptr(beamAt_[0]));
+    glUniform3fv(p.uniform("uBeamDirection"), 1, glm::value_ptr(beamDirection_));
+    glUniform1f(p.uniform("uBeamFade"), 1.0f / (kBeamReach * kBeamReach));
+    glUniform2fv(p.uniform("uBeamCone"), 1, glm::value_ptr(kBeamCone));
+    glUniform3fv(p.uniform("uBeamColour"), 1, glm::value_ptr(kBeamColour));
+  }
   glActiveTexture(GL_TEXTURE0);
   glDepthMask(GL_TRUE);
 }
@@ -615,6 +867,8 @@ bool WorldRenderer::drawParts(engine::SceneManager& scenes, const PartsView& par
   const float frameMinRadius = minRadiusPerMetre_;
   scenes_ = &scenes;
   items_.clear();
+  lamps_.clear();
+  vehicles_.clear();
   quality_ = qualityOf(scenes);
   // The part to frame is collected first, so its items are the first ones.
   std::vector<const engine::SceneObject*> roots;
@@ -643,6 +897,7 @@ bool WorldRenderer::drawParts(engine::SceneManager& scenes, const PartsView& par
     const float* m = glm::value_ptr(item.instance.model);
     for (int i = 0; i < 16; ++i) mix(std::hash<float>{}(m[i]));
     for (int i = 0; i < 4; ++i) mix(std::hash<float>{}(item.instance.color[i]));
+    mix(std::hash<float>{}(item.instance.glow));
   }
   if (seen == 0) seen = 1;
   const bool changed = seen != signature;
@@ -707,7 +962,12 @@ bool WorldRenderer::drawParts(engine::SceneManager& scenes, const PartsView& par
     // No haze: the picture is near, and the haze would tint it the horizon's colour. The light comes
     // from over the viewer's shoulder, so the side pictured is the lit one.
     const glm::vec3 side = glm::normalize(glm::cross(glm::vec3(0, 1, 0), toEye));
-    useLit(1e6f, 2e6f, glm::normalize(toEye + glm::vec3(0, 0.9f, 0) + side * 0.35f));
+    LitSetup setup;
+    setup.sky = skyLightOf(engine::TimeOfDay::Noon);
+    setup.sky.sunDirection = glm::normalize(toEye + glm::vec3(0, 0.9f, 0) + side * 0.35f);
+    setup.fogStart = 1e6f;
+    setup.fogEnd = 2e6f;
+    useLit(setup);
     drawBatches(items_, false);
     glBindVertexArray(0);
   }

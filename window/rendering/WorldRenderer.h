@@ -15,6 +15,8 @@
 #include "window/rendering/GlProgram.h"
 #include "window/rendering/LandRenderer.h"
 #include "window/rendering/RenderQuality.h"
+#include "window/rendering/ShadowMap.h"
+#include "window/rendering/SkyLight.h"
 
 namespace engine {
 class BusTable;
@@ -49,7 +51,10 @@ struct WorldStats {
   int objects = 0;  // visuals drawn
   int culled = 0;   // visuals left out by distance, view or quality level
   int triangles = 0;
-  LandStats land;  // the routes' terrain, road and water (their draws and triangles counted above too)
+  int shadowCasters = 0;  // visuals drawn into the sun's shadow map (0 on the blob's levels)
+  int glowing = 0;        // visuals drawn shining by themselves
+  bool beams = false;     // a bus's headlights lit the road ahead
+  LandStats land;         // the routes' terrain, road and water (their draws and triangles counted above too)
 };
 
 // Draws the 3D world of the loaded scenes: the sky with its horizon, then every active object's
@@ -57,6 +62,12 @@ struct WorldStats {
 // land of each active route (LandRenderer); see-through visuals and water after the solid ones,
 // farthest first. Objects of one mesh and texture go in
 // one instanced draw, so a level of many trees costs a handful of draw calls.
+//
+// The light is the active level's hour (SkyLight: noon where no level is). From the quality levels
+// with a shadow map the sun's shadows fall round the bus (ShadowMap), below them a blob lies under
+// it. A visual's glow shows its own colour, unlit and hardly hazed; a vehicle's "Headlights" glow in
+// the evening and throw beams onto what lies ahead, its "BrakeLights" glow while it brakes (and dimly
+// in the evening, as tail lights).
 //
 // The camera is the active camera part (engine/Camera.h) of the highest priority; without one, a
 // view of the whole scene. Needs the GL context current.
@@ -99,12 +110,32 @@ class WorldRenderer {
   struct Instance {
     glm::mat4 model;
     glm::vec4 color;
+    float glow;
   };
   struct Item {
     const Mesh* mesh;
     const Texture* texture;
     Instance instance;
     float distance;
+    bool caster;  // may cast the sun's shadow: not the ground's planes, the road or a far hill
+  };
+  // What a vehicle's part is for: lit by the hour or by the brake.
+  enum class Lamp { None, Head, Brake };
+  struct LampItem {
+    std::size_t item;
+    std::size_t vehicle;  // in vehicles_
+    Lamp lamp;
+  };
+  struct VehicleSeen {
+    const engine::SceneObject* object;
+    const engine::VehicleController* controller;
+    glm::mat4 model;
+  };
+  // How the lit program is set for a draw: its light, its haze, and the frame's shadows and beams.
+  struct LitSetup {
+    SkyLight sky;
+    float fogStart = 0, fogEnd = 0;
+    bool shadows = false, beams = false;
   };
   using MeshKey = std::tuple<int, float, float, float, float, bool>;
 
@@ -117,21 +148,36 @@ class WorldRenderer {
   // `ownFlags`: an object is drawn by its own active flag, not its place in the hierarchy (a part
   // pictured alone, under a parent that is off).
   void collect(const engine::SceneObject& object, const glm::mat4& parent,
-               const engine::VehicleController* vehicle, bool ownFlags = false);
-  void addVisual(const engine::SceneObject& object, const glm::mat4& model);
+               const engine::VehicleController* vehicle, bool ownFlags = false, Lamp lamp = Lamp::None);
+  void addVisual(const engine::SceneObject& object, const glm::mat4& model, Lamp lamp = Lamp::None);
+  // The lamps of the vehicles met lit by the hour and the brake, and the beams of the headlights
+  // nearest the eye; true when there are beams.
+  bool lightLamps();
+  // The vehicle the frame is about: the one the camera follows, else the nearest to the eye.
+  const VehicleSeen* focus() const;
+  // The casters round the bus into the shadow map; false when the frame has none to cast.
+  bool drawShadows();
   ViewPoint chooseView() const;
   // `world`: the frame's world, with the sky and the routes' land; else a picture of parts alone.
   void drawBatches(std::vector<Item>& items, bool world = true);
   LandTextures landTextures();
-  // The lit program's uniforms for this frame's view; haze from `fogStart` to `fogEnd` metres, the
-  // sun from `sun`.
-  void useLit(float fogStart, float fogEnd, const glm::vec3& sun);
+  // The lit program of `setup`'s kind in use with its uniforms for this frame's view.
+  void useLit(const LitSetup& setup);
   // The sky where no solid object is: after them, on the far plane, under the see-through ones.
   void drawSky();
 
-  GlProgram lit_;
+  // The lit program by what it adds: [shadows][beams].
+  GlProgram litPrograms_[2][2];
+  const GlProgram* lit_ = &litPrograms_[0][0];
   GlProgram sky_;
-  GLuint skyVao_ = 0, instanceVbo_ = 0, white_ = 0;
+  GLuint skyVao_ = 0, instanceVbo_ = 0, shadowVbo_ = 0, white_ = 0;
+  ShadowMap shadowMap_;
+  glm::mat4 shadowMatrix_{1.0f};
+  SkyLight light_;
+  std::vector<LampItem> lamps_;
+  std::vector<VehicleSeen> vehicles_;
+  std::array<glm::vec3, 2> beamAt_{};
+  glm::vec3 beamDirection_{0, 0, 1};
   LandRenderer land_;
   std::vector<const engine::Route*> routes_;  // of the active levels, this frame
   std::array<glm::vec4, 6> planes_{};         // the frame's view frustum

@@ -80,7 +80,7 @@ class SceneryPlacementTest(unittest.TestCase):
                  "SnowFir": len(art.TREE_HEIGHTS) * len(art.FIR_GREENS),
                  "Rock": len(art.ROCK_SIZES) * len(art.ROCK_GREYS), "SnowRock": len(art.ROCK_SIZES) * len(art.ROCK_GREYS),
                  "House": len(art.HOUSES), "Cabin": len(art.CABINS), "SnowBanks": len(art.SNOW_BANKS),
-                 "Hill": len(art.HILLS), "Mountain": len(art.MOUNTAIN_HEIGHTS), "StreetLampLeft": 1, "Pavement": 1}
+                 "Hill": len(art.HILLS), "Mountain": len(art.MOUNTAIN_HEIGHTS), "StreetLampLeft": 1, "StreetLampLeftLit": 1, "Pavement": 1}
         used = {}
         for mode, k, _, level, _ in self.levels:
             for p in child(level, "Scenery")["children"]:
@@ -91,6 +91,19 @@ class SceneryPlacementTest(unittest.TestCase):
         for kind, n in looks.items():
             with self.subTest(kind):
                 self.assertEqual(len(used[kind]), n, sorted(used[kind]))
+
+    def test_the_lamps_glow_in_the_evening_levels_only(self):
+        lit_levels = set()
+        for mode, k, row, level, _ in self.levels:
+            lamps = [p for p in child(level, "Scenery")["children"] if p[PREFAB][0].startswith("StreetLamp")]
+            with self.subTest(mode=mode, level=k):
+                lit = {p[PREFAB][0].endswith("Lit") for p in lamps}
+                self.assertLessEqual(lit, {row.time_of_day == "evening"})
+                if True in lit:
+                    lit_levels.add((mode, k))
+                    light = next(c for c in lamps[0]["children"] if c["name"] == "Light")
+                    self.assertEqual(light["visual"].get("glow"), 1)
+        self.assertTrue(lit_levels, "no evening level has lamps")
 
     def test_a_seed_gives_the_same_scenery_whatever_the_shared_generator_did(self):
         row = level_table(TABLE)["city"][2]
