@@ -660,6 +660,52 @@ async function saveUnderTrouble(url) {
   }
 }
 
+// The driver walks to the bus's door with the joystick, as a player steers by what the screen shows: a
+// short push right and one forward tell which way the stick walks him, then he is steered toward the
+// boarding zone until the door button shows. Where the door button is then; null if it never showed.
+async function walkToTheDoor(page, client) {
+  const stick = await waitForUi(page, 'joystick');
+  const where = async (path) => {
+    const text = await page.evaluate((n) => Module.ccall('busgame_web_find', 'string', ['string'], [n]), `at:${path}`);
+    const [x, , z] = text.split(' ').map(Number);
+    return { x, z };
+  };
+  const push = async (sx, sy) => {
+    const r = stick.w / 2 * 0.9;
+    await client.send('Input.dispatchTouchEvent', { type: 'touchMove',
+      touchPoints: [{ x: stick.cx + sx * r, y: stick.cy - sy * r, id: 1 }] });
+  };
+  let door = null;
+  if (!stick) return door;
+  await fingers(client, [{ cx: stick.cx, cy: stick.cy }]);
+  const probe = async (sx, sy) => {
+    const before = await where('ThirdPerson');
+    await push(sx, sy);
+    await sleep(500);
+    await push(0, 0);
+    await sleep(300);
+    const after = await where('ThirdPerson');
+    return { x: after.x - before.x, z: after.z - before.z };
+  };
+  const right = await probe(1, 0), ahead = await probe(0, 1);
+  const det = right.x * ahead.z - ahead.x * right.z;
+  for (let step = 0; step < 150 && !door && Math.abs(det) > 1e-4; step++) {
+    const me = await where('ThirdPerson'), goal = await where('Bus/BoardingZone');
+    const dx = goal.x - me.x, dz = goal.z - me.z;
+    // The stick (sx, sy) that walks him along (dx, dz).
+    let sx = (dx * ahead.z - ahead.x * dz) / det, sy = (right.x * dz - dx * right.z) / det;
+    const l = Math.hypot(sx, sy) || 1;
+    sx /= l;
+    sy /= l;
+    await push(sx, sy);
+    await sleep(100);
+    door = await find(page, 'Canvas/HUD/Door');
+  }
+  await push(0, 0);
+  await fingers(client, []);
+  return door;
+}
+
 async function play(url) {
   const browser = await launch();
   const context = await browser.createBrowserContext();
@@ -729,51 +775,14 @@ async function play(url) {
     const onFoot = await shoot(page, 'level-on-foot.png');
     check(colours(onFoot) > 200, `the level is a picture (${colours(onFoot)} colours)`);
 
-    // The driver walks to the bus's door with the joystick, as a player steers by what the screen
-    // shows: a short push right and one forward tell which way the stick walks him, then he is steered
-    // toward the boarding zone until the door button shows.
     const client = await page.createCDPSession();
-    const stick = await waitForUi(page, 'joystick');
     const where = async (path) => {
       const text = await page.evaluate((n) => Module.ccall('busgame_web_find', 'string', ['string'], [n]), `at:${path}`);
       const [x, , z] = text.split(' ').map(Number);
       return { x, z };
     };
-    const push = async (sx, sy) => {
-      const r = stick.w / 2 * 0.9;
-      await client.send('Input.dispatchTouchEvent', { type: 'touchMove',
-        touchPoints: [{ x: stick.cx + sx * r, y: stick.cy - sy * r, id: 1 }] });
-    };
-    let door = null;
-    if (stick) {
-      await fingers(client, [{ cx: stick.cx, cy: stick.cy }]);
-      const probe = async (sx, sy) => {
-        const before = await where('ThirdPerson');
-        await push(sx, sy);
-        await sleep(500);
-        await push(0, 0);
-        await sleep(300);
-        const after = await where('ThirdPerson');
-        return { x: after.x - before.x, z: after.z - before.z };
-      };
-      const right = await probe(1, 0), ahead = await probe(0, 1);
-      const det = right.x * ahead.z - ahead.x * right.z;
-      for (let step = 0; step < 150 && !door && Math.abs(det) > 1e-4; step++) {
-        const me = await where('ThirdPerson'), goal = await where('Bus/BoardingZone');
-        const dx = goal.x - me.x, dz = goal.z - me.z;
-        // The stick (sx, sy) that walks him along (dx, dz).
-        let sx = (dx * ahead.z - ahead.x * dz) / det, sy = (right.x * dz - dx * right.z) / det;
-        const l = Math.hypot(sx, sy) || 1;
-        sx /= l;
-        sy /= l;
-        await push(sx, sy);
-        await sleep(100);
-        door = await find(page, 'Canvas/HUD/Door');
-      }
-      await push(0, 0);
-      await fingers(client, []);
-      await shoot(page, 'level-walked.png');
-    }
+    const door = await walkToTheDoor(page, client);
+    await shoot(page, 'level-walked.png');
     if (check(door !== null, 'the driver walks to the bus by the joystick, and the door button shows')) {
       await tap(page, 'Canvas/HUD/Door');
     }
@@ -1098,37 +1107,132 @@ async function otherWays() {
   }
 }
 
+// The page's figures, each over RUNS loads in fresh profiles (medians):
+// - what a first visit downloads (compressed, as the browser counts it), by file;
+// - a fresh install's time from the page's request to its first frame and to its first menu frame (the
+//   consent form up over the boot scene, which the splash leaves after its time);
+// - a returning player's (consent answered, the save kept, but the browser's and the service worker's
+//   caches emptied, so everything comes over the wire again): the same two times and what came;
+// - the menu's frame interval and the frame's own work (the frame callback's, events included, as the
+//   game reports it: everything but the GPU's drawing);
+// and once: the busiest level (the city's third, with the long bridge) driven, beside 2,000 lit
+// instanced cubes (web/cubes.html) drawn on a canvas of the game's size in the same browser: their
+// frame intervals and the ratio.
 async function figures(url, runs) {
-  const loads = [], menus = [], intervals = [], works = [], downloads = [];
+  const fresh = { first: [], menu: [], bytes: [] }, back = { first: [], menu: [], bytes: [] };
+  const intervals = [], works = [], files = {};
+  let level = null;
   for (let i = 0; i < runs; i++) {
     const browser = await launch();
     try {
       const context = await browser.createBrowserContext();
-      // What came over the wire for the page, as the browser counts it (compressed).
       const page = await context.newPage();
       const client = await page.createCDPSession();
       await client.send('Network.enable');
       let bytes = 0;
-      client.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
-      await page.setViewport({ width, height, hasTouch: true, isMobile: true, isLandscape: true, deviceScaleFactor: pixelRatio });
+      const names = {};
+      client.on('Network.requestWillBeSent', (e) => { names[e.requestId] = new URL(e.request.url).pathname.slice(1) || 'index.html'; });
+      client.on('Network.loadingFinished', (e) => {
+        bytes += e.encodedDataLength;
+        if (i === 0 && fresh.bytes.length === 0) files[names[e.requestId]] = (files[names[e.requestId]] || 0) + e.encodedDataLength;
+      });
+      await page.setViewport(phoneLandscape);
       await page.goto(url);
       await page.waitForFunction(() => busgameStats.firstMenuFrame !== null, { timeout: 60000, polling: 50 });
-      await sleep(6000);
-      const s = await stats(page);
-      loads.push(s.firstFrame);
-      menus.push(s.firstMenuFrame);
+      let s = await stats(page);
+      fresh.first.push(s.firstFrame);
+      fresh.menu.push(s.firstMenuFrame);
+      await sleep(1000);
+      fresh.bytes.push(bytes);
+
+      // The player answers the form and comes back another day, to a browser that kept the save only.
+      await answerConsentForm(page, 'Consent', 10000);
+      if (i === 0) {
+        // The busiest level open, for the drive below.
+        await page.evaluate(() => Module.ccall('busgame_web_write_progress', null, ['string', 'number'], ['UnlockOffRoadMode', 2]));
+      }
+      await page.waitForFunction(() => Module.busgameSave.settled() && Module.busgameSave.syncs > 0, { timeout: 10000, polling: 100 });
+      await client.send('Storage.clearDataForOrigin', { origin: new URL(url).origin, storageTypes: 'service_workers,cache_storage' });
+      await client.send('Network.clearBrowserCache');
+      bytes = 0;
+      await page.reload();
+      await page.waitForFunction(() => busgameStats.firstMenuFrame !== null, { timeout: 60000, polling: 50 });
+      s = await stats(page);
+      back.first.push(s.firstFrame);
+      back.menu.push(s.firstMenuFrame);
+      back.bytes.push(bytes);
+      await sleep(4000);
+      s = await stats(page);
       // The menu's frames after its first second.
       intervals.push(median(s.intervals.slice(60)));
       works.push(median(s.work.slice(60)));
-      downloads.push(bytes);
+      if (i === 0) level = await busiestLevel(browser, page, client);
     } finally {
       await browser.close();
     }
   }
   const ms = (v) => `${v.toFixed(0)} ms`;
-  console.log(`figures over ${runs} loads (median): download ${(median(downloads) / 1e6).toFixed(2)} MB gzipped, ` +
-    `page load to first frame ${ms(median(loads))}, to first menu frame ` +
-    `${ms(median(menus))}; menu frame interval ${median(intervals).toFixed(1)} ms, frame work ${median(works).toFixed(1)} ms`);
+  const mb = (v) => `${(v / 1e6).toFixed(3)} MB`;
+  console.log(`figures over ${runs} loads (median):\n` +
+    `  download ${mb(median(fresh.bytes))} gzipped (${Object.entries(files).sort((a, b) => b[1] - a[1])
+      .map(([f, b]) => `${f} ${(b / 1e3).toFixed(1)} KB`).join(', ')})\n` +
+    `  fresh install: page request to first frame ${ms(median(fresh.first))}, to first menu frame ${ms(median(fresh.menu))} ` +
+    '(the consent form up, the splash waited out)\n' +
+    `  returning player, caches emptied: to first frame ${ms(median(back.first))}, to first menu frame ` +
+    `${ms(median(back.menu))} (${mb(median(back.bytes))} came)\n` +
+    `  menu: frame interval ${median(intervals).toFixed(1)} ms, frame work ${median(works).toFixed(2)} ms`);
+  if (level) {
+    console.log(`  busiest level (city 2) driven: frame interval ${level.interval.toFixed(1)} ms (p95 ${level.p95.toFixed(1)}, ` +
+      `worst ${level.worst.toFixed(1)}), frame work ${level.work.toFixed(2)} ms, frame to its last pixel ` +
+      `${level.drawn.toFixed(1)} ms; 2,000 cubes: frame interval ${level.cubes.toFixed(1)} ms, frame to its last pixel ` +
+      `${level.cubesDrawn.toFixed(1)} ms; ratio ${(level.drawn / level.cubesDrawn).toFixed(2)} to the last pixel, ` +
+      `${(level.interval / level.cubes).toFixed(2)} by the intervals`);
+  } else {
+    console.log('  busiest level: not measured (it did not load or the bus was not boarded)');
+  }
+}
+
+// The city's third level from the menu, the bus boarded and driven with the gas held, its frames timed;
+// then the game's page closed and the cubes drawn in the same browser. Null when the drive never began.
+async function busiestLevel(browser, page, client) {
+  // A first run's panel, where the reload still shows it.
+  if (await maybeUi(page, 'Canvas/ProfilePanel/Start', 2000)) await tap(page, 'Canvas/ProfilePanel/Start');
+  await tap(page, 'Canvas/MainMenuPanel/PlayButton');
+  await tap(page, 'Canvas/ModePanel/City');
+  await tap(page, 'Canvas/LevelsPanel/Level2');
+  if (!(await waitFor(page, 'the busiest level loads', () => busgameStats.scene === 'HolderBus', 60000))) return null;
+  const skip = await waitForUi(page, 'Canvas/Intro/Intro2/Skip', 20000);
+  if (skip) await page.touchscreen.tap(skip.cx, skip.cy);
+  await tap(page, 'Canvas/Instructions/Instruction2/Okay');
+  if (!(await walkToTheDoor(page, client))) return null;
+  await tap(page, 'Canvas/HUD/Door');
+  const gas = await waitForUi(page, 'gas', 15000);
+  if (!gas) return null;
+  await fingers(client, [gas]);
+  await sleep(2000);
+  const before = (await stats(page)).frames;
+  await sleep(6000);
+  // Then each frame waited for to its last pixel, as the cubes' are.
+  await page.evaluate(() => { busgameStats.finished = true; busgameStats.drawn = []; });
+  await sleep(4000);
+  const s = await stats(page);
+  await fingers(client, []);
+  const n = Math.min(s.frames - before, s.intervals.length);
+  const driven = s.intervals.slice(-n), work = s.work.slice(-n);
+  const sorted = [...driven].sort((a, b) => a - b);
+  await shoot(page, 'figures-level.png');
+  await page.close();
+
+  const cubes = await browser.newPage();
+  await cubes.setViewport(phoneLandscape);
+  await cubes.setContent(readFileSync(new URL('./cubes.html', import.meta.url), 'utf8'));
+  await sleep(10000);
+  const c = await cubes.evaluate(() => cubeStats);
+  await cubes.screenshot({ path: join(shots, 'figures-cubes.png') });
+  if (c.error) console.log(`  the cubes page failed: ${c.error}`);
+  return { interval: median(driven), p95: sorted[Math.floor(sorted.length * 0.95)] || 0, worst: sorted[sorted.length - 1] || 0,
+    work: median(work), drawn: median(s.drawn), cubes: median(c.intervals.slice(c.intervals.length >> 2)),
+    cubesDrawn: median(c.drawn.slice(c.drawn.length >> 2)) };
 }
 
 const server = await serve(pageFolder, 0);

@@ -93,6 +93,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int busgame_web_read_progress(const char* key) {
   return game ? game->host->engine().store().read(key) : 0;
 }
 
+// For the browser figures: a value of the save written as the game writes it (a level unlocked, so the
+// figures can time the busiest one).
+extern "C" EMSCRIPTEN_KEEPALIVE void busgame_web_write_progress(const char* key, int value) {
+  if (game) game->host->engine().store().write(key, value);
+}
+
 // Where an active UI element (by its path, "Canvas/ProfilePanel/Start"), a driving control ("gas",
 // "brake", "left", "right", "wheel", "joystick"), a full-screen ad's close control ("ad-close") or the
 // consent form and its controls (below) is on
@@ -224,7 +230,13 @@ int main() {
     game = new Game;
     game->host = std::make_unique<host::GameHost>(std::move(settings), host::gameModules());
     window::WebPlatform::describeDevice(game->host->engine().device());
-    game->host->start();
+    // GameHost::start's steps but the check of every scene file: parsing the route scenes' road data
+    // up front is the longest part of the page's start, so each scene is checked as it loads (a bad one
+    // stops the game there, with its file, place and reason in the console). The files are the ones the
+    // desktop build checks at its start and its tests check whole.
+    game->host->loadFieldSettings();
+    game->host->configureModules();
+    game->host->boot();
     host::WindowModule& windows = *game->host->module<host::WindowModule>();
     std::string problem;
     if (!windows.open(host::WindowModule::Kind::Screen, problem)) {
