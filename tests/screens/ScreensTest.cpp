@@ -356,7 +356,9 @@ TEST_F(Screens, APassengerAtTheDoorOfThePickUp) {
   }
   ASSERT_NE(passenger, nullptr) << "no passenger reached the door";
   const engine::Vec3 chest = passenger->worldPosition() + engine::Vec3{0, 1.15f, 0};
-  const engine::Color shirt = passenger->find("Stance/Body")->visual->color;
+  // A shirt of a colour nothing else in a town has, so that it is found however the hour lights it.
+  passenger->find("Stance/Body")->visual->color = engine::Color{1, 0, 1};
+  const auto magenta = [](Rgb p) { return p.r > p.g + 50 && p.b > p.g + 50; };
   const auto round = [&](engine::Vec3 p) {
     const OnScreen s = seenBy(cut, p);
     const float half = 0.12f * s.pixelsPerMetre;
@@ -364,7 +366,7 @@ TEST_F(Screens, APassengerAtTheDoorOfThePickUp) {
   };
   const window::ScreenRect there = round(chest);
   const ScreenImage atDoor = shoot("pick-up-at-the-door");
-  EXPECT_GT(atDoor.shareNear(there, shirt, 60, 0), 0.3) << "no passenger at the door";
+  EXPECT_GT(atDoor.shareWhere(there, magenta), 0.3) << "no passenger at the door";
   for (int i = 0; i < 8 * 60 && cut.activeInHierarchy(); ++i) {
     bool anyOut = false;
     for (const auto& p : group.children()) anyOut = anyOut || p->activeInHierarchy();
@@ -373,7 +375,7 @@ TEST_F(Screens, APassengerAtTheDoorOfThePickUp) {
   }
   ASSERT_TRUE(cut.activeInHierarchy()) << "the cut-scene ended with passengers still out";
   const ScreenImage aboard = shoot("pick-up-all-aboard");
-  EXPECT_LT(aboard.shareNear(round(chest), shirt, 60, 0), 0.05) << "a passenger left at the door";
+  EXPECT_LT(aboard.shareWhere(round(chest), magenta), 0.05) << "a passenger left at the door";
 }
 
 // The third city level is played in the evening: a dusky sky glowing warm at the horizon, the bus's
