@@ -165,9 +165,9 @@ BENCHMARK(BM_PhysicsStepRouteLevel)
     ->Unit(benchmark::kMicrosecond);
 
 // The same step with the level's road full of traffic: the twelve vehicles of the scene's pool (the
-// most a level holds) driving both ways past the bridge at 10 m/s, each steering for its lane as the
+// most a level holds) driving both ways beyond the bridge at 10 m/s, each steering for its lane as the
 // traffic controller has it (its aim and speed set every half second of steps, outside the timing;
-// one that reaches the far end starts again where it began).
+// one that reaches the far end, or the bridge coming back, starts again where it began).
 class TrafficOnTheRoad {
  public:
   explicit TrafficOnTheRoad(RouteWorld& world) : world_(world), planner_(world.route()) {
@@ -175,7 +175,7 @@ class TrafficOnTheRoad {
     if (!pool || pool->childCount() == 0) throw std::runtime_error("HolderBus has no traffic pool");
     int k = 0;
     for (const auto& child : pool->children()) {
-      cars_.push_back({child.get(), world.gapTo() + 20 + 22.0f * static_cast<float>(k), k % 2 ? -1 : 1});
+      cars_.push_back({child.get(), world.gapTo() + 40 + 22.0f * static_cast<float>(k), k % 2 ? -1 : 1});
       ++k;
     }
     for (Car& car : cars_) {
@@ -195,7 +195,8 @@ class TrafficOnTheRoad {
   void steer() {
     for (Car& car : cars_) {
       car.along = planner_.alongNear(car.object->worldPosition(), car.along - 15, car.along + 15);
-      if (car.along > world_.route().length() - 40 || car.along < 40) {
+      // None meets the bus on the bridge: in play they stop short of it.
+      if (car.along > world_.route().length() - 40 || (car.way < 0 && car.along < world_.gapTo() + 15)) {
         car.along = car.start;
         place(car);
       }

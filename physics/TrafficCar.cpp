@@ -36,6 +36,24 @@ float TrafficCar::groundAt(const engine::Route* route, float x, float z, float f
   return fallback;
 }
 
+void TrafficCar::measure(const engine::Route* route, float x, float z, float fx, float fz, float fallback) {
+  const float dx = x - measuredX_, dz = z - measuredZ_;
+  if (measured_ && dx * dx + dz * dz < kResample * kResample) return;
+  const float centre = groundAt(route, x, z, fallback);
+  const float front = groundAt(route, x + fx * halfLength_, z + fz * halfLength_, centre);
+  const float back = groundAt(route, x - fx * halfLength_, z - fz * halfLength_, centre);
+  const float left = groundAt(route, x - fz * halfWidth_, z + fx * halfWidth_, centre);
+  const float right = groundAt(route, x + fz * halfWidth_, z - fx * halfWidth_, centre);
+  // Rise per metre along its heading and to its right, as a plane over the level's x and z.
+  const float ahead = (front - back) / (2 * halfLength_), toRight = (right - left) / (2 * halfWidth_);
+  slopeX_ = ahead * fx + toRight * fz;
+  slopeZ_ = ahead * fz - toRight * fx;
+  height_ = centre;
+  measuredX_ = x;
+  measuredZ_ = z;
+  measured_ = true;
+}
+
 void TrafficCar::drive(const engine::Route* route, float dt) {
   const engine::TrafficDrive& ask = *object_.traffic;
   const btTransform& t = rigid_.getWorldTransform();
@@ -67,21 +85,19 @@ void TrafficCar::drive(const engine::Route* route, float dt) {
   btScalar slide = linear.dot(right);
   slide -= std::clamp<btScalar>(slide, -kGrip * dt, kGrip * dt);
 
-  // Up and down: onto the ground under its middle, tipped to the slope under its ends and sides.
+  // Up and down: onto the ground under its middle, tipped to its slope.
   const float x = at.x(), z = at.z();
   const float fx = forward.x(), fz = forward.z();
-  const float ground = groundAt(route, x, z, ask.aim.y);
-  const float front = groundAt(route, x + fx * halfLength_, z + fz * halfLength_, ground);
-  const float back = groundAt(route, x - fx * halfLength_, z - fz * halfLength_, ground);
-  const float left = groundAt(route, x - fz * halfWidth_, z + fx * halfWidth_, ground);
-  const float rightSide = groundAt(route, x + fz * halfWidth_, z - fx * halfWidth_, ground);
+  measure(route, x, z, fx, fz, ask.aim.y);
+  const float ground = height_ + slopeX_ * (x - measuredX_) + slopeZ_ * (z - measuredZ_);
   const btScalar settle = kSettleSteps * dt;
   const btScalar rise = (ground + halfHeight_ - at.y()) / settle;
   rigid_.setLinearVelocity(forward * speed + right * slide +
                            btVector3(0, std::clamp<btScalar>(rise, -8, 8), 0));
 
-  const btScalar pitch = std::atan2(front - back, 2 * halfLength_);
-  const btScalar roll = std::atan2(left - rightSide, 2 * halfWidth_);
+  // Nose up by the rise ahead; the right side down by the fall to the right.
+  const btScalar pitch = std::atan(slopeX_ * fx + slopeZ_ * fz);
+  const btScalar roll = std::atan(slopeZ_ * fx - slopeX_ * fz);
   // The turn from where it stands to where it should, as a rate over the settling time (the yaw's own
   // rate on top, reached in this step).
   const btQuaternion want = btQuaternion(btVector3(0, 1, 0), yaw) * btQuaternion(btVector3(1, 0, 0), -pitch) *

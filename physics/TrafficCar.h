@@ -24,6 +24,9 @@ class TrafficCar {
   static constexpr float kGrip = 7.0f;
   // How many steps it takes to settle onto the ground's height and slope.
   static constexpr float kSettleSteps = 4.0f;
+  // Metres it moves on the plane of the ground last measured under it before it measures again: the
+  // road's height is asked of the route five times a measure, which is most of what a car costs.
+  static constexpr float kResample = 0.6f;
 
   TrafficCar(btRigidBody& rigid, engine::SceneObject& object);
 
@@ -36,10 +39,15 @@ class TrafficCar {
 
  private:
   float groundAt(const engine::Route* route, float x, float z, float fallback) const;
+  // The ground's plane about (x, z), measured again when it has moved from where it was measured.
+  void measure(const engine::Route* route, float x, float z, float fx, float fz, float fallback);
 
   btRigidBody& rigid_;
   engine::SceneObject& object_;
   float halfHeight_, halfLength_, halfWidth_;
+  bool measured_ = false;
+  float measuredX_ = 0, measuredZ_ = 0;
+  float height_ = 0, slopeX_ = 0, slopeZ_ = 0;  // the plane: its height there and its rise per metre
 };
 
 }  // namespace physics

@@ -64,6 +64,17 @@ class TownWorld {
     return out;
   }
   float along(const engine::SceneObject& object) { return route_->distanceOf(object.worldPosition()); }
+  // Level `index` in play instead, as its button would start it, the bus put on its road `at` metres
+  // along it facing along it.
+  void play(int index, float at) {
+    level_->levelindex = index;
+    for (engine::SceneObject* l : level_->levels)
+      l->setActive(l == level_->levels[static_cast<std::size_t>(index)]);
+    route_ = &*level_->levels[static_cast<std::size_t>(index)]->findChild("Route")->route;
+    const engine::Vec3 forward = route_->forwardAt(at);
+    level_->player->setPosition(route_->at(at).centre + engine::Vec3{0, 1.95f, 0});
+    level_->player->setRotation({0, std::atan2(forward.x, forward.z) * 57.29578f, 0});
+  }
 
  private:
   testsupport::TempFolder data_{"traffictest"};
@@ -143,6 +154,55 @@ TEST(RouteTrafficTest, AStopsCutSceneClearsItsShotAndHoldsTheRestOutside) {
   }
   EXPECT_GT(shotFrames, 7 * 60);
   EXPECT_GT(world.traffic().onRoad(), 0);
+}
+
+// The bus 60 m before the second level's bridge: those on it go on off it, none comes onto it.
+TEST(RouteTrafficTest, NoneComesOntoABridgeTheBusIsAboutToCross) {
+  TownWorld world;
+  world.seconds(1);
+  const engine::River* bridge = nullptr;
+  world.play(1, 0);
+  for (const engine::River& r : world.route().rivers) {
+    if (r.bridge) bridge = &r;
+  }
+  ASSERT_NE(bridge, nullptr);
+  world.play(1, bridge->gapFrom - 60);
+  world.seconds(8);
+  int seen = 0;
+  for (int frame = 0; frame < 12 * 60; ++frame) {
+    world.seconds(1.0f / 60);
+    for (const engine::SceneObject* car : world.cars()) {
+      const float along = world.along(*car);
+      ++seen;
+      ASSERT_FALSE(along > bridge->gapFrom - 5 && along < bridge->gapTo + 5)
+          << car->name() << " at " << along << " m in frame " << frame;
+    }
+  }
+  EXPECT_GT(seen, 0);
+}
+
+// One held fast (its body frozen) while it wants to go is stuck: it goes once out of sight.
+TEST(RouteTrafficTest, AStuckOneGoesOnceOutOfSight) {
+  TownWorld world;
+  world.seconds(12);
+  const engine::Vec3 bus = world.level().player->worldPosition();
+  engine::SceneObject* farthest = nullptr;
+  float distance = 0;
+  for (engine::SceneObject* car : world.cars()) {
+    const engine::Vec3 d = car->worldPosition() - bus;
+    if (std::hypot(d.x, d.z) > distance) {
+      distance = std::hypot(d.x, d.z);
+      farthest = car;
+    }
+  }
+  ASSERT_NE(farthest, nullptr);
+  ASSERT_GT(distance, 160);
+  farthest->body->constraints = engine::BodyConstraints::FreezeAll;
+  world.seconds(world.traffic().stuckSeconds - 1);
+  EXPECT_TRUE(farthest->activeSelf());
+  world.seconds(2);
+  EXPECT_FALSE(farthest->activeSelf());
+  farthest->body->constraints = engine::BodyConstraints::None;
 }
 
 TEST(RouteTrafficTest, TheSameRunTwiceIsTheSameToTheBit) {
