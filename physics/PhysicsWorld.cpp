@@ -350,7 +350,7 @@ void PhysicsWorld::addBody(SceneObject& object) {
     // It rides over the ground and a bridge's planks rather than on them.
     setOffGround(added, true);
     for (auto& other : bodies_) {
-      if (other->object && other->offGround && other.get() != &added)
+      if (other->object && other->offGround && !other->traffic && other.get() != &added)
         added.rigid->setIgnoreCollisionCheck(other->rigid.get(), true);
     }
   }

@@ -20,8 +20,8 @@ constexpr float kRoadY = 10.0f;
 constexpr float kLane = 2.8f;
 constexpr float kHalfHeight = 0.725f;
 
-std::string car(float z) {
-  return R"({"name": "Car", "tag": "Traffic", "active": false, "position": [2.8, )" +
+std::string car(float z, const std::string& name = "Car") {
+  return R"({"name": ")" + name + R"(", "tag": "Traffic", "active": false, "position": [2.8, )" +
          std::to_string(kRoadY + kHalfHeight) + ", " + std::to_string(z) +
          R"(], "body": {"shape": "box", "size": [1.8, 1.45, 4.2], "mass": 1200}})";
 }
@@ -45,8 +45,8 @@ class PhysicsTrafficTest : public PhysicsFixture {
     object("Route").setActive(true);
   }
   // The car on its way: steering for its lane far ahead at `speed`.
-  SceneObject& drive(float speed) {
-    SceneObject& c = object("Car");
+  SceneObject& drive(float speed, const std::string& name = "Car") {
+    SceneObject& c = object(name);
     c.traffic.emplace();
     c.traffic->aim = {kLane, kRoadY, 400};
     c.traffic->speed = speed;
@@ -98,6 +98,16 @@ TEST_F(PhysicsTrafficTest, TheBusShovesACarThatStandsInItsWay) {
   EXPECT_GT(object("Bus").position().z, 62);
   EXPECT_GT(c.position().z, 65);
   EXPECT_NEAR(c.position().y, kRoadY + kHalfHeight, 0.3f);
+}
+
+// Two cars meet as any two bodies do: one driven into another standing on its lane shoves it on.
+TEST_F(PhysicsTrafficTest, ACarDrivenIntoAnotherShovesItAndDoesNotPassThrough) {
+  loadRoad({car(20, "Behind"), car(45, "Ahead")});
+  SceneObject& ahead = drive(0, "Ahead");
+  SceneObject& behind = drive(10, "Behind");
+  seconds(10);
+  EXPECT_GT(ahead.position().z, 50);
+  EXPECT_LT(behind.position().z, ahead.position().z - 4.0f);
 }
 
 }  // namespace
