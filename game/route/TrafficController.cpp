@@ -131,8 +131,6 @@ void TrafficController::place(Car& car, const TrafficPlanner& planner, float alo
   object.traffic->aim = planner.lanePoint(along + static_cast<float>(way) * 10, way, car.vehicle.width);
   object.traffic->speed = start;
   object.traffic->speedNow = start;
-  setGlow(object.findChild("Headlights"), evening_ ? 1.0f : 0.0f);
-  setGlow(object.findChild("BrakeLights"), 0.0f);
   car.active = true;
   object.setActive(true);
 }
@@ -294,6 +292,7 @@ void TrafficController::onFrame() {
     drive.speed = plan.speed;
     const bool braking = plan.speed < drive.speedNow - 0.3f || (plan.speed < 0.1f && drive.speedNow < 1.0f);
     setGlow(car.object->findChild("BrakeLights"), braking ? 1.0f : 0.0f);
+    setGlow(car.object->findChild("Headlights"), evening_ ? 1.0f : 0.0f);
   }
 
   // New ones up to the road's share, out of view, with a pause between them once it is filled.

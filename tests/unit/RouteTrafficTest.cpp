@@ -141,7 +141,10 @@ TEST(RouteTrafficTest, AStopsCutSceneClearsItsShotAndHoldsTheRestOutside) {
   bus.setPosition(stop.position);
   bus.setRotation(stop.rotation);
   world.engine().reportTrigger(bus, engine::TriggerPhase::Enter, engine::TriggerContact{&marker, marker.tag});
-  int shotFrames = 0;
+  const auto glowOf = [](const engine::SceneObject& car, const char* lights) {
+    return car.findChild(lights)->findChild("L")->visual->glow;
+  };
+  int shotFrames = 0, standing = 0;
   for (int frame = 0; frame < 11 * 60; ++frame) {
     world.seconds(1.0f / 60);
     if (!world.level().Pickcutscene[0]->activeInHierarchy()) continue;
@@ -151,8 +154,23 @@ TEST(RouteTrafficTest, AStopsCutSceneClearsItsShotAndHoldsTheRestOutside) {
       ASSERT_FALSE(along > pick - world.traffic().shotReach && along < pick + world.traffic().shotReach)
           << car->name() << " at " << along << " m in frame " << frame;
     }
+    if (shotFrames != 7 * 60) continue;
+    // Those held at the edge of the shot stand with their brake lights lit, their headlights off at
+    // noon.
+    for (const engine::SceneObject* car : world.cars()) {
+      EXPECT_EQ(glowOf(*car, "Headlights"), 0.0f);
+      if (car->traffic->speed == 0 && std::abs(car->traffic->speedNow) < 0.1f) {
+        ++standing;
+        EXPECT_EQ(glowOf(*car, "BrakeLights"), 1.0f) << car->name();
+      }
+    }
   }
+  EXPECT_GT(standing, 0);
   EXPECT_GT(shotFrames, 7 * 60);
+  // Lit once the level is an evening one.
+  world.scenes().findObject("Levels/Level0/Route")->route->timeOfDay = engine::TimeOfDay::Evening;
+  world.seconds(1.0f / 60);
+  for (const engine::SceneObject* car : world.cars()) EXPECT_EQ(glowOf(*car, "Headlights"), 1.0f);
   EXPECT_GT(world.traffic().onRoad(), 0);
 }
 
