@@ -10,7 +10,9 @@
 //   makes the land's meshes), and the land's meshes made alone;
 // - the time from the game host's creation to the first frame on the screen;
 // - the garage with the pictures of its choices: the frame that draws them all, the frames after it
-//   that keep them, and the same frame with plain labelled buttons instead.
+//   that keep them, and the same frame with plain labelled buttons instead;
+// - the whole frame with what the wheels throw up, their tracks and the snowfall, against the same
+//   frames without them.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -32,6 +34,7 @@
 #include "engine/Engine.h"
 #include "engine/Graphics.h"
 #include "engine/ProgressStore.h"
+#include "engine/Route.h"
 #include "engine/SceneObject.h"
 #include "host/GameHost.h"
 #include "host/GameModules.h"
@@ -155,6 +158,67 @@ class BridgeLevel {
 
   testsupport::TempFolder data_{"windowbench"};
   host::GameHost host_;
+};
+
+// A route level's first level with the driver aboard, the bus set down some metres before one of its
+// markers and turned along it, the gas held: it drives into the marker's ground (the mud, the snowy
+// road), throwing up what that ground throws up and leaving its tracks.
+class MarkerDrive {
+ public:
+  MarkerDrive(const char* modeKey, int scene, const char* controller, std::string marker)
+      : host_(bench::gameSettings(data_.path()), host::gameModules()), marker_(std::move(marker)) {
+    host_.start();
+    engine::Engine& e = host_.engine();
+    e.store().write(modeKey, 0);
+    e.scenes().load(scene);
+    frames(2);
+    const auto found = e.components(controller);
+    if (found.size() != 1 || !e.runOperation(*found.front(), "dely1"))
+      throw std::runtime_error(std::string(controller) + ".dely1 did not run");
+    frames(1);
+    e.tap(object("Canvas/Instructions/Instruction0/Okay"));
+    frames(1);
+    engine::SceneObject& driver = object("ThirdPerson");
+    engine::SceneObject& zone = object("Bus/BoardingZone");
+    e.reportTrigger(zone, engine::TriggerPhase::Enter, {&driver, driver.tag});
+    e.reportTrigger(zone, engine::TriggerPhase::Stay, {&driver, driver.tag});
+    frames(1);
+    e.tap(object("Canvas/HUD/Door"));
+    frames(1);
+  }
+
+  host::GameHost& host() { return host_; }
+  // The bus at rest `back` metres before the marker, facing it, and the gas held from now on.
+  void setDown(float back) {
+    engine::SceneObject& marker = object(marker_);
+    const engine::Route* route = nullptr;
+    for (const auto& child : object("Levels/Level0").children()) {
+      if (child->route) route = &*child->route;
+    }
+    if (!route) throw std::runtime_error("the level has no route");
+    const engine::Vec3 at = marker.worldPosition();
+    const float yaw = glm::radians(marker.rotation().y);
+    const float x = at.x - std::sin(yaw) * back, z = at.z - std::cos(yaw) * back;
+    engine::SceneObject& bus = object("Bus");
+    bus.setPosition({x, route->groundAt(x, z) + 2.0f, z});
+    bus.setRotation({0, marker.rotation().y, 0});
+    host_.engine().input().driving().gas = true;
+    frames(2);
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) host_.runFrame();
+  }
+
+ private:
+  engine::SceneObject& object(const std::string& path) {
+    engine::SceneObject* found = host_.engine().scenes().findObject(path);
+    if (!found) throw std::runtime_error("the level lacks " + path);
+    return *found;
+  }
+
+  testsupport::TempFolder data_{"windowbench"};
+  host::GameHost host_;
+  std::string marker_;
 };
 
 // The menu's garage panel as a player opens it, with its roof, bumper, flag and driver choices.
@@ -409,6 +473,55 @@ void BM_WindowWholeFrameBridgeLevelLand(benchmark::State& state) {
   state.counters["triangles"] = stats.triangles;
 }
 BENCHMARK(BM_WindowWholeFrameBridgeLevelLand)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The whole frame at the highest quality with the effects busy, and the same frames without them
+// (`without_ms`): the city's first level driven from the dirt before its mud into it (mud thrown up,
+// tracks, dust, exhaust), and the snow's driven along its snowy road (snowfall, tracks, powder). The
+// frames alternate, each with the effects on then off, so the two medians see the same stretch of
+// road; `particles`, `track_segments` and `snowflakes` are what the last frame with them drew.
+void wholeFrameWithEffects(benchmark::State& state, const char* modeKey, int scene, const char* controller,
+                           const char* marker, float back) {
+  Screen screen;
+  MarkerDrive level(modeKey, scene, controller, marker);
+  engine::Graphics& graphics = level.host().engine().graphics();
+  graphics.setQualityLevel(static_cast<int>(graphics.qualityLevels().size()) - 1);
+  window::ParticleRenderer& effects = screen.renderer->world().effects();
+  std::vector<double> with, without, drawWith, drawWithout;
+  window::EffectsStats drawn;
+  for (auto _ : state) {
+    level.setDown(back);
+    for (int i = 0; i < kLevelFrames; ++i) {
+      const bool on = i % 2 == 0;
+      effects.setEnabled(on);
+      const auto start = Clock::now();
+      level.frames(1);
+      const auto game = Clock::now();
+      screen.draw(level.host().engine());
+      const auto end = Clock::now();
+      (on ? with : without).push_back(millis(end - start));
+      (on ? drawWith : drawWithout).push_back(millis(end - game));
+      if (on) drawn = effects.lastStats();
+    }
+  }
+  effects.setEnabled(true);
+  state.counters["median_ms"] = bench::median(with);
+  state.counters["without_ms"] = bench::median(without);
+  state.counters["draw_ms"] = bench::median(drawWith);
+  state.counters["draw_without_ms"] = bench::median(drawWithout);
+  state.counters["particles"] = drawn.particles;
+  state.counters["track_segments"] = drawn.trackSegments;
+  state.counters["snowflakes"] = drawn.snowflakes;
+}
+
+void BM_WindowWholeFrameEffectsMud(benchmark::State& state) {
+  wholeFrameWithEffects(state, "OffRoadMode", 2, "Holder", "Levels/Level0/MudZone", 22);
+}
+BENCHMARK(BM_WindowWholeFrameEffectsMud)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_WindowWholeFrameEffectsSnow(benchmark::State& state) {
+  wholeFrameWithEffects(state, "SnowMode", 3, "HolderSnow", "Levels/Level0/Checkpoint1", 20);
+}
+BENCHMARK(BM_WindowWholeFrameEffectsSnow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The land's meshes of the fixture's 2.5 km route made on the CPU (what a level's activation costs
 // before the GPU takes them), and their size.

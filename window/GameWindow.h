@@ -60,6 +60,9 @@ class GameWindow {
   LayoutReport layoutReport(engine::Engine& engine, int width, int height);
   // What the world of the last frame drawn cost: draw calls, visuals drawn and left out.
   const WorldStats& worldStats() const { return renderer_->world().lastStats(); }
+  // Whether the world's effects (the wheels' dirt, the exhaust, the tracks, the snowfall) are drawn:
+  // on, unless a picture is to be weighed without them.
+  void showEffects(bool on) { renderer_->world().effects().setEnabled(on); }
   // How many of the UI's pictures of parts have been drawn since the window opened (each is drawn
   // again only when what it shows changes).
   int pictureDraws() const { return renderer_->thumbnails().drawn(); }

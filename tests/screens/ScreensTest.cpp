@@ -409,6 +409,39 @@ TEST_F(Screens, EveningLevelWithHeadlights) {
   EXPECT_LT(darker, all / 200) << "the headlights darken the picture";
 }
 
+// Snow falls in a snow level: drawn with the effects and without, the picture gains white flakes,
+// small and scattered, over the sky and the far land above the bus (where no track or dust is).
+TEST_F(Screens, SnowFallsInTheSnowLevels) {
+  until("Menu");
+  boardAndDrive("SnowMode", 3, "HolderSnow");
+  window_->showEffects(false);
+  const ScreenImage plain = shoot("snow-no-effects");
+  window_->showEffects(true);
+  const ScreenImage snowy = shoot("snowfall");
+  EXPECT_GT(window_->worldStats().drawCalls, 0);
+  const int x0 = kWidth * 3 / 10, x1 = kWidth * 7 / 10, y0 = kHeight * 15 / 100, y1 = kHeight * 45 / 100;
+  // A pixel a flake covers is lifted towards white (a morning light warms it a little): no channel of
+  // it much darker.
+  int brighter = 0, darker = 0, white = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const Rgb a = plain.at(x, y), b = snowy.at(x, y);
+      const int lifts[] = {b.r - a.r, b.g - a.g, b.b - a.b};
+      const int lift = lifts[0] + lifts[1] + lifts[2];
+      if (lift > 30) {
+        ++brighter;
+        if (std::min({lifts[0], lifts[1], lifts[2]}) >= -12) ++white;
+      }
+      if (lift < -30) ++darker;
+    }
+  }
+  const double area = static_cast<double>((x1 - x0) * (y1 - y0));
+  EXPECT_GT(brighter / area, 0.002) << "no flakes";
+  EXPECT_LT(brighter / area, 0.1) << "a white-out, not flakes";
+  EXPECT_GT(white, brighter * 8 / 10) << "the flakes are not white";
+  EXPECT_LT(darker, brighter / 10) << "something dark was drawn too";
+}
+
 // A straight road along +z, from z = -100 to 700.
 engine::Route straightRoad() {
   engine::Route route;

@@ -13,12 +13,12 @@ namespace {
 // so even the richest draws the far land coarser. The sun's shadows come in from High up, on a small
 // map at first: its texels are a few centimetres across the bus's surroundings either way.
 constexpr std::array<RenderQuality, 6> kSteps{{
-    {0.5f, 220.0f, 0, false, 30.0f, 1, 40.0f, 0, 0.0f},
-    {0.65f, 300.0f, 0, false, 35.0f, 0, 50.0f, 0, 0.0f},
-    {0.75f, 400.0f, 1, true, 45.0f, 0, 70.0f, 0, 0.0f},
-    {0.9f, 550.0f, 1, true, 55.0f, 0, 90.0f, 1024, 30.0f},
-    {1.0f, 750.0f, 2, true, 70.0f, 0, 120.0f, 1024, 35.0f},
-    {1.0f, 1000.0f, 2, true, 90.0f, 0, 150.0f, 2048, 40.0f},
+    {0.5f, 220.0f, 0, false, 30.0f, 1, 40.0f, 0, 0.0f, 120, 0, 256},
+    {0.65f, 300.0f, 0, false, 35.0f, 0, 50.0f, 0, 0.0f, 200, 400, 512},
+    {0.75f, 400.0f, 1, true, 45.0f, 0, 70.0f, 0, 0.0f, 320, 800, 768},
+    {0.9f, 550.0f, 1, true, 55.0f, 0, 90.0f, 1024, 30.0f, 480, 1200, 1024},
+    {1.0f, 750.0f, 2, true, 70.0f, 0, 120.0f, 1024, 35.0f, 640, 1600, 1536},
+    {1.0f, 1000.0f, 2, true, 90.0f, 0, 150.0f, 2048, 40.0f, 800, 2000, 2048},
 }};
 }  // namespace
 

@@ -22,6 +22,12 @@ struct RenderQuality {
   float roadFine = 100.0f;
   int shadowMap = 0;  // 0: the blob
   float shadowReach = 30.0f;
+  // At most `particles` of the wheels' dirt and the exhaust at once (and fewer thrown up where there
+  // is less room), `snowflakes` falling round the camera in the snow, and `trackSegments` pieces of
+  // the wheels' tracks before the oldest gives way.
+  int particles = 480;
+  int snowflakes = 800;
+  int trackSegments = 1024;
 };
 
 // The settings of level `level` of `count` levels, lowest first: the lowest level is the cheapest,

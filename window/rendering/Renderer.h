@@ -38,6 +38,7 @@ class Renderer {
   Image capture(engine::SceneManager& scenes, int width, int height, const UiExtras& extras = {});
 
   const WorldRenderer& world() const { return world_; }
+  WorldRenderer& world() { return world_; }
   const Thumbnails& thumbnails() const { return thumbnails_; }
 
   // What the frame draw() would draw puts where, in CSS pixels of a screen of `width` x `height`

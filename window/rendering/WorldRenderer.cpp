@@ -270,6 +270,7 @@ bool WorldRenderer::init(std::string& problem) {
   }
   if (!sky_.build(kSkyVertex, kSkyFragment, problem)) return false;
   if (!shadowMap_.init(problem)) return false;
+  if (!effects_.init(problem)) return false;
   glGenVertexArrays(1, &skyVao_);
   glGenBuffers(1, &instanceVbo_);
   glGenBuffers(1, &shadowVbo_);
@@ -467,6 +468,7 @@ void WorldRenderer::collect(const engine::SceneObject& object, const glm::mat4& 
   }
   if (object.camera) cameras_.push_back(&object);
   if (object.route && !ownFlags) routes_.push_back(&*object.route);
+  if ((object.vehicle || object.tag == "Traffic") && !ownFlags) effects_.note(object, model);
   for (const auto& child : object.children()) collect(*child, model, vehicle, ownFlags, lamp);
 }
 
@@ -780,6 +782,7 @@ void WorldRenderer::draw(engine::SceneManager& scenes, int width, int height) {
   groundArea_ = 0;
   groundColour_ = {0.47f, 0.55f, 0.42f};
   quality_ = qualityOf(scenes);
+  effects_.begin();
   for (const engine::SceneObject* root : {&scenes.sceneRoot(), &scenes.keptRoot()}) {
     for (const auto& child : root->children()) collect(*child, glm::mat4(1.0f), nullptr);
   }
@@ -817,6 +820,9 @@ void WorldRenderer::draw(engine::SceneManager& scenes, int width, int height) {
 
   useLit(setup);
   drawBatches(items_);
+  effects_.draw({viewMatrix, viewProjection_, view_.eye, view_.fieldOfView, height,
+                 scenes.sceneRoot().engine().clock().gameTime()},
+                quality_, routes_);
   glBindVertexArray(0);
 }
 

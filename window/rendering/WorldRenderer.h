@@ -14,6 +14,7 @@
 #include "engine/Shape.h"
 #include "window/rendering/GlProgram.h"
 #include "window/rendering/LandRenderer.h"
+#include "window/rendering/ParticleRenderer.h"
 #include "window/rendering/RenderQuality.h"
 #include "window/rendering/ShadowMap.h"
 #include "window/rendering/SkyLight.h"
@@ -92,6 +93,8 @@ class WorldRenderer {
   GLuint textureNamed(engine::SceneManager& scenes, const std::string& name);
   const ViewPoint& lastView() const { return view_; }
   const WorldStats& lastStats() const { return stats_; }
+  // The wheels' dirt, the exhaust, the tracks and the snowfall, drawn after the world's objects.
+  ParticleRenderer& effects() { return effects_; }
   // The quality settings of the scenes' engine at its current level.
   static RenderQuality qualityOf(engine::SceneManager& scenes);
 
@@ -179,6 +182,7 @@ class WorldRenderer {
   std::array<glm::vec3, 2> beamAt_{};
   glm::vec3 beamDirection_{0, 0, 1};
   LandRenderer land_;
+  ParticleRenderer effects_;
   std::vector<const engine::Route*> routes_;  // of the active levels, this frame
   std::array<glm::vec4, 6> planes_{};         // the frame's view frustum
   std::map<MeshKey, Mesh> meshes_;
