@@ -180,92 +180,121 @@ void LandRenderer::drawSolid(const LandView& view, const LandTextures& textures,
   if (built_.empty()) return;
   glActiveTexture(GL_TEXTURE0);
   setInstance({1, 1, 1, 1});
+  const bool split = view.litReach > 0 && view.plain != 0;
+  auto nearBus = [&](const glm::vec3& low, const glm::vec3& high) {
+    return !split || distanceTo(view.litCentre, low, high) < view.litReach;
+  };
+  GLint program = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
   for (const auto& b : built_) {
     glBindVertexArray(b->vao);
     // One list for the frame: the road's pieces in view, each surface's together, then the squares
     // of terrain in view, each as finely as its distance asks; nearest first, so the depth test turns
-    // away what lies behind before it is shaded.
+    // away what lies behind before it is shaded. Those round the bus first, then the rest.
     struct Seen {
       float distance;
       std::size_t item, step;
     };
+    struct Runs {
+      std::array<IndexRange, kRoadSurfaces> road{};
+      IndexRange terrain;
+    };
     frameIndices_.clear();
-    std::array<IndexRange, kRoadSurfaces> roadRuns{};
+    std::array<Runs, 2> runs{};
     std::vector<Seen> seen;
-    for (std::size_t s = 0; s < kRoadSurfaces; ++s) {
+    const float fine = std::max(view.quality.terrainFine, 1.0f);
+    for (std::size_t pass = 0; pass < (split ? 2u : 1u); ++pass) {
+      const bool wantNear = pass == 0;
+      for (std::size_t s = 0; s < kRoadSurfaces; ++s) {
+        seen.clear();
+        for (std::size_t i = 0; i < b->roadPieces.size(); ++i) {
+          const RoadPiece& p = b->roadPieces[i];
+          if (p.surface != s) continue;
+          // Both of a square's pieces ask by the square, so one of them is drawn, never both.
+          const glm::vec2 eye{view.eye.x, view.eye.z};
+          const float square = glm::length(glm::clamp(eye, p.square, p.square + kRoadPieceSize) - eye);
+          if ((square < view.quality.roadFine) == p.coarse) continue;
+          if (split && nearBus(p.low, p.high) != wantNear) continue;
+          const float d = distanceTo(view.eye, p.low, p.high);
+          if (d > view.quality.farDistance || !inView(view.planes, p.low, p.high)) continue;
+          seen.push_back({d, i, 0});
+        }
+        std::sort(seen.begin(), seen.end(),
+                  [](const Seen& x, const Seen& y) { return x.distance < y.distance; });
+        runs[pass].road[s].first = static_cast<std::uint32_t>(frameIndices_.size());
+        for (const Seen& v : seen) {
+          ++stats_.roadPieces;
+          const IndexRange& r = b->roadPieces[v.item].range;
+          frameIndices_.insert(frameIndices_.end(), b->indices.begin() + r.first,
+                               b->indices.begin() + r.first + r.count);
+        }
+        runs[pass].road[s].count =
+            static_cast<std::uint32_t>(frameIndices_.size()) - runs[pass].road[s].first;
+      }
       seen.clear();
-      for (std::size_t i = 0; i < b->roadPieces.size(); ++i) {
-        const RoadPiece& p = b->roadPieces[i];
-        if (p.surface != s) continue;
-        // Both of a square's pieces ask by the square, so one of them is drawn, never both.
-        const glm::vec2 eye{view.eye.x, view.eye.z};
-        const float square = glm::length(glm::clamp(eye, p.square, p.square + kRoadPieceSize) - eye);
-        if ((square < view.quality.roadFine) == p.coarse) continue;
-        const float d = distanceTo(view.eye, p.low, p.high);
-        if (d > view.quality.farDistance || !inView(view.planes, p.low, p.high)) continue;
-        seen.push_back({d, i, 0});
+      for (std::size_t i = 0; i < b->chunks.size(); ++i) {
+        const TerrainChunk& c = b->chunks[i];
+        if (split && nearBus(c.low, c.high) != wantNear) continue;
+        const float d = distanceTo(view.eye, c.low, c.high);
+        if (d > view.quality.farDistance || !inView(view.planes, c.low, c.high)) {
+          ++stats_.chunksCulled;
+          continue;
+        }
+        std::size_t step = 0;
+        while (step + 1 < kTerrainSteps.size() && d >= fine * static_cast<float>(1 << step)) ++step;
+        step = std::max(step, static_cast<std::size_t>(std::max(view.quality.terrainCoarsest, 0)));
+        step = std::min(step, kTerrainSteps.size() - 1);
+        seen.push_back({d, i, step});
       }
       std::sort(seen.begin(), seen.end(),
                 [](const Seen& x, const Seen& y) { return x.distance < y.distance; });
-      roadRuns[s].first = static_cast<std::uint32_t>(frameIndices_.size());
-      for (const Seen& v : seen) {
-        ++stats_.roadPieces;
-        const IndexRange& r = b->roadPieces[v.item].range;
+      runs[pass].terrain.first = static_cast<std::uint32_t>(frameIndices_.size());
+      for (const Seen& s : seen) {
+        const IndexRange& r = b->chunks[s.item].steps[s.step];
         frameIndices_.insert(frameIndices_.end(), b->indices.begin() + r.first,
                              b->indices.begin() + r.first + r.count);
+        ++stats_.chunks;
+        if (s.step == 0) ++stats_.fineChunks;
       }
-      roadRuns[s].count = static_cast<std::uint32_t>(frameIndices_.size()) - roadRuns[s].first;
+      runs[pass].terrain.count = static_cast<std::uint32_t>(frameIndices_.size()) - runs[pass].terrain.first;
     }
-    seen.clear();
-    const float fine = std::max(view.quality.terrainFine, 1.0f);
-    for (std::size_t i = 0; i < b->chunks.size(); ++i) {
-      const TerrainChunk& c = b->chunks[i];
-      const float d = distanceTo(view.eye, c.low, c.high);
-      if (d > view.quality.farDistance || !inView(view.planes, c.low, c.high)) {
-        ++stats_.chunksCulled;
-        continue;
-      }
-      std::size_t step = 0;
-      while (step + 1 < kTerrainSteps.size() && d >= fine * static_cast<float>(1 << step)) ++step;
-      step = std::max(step, static_cast<std::size_t>(std::max(view.quality.terrainCoarsest, 0)));
-      step = std::min(step, kTerrainSteps.size() - 1);
-      seen.push_back({d, i, step});
-    }
-    std::sort(seen.begin(), seen.end(), [](const Seen& x, const Seen& y) { return x.distance < y.distance; });
-    IndexRange terrain{static_cast<std::uint32_t>(frameIndices_.size()), 0};
-    for (const Seen& s : seen) {
-      const IndexRange& r = b->chunks[s.item].steps[s.step];
-      frameIndices_.insert(frameIndices_.end(), b->indices.begin() + r.first,
-                           b->indices.begin() + r.first + r.count);
-      ++stats_.chunks;
-      if (s.step == 0) ++stats_.fineChunks;
-    }
-    terrain.count = static_cast<std::uint32_t>(frameIndices_.size()) - terrain.first;
+    GLint scale = uvScale;
     if (!frameIndices_.empty()) {
       if (!frameIbo_) glGenBuffers(1, &frameIbo_);
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, frameIbo_);
       glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                    static_cast<GLsizeiptr>(frameIndices_.size() * sizeof(std::uint32_t)),
                    frameIndices_.data(), GL_STREAM_DRAW);
-      // The road pulled a little toward the eye in depth: the ground under it is laid a hair below
-      // its surface and would show through it in patches far off.
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(-2.0f, -4.0f);
-      for (std::size_t s = 0; s < kRoadSurfaces; ++s) {
-        if (roadRuns[s].count == 0) continue;
-        glBindTexture(GL_TEXTURE_2D, textures.road[s]);
-        glUniform1f(uvScale, textures.roadScale[s]);
-        drawRange(roadRuns[s]);
+      for (std::size_t pass = 0; pass < (split ? 2u : 1u); ++pass) {
+        if (pass == 1) {
+          glUseProgram(view.plain);
+          scale = view.plainUvScale;
+        }
+        // The road pulled a little toward the eye in depth: the ground under it is laid a hair below
+        // its surface and would show through it in patches far off.
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-2.0f, -4.0f);
+        for (std::size_t s = 0; s < kRoadSurfaces; ++s) {
+          if (runs[pass].road[s].count == 0) continue;
+          glBindTexture(GL_TEXTURE_2D, textures.road[s]);
+          glUniform1f(scale, textures.roadScale[s]);
+          drawRange(runs[pass].road[s]);
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindTexture(GL_TEXTURE_2D, textures.ground);
+        glUniform1f(scale, textures.groundScale);
+        drawRange(runs[pass].terrain);
       }
-      glDisable(GL_POLYGON_OFFSET_FILL);
-      glBindTexture(GL_TEXTURE_2D, textures.ground);
-      glUniform1f(uvScale, textures.groundScale);
-      drawRange(terrain);
+    }
+    if (split) {
+      glUseProgram(view.plain);
+      scale = view.plainUvScale;
     }
     glBindTexture(GL_TEXTURE_2D, textures.ground);
-    glUniform1f(uvScale, textures.groundScale);
+    glUniform1f(scale, textures.groundScale);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->ibo);
     drawRange(b->horizon);
+    glUseProgram(static_cast<GLuint>(program));
   }
   glBindVertexArray(0);
 }

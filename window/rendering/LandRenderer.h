@@ -39,6 +39,14 @@ struct LandView {
   glm::vec3 eye{0};
   std::array<glm::vec4, 6> planes{};  // the view's frustum, normalised, pointing in
   RenderQuality quality;
+  // Round the bus, where the sun's shadows fall and the headlights shine: the land within `litReach`
+  // of `litCentre` is drawn with the lit program in use, the rest with the plain one (`plain`, its
+  // texture-repeat uniform `plainUvScale`), which spares the far land that work. 0: all of it with
+  // the one in use.
+  glm::vec3 litCentre{0};
+  float litReach = 0;
+  GLuint plain = 0;
+  GLint plainUvScale = -1;
 };
 
 // Draws the land of the active levels' routes with the world's lit program: the road over the terrain

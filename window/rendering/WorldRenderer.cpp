@@ -56,13 +56,11 @@ out vec3 vColor;
 out vec2 vUv;
 out float vAlpha;
 out float vGlow;
+out vec3 vLight;
 #ifdef SHADOWS
 uniform mat4 uShadowMatrix;
-out vec3 vAmbient;
-out vec3 vSunLight;
-out highp vec3 vShadow;
-#else
-out vec3 vLight;
+// The place on the shadow map, and how much of the sun's colour the face takes.
+out highp vec4 vShadow;
 #endif
 #ifdef BEAMS
 uniform vec3 uBeamDirection;
@@ -79,13 +77,10 @@ void main() {
   // Sky light from above, a little warm bounce from below, and the sun; a glowing thing its own
   // colour whatever the light.
   vec3 ambient = mix(mix(uAmbientBelow, uAmbientAbove, n.y * 0.5 + 0.5), vec3(1.0), aGlow);
-  vec3 sun = uSunColour * (max(dot(n, uSun), 0.0) * (1.0 - aGlow));
+  float sun = max(dot(n, uSun), 0.0) * (1.0 - aGlow);
+  vLight = ambient + uSunColour * sun;
 #ifdef SHADOWS
-  vAmbient = ambient;
-  vSunLight = sun;
-  vShadow = (uShadowMatrix * world).xyz;
-#else
-  vLight = ambient + sun;
+  vShadow = vec4((uShadowMatrix * world).xyz, sun);
 #endif
 #ifdef BEAMS
   vWorld = world.xyz;
@@ -112,22 +107,21 @@ in vec2 vUv;
 in float vAlpha;
 in float vGlow;
 out vec4 fragColor;
+in vec3 vLight;
 #ifdef SHADOWS
 uniform mediump sampler2DShadow uShadowMap;
-in vec3 vAmbient;
-in vec3 vSunLight;
-in highp vec3 vShadow;
-// How much of the sun reaches here: the map's four nearest texels compared, and nothing shaded
-// toward its edge, where the map gives out.
-float sunShare() {
+uniform highp vec3 uSunColour;
+in highp vec4 vShadow;
+// The sun's light taken away where the map says something stands between: its four nearest texels
+// compared, and nothing shaded toward its edge, where the map gives out.
+vec3 shaded() {
   vec2 edge = abs(vShadow.xy * 2.0 - 1.0);
   float off = max(edge.x, edge.y);
   // Most of the picture lies off the map: those pixels read nothing.
-  if (off >= 1.0) return 1.0;
-  return mix(textureLod(uShadowMap, vShadow, 0.0), 1.0, smoothstep(0.8, 1.0, off));
+  if (off >= 1.0) return vLight;
+  float dark = (1.0 - textureLod(uShadowMap, vShadow.xyz, 0.0)) * (1.0 - smoothstep(0.8, 1.0, off));
+  return vLight - uSunColour * (vShadow.w * dark);
 }
-#else
-in vec3 vLight;
 #endif
 #ifdef BEAMS
 uniform highp vec3 uBeamAt[2];
@@ -154,7 +148,7 @@ vec3 beams() {
 void main() {
   vec4 tex = texture(uTexture, vUv);
 #ifdef SHADOWS
-  vec3 light = vAmbient + vSunLight * sunShare();
+  vec3 light = shaded();
 #else
   vec3 light = vLight;
 #endif
@@ -286,14 +280,62 @@ bool WorldRenderer::init(std::string& problem) {
   const engine::BusTable none;
   for (const char* name : {"ground", "water", "road_asphalt", "road_gravel", "road_dirt", "road_snow"})
     texture(name, none);
-  for (auto& row : litPrograms_) {
-    for (GlProgram& program : row) {
+  warmUp();
+  return true;
+}
+
+void WorldRenderer::warmUp() {
+  // The rasterizer makes its code for a program the first time it draws with it in a given state, a
+  // pause long enough to be felt when a level starts; so each way the world is drawn is drawn once
+  // now, with nothing in it: the shadow map's depth, then each lit program on the land and on an
+  // instanced mesh, solid and see-through, reading a shadow map.
+  GLint framebuffer = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+  const engine::Visual cube{};
+  const Mesh& box = mesh(cube, false);
+  const Instance nothing{glm::mat4(0.0f), glm::vec4(1.0f), 0.0f};
+  glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof nothing, &nothing, GL_STREAM_DRAW);
+  auto drawBox = [&](GLsizei stride) {
+    glBindVertexArray(box.vao);
+    for (GLuint i = 0; i < 4; ++i)
+      glVertexAttribPointer(kModel + i, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(i * sizeof(glm::vec4)));
+    glVertexAttribPointer(kTint, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Instance, color)));
+    glVertexAttribPointer(kGlow, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Instance, glow)));
+    glDrawElementsInstanced(GL_TRIANGLES, box.count, GL_UNSIGNED_INT, nullptr, 1);
+    glBindVertexArray(0);
+  };
+  shadowMap_.begin(glm::vec3(0), glm::vec3(0, 1, 0), 10.0f, 16);
+  drawBox(static_cast<GLsizei>(sizeof(Instance)));
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowMap_.texture());
+  // Sampled as the land's and the scenery's tiled textures are (the rasterizer's code is made for a
+  // way of sampling, too).
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture("ground", engine::BusTable{}).id);
+  for (int shadows = 0; shadows < 2; ++shadows) {
+    for (const GlProgram& program : litPrograms_[shadows]) {
       glUseProgram(program.id());
+      glUniform1i(program.uniform("uTexture"), 0);
+      if (shadows) glUniform1i(program.uniform("uShadowMap"), 1);
       land_.warmUp();
+      glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
+      glEnable(GL_DEPTH_TEST);
+      drawBox(static_cast<GLsizei>(sizeof(Instance)));
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      drawBox(static_cast<GLsizei>(sizeof(Instance)));
+      glDepthMask(GL_TRUE);
+      glDisable(GL_BLEND);
     }
   }
   glUseProgram(0);
-  return true;
 }
 
 RenderQuality WorldRenderer::qualityOf(engine::SceneManager& scenes) {
@@ -562,7 +604,10 @@ void WorldRenderer::drawBatches(std::vector<Item>& items, bool world) {
   // Left out: what lies beyond the far distance or wholly outside the view's frustum.
   const std::array<glm::vec4, 6> planes = frustumOf(viewProjection_);
   planes_ = planes;
-  std::vector<Item> solid, seeThrough;
+  const GlProgram& plain = litPrograms_[0][0];
+  // Round the bus with the lit program in use, the rest with the plain one, after them.
+  const bool split = litReach_ > 0 && lit_ != &plain;
+  std::vector<Item> solid, far, seeThrough;
   for (Item& item : items) {
     const glm::vec3 at(item.instance.model[3]);
     const float scale = std::max({glm::length(glm::vec3(item.instance.model[0])),
@@ -582,7 +627,13 @@ void WorldRenderer::drawBatches(std::vector<Item>& items, bool world) {
     }
     ++stats_.objects;
     if (item.instance.glow > 0) ++stats_.glowing;
-    (item.instance.color.a < 0.999f ? seeThrough : solid).push_back(item);
+    if (item.instance.color.a < 0.999f) {
+      seeThrough.push_back(item);
+    } else if (split && glm::length(at - litCentre_) - radius >= litReach_) {
+      far.push_back(item);
+    } else {
+      solid.push_back(item);
+    }
   }
   // Solid items in batches of one mesh and texture, nearest batches first; see-through ones one by
   // one, farthest first, so each blends over what is behind it.
@@ -590,19 +641,25 @@ void WorldRenderer::drawBatches(std::vector<Item>& items, bool world) {
   // fields under the ground, the ground under the road) before it is shaded.
   // A wide flat thing (the fields, the ground, a road) counts as at the eye; of those the highest
   // goes first: a road covers the ground, the ground the fields below it.
-  std::map<std::pair<const Mesh*, const Texture*>, float> nearest;
-  for (const Item& item : solid) {
-    const float reach = item.mesh->radius * std::max(glm::length(glm::vec3(item.instance.model[0])),
-                                                     glm::length(glm::vec3(item.instance.model[2])));
-    const float near = reach > item.distance ? -item.instance.model[3].y - 1000.0f : item.distance - reach;
-    auto [it, added] = nearest.try_emplace({item.mesh, item.texture}, near);
-    if (!added) it->second = std::min(it->second, near);
-  }
-  std::stable_sort(solid.begin(), solid.end(), [&nearest](const Item& a, const Item& b) {
-    const float da = nearest.at({a.mesh, a.texture}), db = nearest.at({b.mesh, b.texture});
-    if (da != db) return da < db;
-    return std::tie(a.mesh, a.texture) < std::tie(b.mesh, b.texture);
-  });
+  auto nearestFirst = [](std::vector<Item>& list) {
+    std::map<std::pair<const Mesh*, const Texture*>, float> nearest;
+    for (const Item& item : list) {
+      const float reach = item.mesh->radius * std::max(glm::length(glm::vec3(item.instance.model[0])),
+                                                       glm::length(glm::vec3(item.instance.model[2])));
+      const float near = reach > item.distance ? -item.instance.model[3].y - 1000.0f : item.distance - reach;
+      auto [it, added] = nearest.try_emplace({item.mesh, item.texture}, near);
+      if (!added) it->second = std::min(it->second, near);
+    }
+    std::stable_sort(list.begin(), list.end(), [&nearest](const Item& a, const Item& b) {
+      const float da = nearest.at({a.mesh, a.texture}), db = nearest.at({b.mesh, b.texture});
+      if (da != db) return da < db;
+      return std::tie(a.mesh, a.texture) < std::tie(b.mesh, b.texture);
+    });
+  };
+  nearestFirst(solid);
+  nearestFirst(far);
+  const std::size_t nearCount = solid.size();
+  solid.insert(solid.end(), far.begin(), far.end());
   std::sort(seeThrough.begin(), seeThrough.end(),
             [](const Item& a, const Item& b) { return a.distance > b.distance; });
   std::vector<Instance> instances;
@@ -610,7 +667,13 @@ void WorldRenderer::drawBatches(std::vector<Item>& items, bool world) {
   for (const Item& item : solid) instances.push_back(item.instance);
   for (const Item& item : seeThrough) instances.push_back(item.instance);
   const bool land = world && !land_.empty();
-  const LandView landView{view_.eye, planes, quality_};
+  LandView landView{view_.eye, planes, quality_};
+  if (split) {
+    landView.litCentre = litCentre_;
+    landView.litReach = litReach_;
+    landView.plain = plain.id();
+    landView.plainUvScale = plain.uniform("uUvScale");
+  }
   if (instances.empty() && !land) {
     if (world) drawSky();
     return;
@@ -620,7 +683,7 @@ void WorldRenderer::drawBatches(std::vector<Item>& items, bool world) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
                  instances.data(), GL_STREAM_DRAW);
   }
-  const GLint uvScaleAt = lit_->uniform("uUvScale");
+  GLint uvScaleAt = lit_->uniform("uUvScale");
   auto drawRun = [&](const Item& first, std::size_t start, std::size_t count) {
     glBindVertexArray(first.mesh->vao);
     const auto stride = static_cast<GLsizei>(sizeof(Instance));
@@ -640,11 +703,19 @@ void WorldRenderer::drawBatches(std::vector<Item>& items, bool world) {
     stats_.triangles += first.mesh->count / 3 * static_cast<int>(count);
   };
   for (std::size_t i = 0; i < solid.size();) {
+    if (i == nearCount && split) {
+      glUseProgram(plain.id());
+      uvScaleAt = plain.uniform("uUvScale");
+    }
     std::size_t j = i + 1;
-    while (j < solid.size() && solid[j].mesh == solid[i].mesh && solid[j].texture == solid[i].texture) ++j;
+    while (j < solid.size() && j != nearCount && solid[j].mesh == solid[i].mesh &&
+           solid[j].texture == solid[i].texture)
+      ++j;
     drawRun(solid[i], i, j - i);
     i = j;
   }
+  glUseProgram(lit_->id());
+  uvScaleAt = lit_->uniform("uUvScale");
   // The land after the objects standing on it, which cover much of it near by.
   LandTextures landTextures;
   if (land) {
@@ -810,6 +881,14 @@ void WorldRenderer::draw(engine::SceneManager& scenes, int width, int height) {
   stats_.beams = setup.beams;
   // Into its own framebuffer, before this frame's is cleared.
   setup.shadows = drawShadows();
+  litReach_ = 0;
+  if (const VehicleSeen* bus = focus(); bus && (setup.shadows || setup.beams)) {
+    litCentre_ = glm::vec3(bus->model[3]);
+    // The shadow map's corners, and the beams' reach from the front of the bus.
+    constexpr float kBusHalfLength = 6.0f;
+    litReach_ = std::max(setup.shadows ? quality_.shadowReach * 1.42f : 0.0f,
+                         setup.beams ? kBeamReach + kBusHalfLength : 0.0f);
+  }
 
   glViewport(0, 0, width, height);
   glClearColor(light_.horizon.r, light_.horizon.g, light_.horizon.b, 1.0f);
@@ -830,18 +909,22 @@ void WorldRenderer::useLit(const LitSetup& setup) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   lit_ = &litPrograms_[setup.shadows ? 1 : 0][setup.beams ? 1 : 0];
-  const GlProgram& p = *lit_;
-  glUseProgram(p.id());
   const SkyLight& sky = setup.sky;
-  glUniformMatrix4fv(p.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection_));
-  glUniform3fv(p.uniform("uSun"), 1, glm::value_ptr(sky.sunDirection));
-  glUniform3fv(p.uniform("uSunColour"), 1, glm::value_ptr(sky.sunColour));
-  glUniform3fv(p.uniform("uAmbientBelow"), 1, glm::value_ptr(sky.ambientBelow));
-  glUniform3fv(p.uniform("uAmbientAbove"), 1, glm::value_ptr(sky.ambientAbove));
-  glUniform3fv(p.uniform("uHorizon"), 1, glm::value_ptr(sky.horizon));
-  glUniform1f(p.uniform("uFogStart"), setup.fogStart);
-  glUniform1f(p.uniform("uFogEnd"), setup.fogEnd);
-  glUniform1i(p.uniform("uTexture"), 0);
+  // The plain program too, for what lies beyond the shadows and the beams.
+  for (const GlProgram* program : {static_cast<const GlProgram*>(&litPrograms_[0][0]), lit_}) {
+    const GlProgram& p = *program;
+    glUseProgram(p.id());
+    glUniformMatrix4fv(p.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection_));
+    glUniform3fv(p.uniform("uSun"), 1, glm::value_ptr(sky.sunDirection));
+    glUniform3fv(p.uniform("uSunColour"), 1, glm::value_ptr(sky.sunColour));
+    glUniform3fv(p.uniform("uAmbientBelow"), 1, glm::value_ptr(sky.ambientBelow));
+    glUniform3fv(p.uniform("uAmbientAbove"), 1, glm::value_ptr(sky.ambientAbove));
+    glUniform3fv(p.uniform("uHorizon"), 1, glm::value_ptr(sky.horizon));
+    glUniform1f(p.uniform("uFogStart"), setup.fogStart);
+    glUniform1f(p.uniform("uFogEnd"), setup.fogEnd);
+    glUniform1i(p.uniform("uTexture"), 0);
+  }
+  const GlProgram& p = *lit_;
   if (setup.shadows) {
     glUniformMatrix4fv(p.uniform("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
     glUniform1i(p.uniform("uShadowMap"), 1);
@@ -973,9 +1056,12 @@ bool WorldRenderer::drawParts(engine::SceneManager& scenes, const PartsView& par
     setup.sky.sunDirection = glm::normalize(toEye + glm::vec3(0, 0.9f, 0) + side * 0.35f);
     setup.fogStart = 1e6f;
     setup.fogEnd = 2e6f;
+    const float frameLitReach = litReach_;
+    litReach_ = 0;
     useLit(setup);
     drawBatches(items_, false);
     glBindVertexArray(0);
+    litReach_ = frameLitReach;
   }
   view_ = frameView;
   stats_ = frameStats;

@@ -142,6 +142,8 @@ class WorldRenderer {
   };
   using MeshKey = std::tuple<int, float, float, float, float, bool>;
 
+  // Draws nothing in every way the world is drawn, so that the rasterizer's code is made at start.
+  void warmUp();
   // Whether a visual is drawn as a unit mesh scaled to its size rather than a mesh of its own size.
   static bool stretches(const engine::Visual& visual);
   const Mesh& mesh(const engine::Visual& visual, bool fit);
@@ -179,6 +181,10 @@ class WorldRenderer {
   SkyLight light_;
   std::vector<LampItem> lamps_;
   std::vector<VehicleSeen> vehicles_;
+  // Round the bus, where the shadows fall and the beams shine: what lies further off is drawn with
+  // the plain lit program (0: everything with the one in use).
+  glm::vec3 litCentre_{0};
+  float litReach_ = 0;
   std::array<glm::vec3, 2> beamAt_{};
   glm::vec3 beamDirection_{0, 0, 1};
   LandRenderer land_;
