@@ -33,7 +33,14 @@ std::unique_ptr<GameWindow> GameWindow::open(std::unique_ptr<Platform> platform,
   window->renderer_ = Renderer::create(problem);
   if (!window->renderer_) return nullptr;
   if (audio) {
-    window->mixer_ = std::make_unique<AudioMixer>();
+#ifdef __EMSCRIPTEN__
+    // The page's threads are a few made before the game starts, kept for the SDKs and the loader.
+    constexpr AudioMixer::Making kMaking = AudioMixer::Making::Now;
+#else
+    // The clips take a good part of a tenth of a second to make: not before the first frame.
+    constexpr AudioMixer::Making kMaking = AudioMixer::Making::Aside;
+#endif
+    window->mixer_ = std::make_unique<AudioMixer>(AudioMixer::kSampleRate, kMaking);
     AudioMixer* mixer = window->mixer_.get();
     if (!window->platform_->startAudio(
             mixer->sampleRate(), [mixer](float* out, int frames) { mixer->mix(out, frames); },

@@ -52,5 +52,22 @@ TEST(WindowAudioThreadedTest, CuesHandedOverWhileTheAudioThreadMixesAreHeard) {
   EXPECT_GT(std::sqrt(sum / static_cast<double>(buffer.size())), 0.1);
 }
 
+// Clips made on their own thread while the window opens: once they are there, the next frame's cues
+// sound.
+TEST(WindowAudioThreadedTest, ClipsMadeAsideAreHeardOnceMade) {
+  AudioMixer mixer(8000, AudioMixer::Making::Aside);
+  const std::vector<SoundCue> cues = {{"Horn", "horn", true, true, 1, 1.0f, 1.0f}};
+  std::vector<float> buffer(2 * 512);
+  mixer.setCues(cues);
+  for (int i = 0; i < 500 && !mixer.ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(mixer.ready());
+  mixer.setCues(cues);
+  mixer.mix(buffer.data(), 512);
+  mixer.mix(buffer.data(), 512);
+  double sum = 0;
+  for (float s : buffer) sum += s * s;
+  EXPECT_GT(std::sqrt(sum / static_cast<double>(buffer.size())), 0.1);
+}
+
 }  // namespace
 }  // namespace window

@@ -6,15 +6,33 @@
 
 namespace window {
 
-AudioMixer::AudioMixer(int sampleRate)
-    : clips_(sampleRate), lookahead_(std::clamp(clips_.sampleRate() / 1000, 8, kMaxLookahead)) {
+AudioMixer::AudioMixer(int sampleRate, Making making)
+    : rate_(SoundClips::rateFor(sampleRate)), lookahead_(std::clamp(rate_ / 1000, 8, kMaxLookahead)) {
   // The limiter lets go over about 150 ms: quick enough not to duck what follows a loud moment,
   // slow enough not to ripple with the waveform.
-  release_ = 1.0f - static_cast<float>(std::exp(-1.0 / (0.15 * clips_.sampleRate())));
+  release_ = 1.0f - static_cast<float>(std::exp(-1.0 / (0.15 * rate_)));
   for (auto& q : quiet_) q.store(true);
   needed_.fill(1.0f);
   held_.fill(1.0f);
   heldSum_ = lookahead_ + 1;
+  auto make = [this] {
+    clips_ = std::make_unique<SoundClips>(rate_);
+    ready_.store(true, std::memory_order_release);
+  };
+  if (making == Making::Aside) {
+    maker_ = std::thread(make);
+  } else {
+    make();
+  }
+}
+
+AudioMixer::~AudioMixer() {
+  if (maker_.joinable()) maker_.join();
+}
+
+const SoundClips& AudioMixer::clips() {
+  if (maker_.joinable()) maker_.join();
+  return *clips_;
 }
 
 AudioMixer::Control AudioMixer::controlFor(const SoundCue& cue, const std::vector<float>* samples) {
@@ -51,6 +69,7 @@ int AudioMixer::slotFor(const std::string& key) {
 }
 
 void AudioMixer::setCues(const std::vector<SoundCue>& cues) {
+  if (!ready()) return;
   std::array<Control, kVoices> wanted;
   std::array<bool, kVoices> seen{};
   {
@@ -64,7 +83,7 @@ void AudioMixer::setCues(const std::vector<SoundCue>& cues) {
     const auto at = static_cast<std::size_t>(i);
     Slot& slot = slots_[at];
     const bool restart = fresh || cue.playCount > slot.playCount || cue.clip != slot.clip;
-    Control c = controlFor(cue, clips_.find(cue.clip));
+    Control c = controlFor(cue, clips_->find(cue.clip));
     c.starts = wanted[at].starts + (restart ? 1u : 0u);
     wanted[at] = c;
     slot.clip = cue.clip;

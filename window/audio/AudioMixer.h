@@ -4,8 +4,10 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "window/audio/SoundClips.h"
@@ -43,7 +45,14 @@ class AudioMixer {
   // The level the limiter holds the sum's peaks to.
   static constexpr float kCeiling = 0.9f;
 
-  explicit AudioMixer(int sampleRate = kSampleRate);
+  // Whether the clips are made before the constructor returns, or on a thread of their own while the
+  // window opens (the game's cues go unheard until they are there).
+  enum class Making { Now, Aside };
+
+  explicit AudioMixer(int sampleRate = kSampleRate, Making making = Making::Now);
+  ~AudioMixer();
+  AudioMixer(const AudioMixer&) = delete;
+  AudioMixer& operator=(const AudioMixer&) = delete;
 
   // The sounds of this frame; a voice whose key is gone (its object went away or was deactivated)
   // fades out and is dropped. Cues past the voices there are go unheard.
@@ -52,8 +61,10 @@ class AudioMixer {
   // thread.
   void mix(float* out, int frames);
 
-  int sampleRate() const { return clips_.sampleRate(); }
-  const SoundClips& clips() const { return clips_; }
+  int sampleRate() const { return rate_; }
+  bool ready() const { return ready_.load(std::memory_order_acquire); }
+  // The clips, waiting for them if they are still being made.
+  const SoundClips& clips();
   // Frames the stream runs behind the cues: the limiter's look ahead.
   int latency() const { return lookahead_; }
 
@@ -85,7 +96,10 @@ class AudioMixer {
   static Control controlFor(const SoundCue& cue, const std::vector<float>* samples);
   int slotFor(const std::string& key);
 
-  SoundClips clips_;
+  int rate_;
+  std::unique_ptr<SoundClips> clips_;
+  std::atomic<bool> ready_{false};
+  std::thread maker_;
   float release_;  // the limiter's gain recovers by this much of the way a sample
 
   // Main thread only.

@@ -64,7 +64,11 @@ std::vector<float> musicalHorn(int rate) {
 
 }  // namespace
 
-SoundClips::SoundClips(int sampleRate) : sampleRate_(std::max(sampleRate, 8000)) {
+int SoundClips::rateFor(int sampleRate) {
+  return std::max(sampleRate, 8000);
+}
+
+SoundClips::SoundClips(int sampleRate) : sampleRate_(rateFor(sampleRate)) {
   const int r = sampleRate_;
   clips_.emplace("menu_music", MenuMusic::make(r));
   clips_.emplace("button_click", click(r));

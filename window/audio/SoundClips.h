@@ -15,6 +15,8 @@ namespace window {
 class SoundClips {
  public:
   explicit SoundClips(int sampleRate);
+  // The rate clips are made at for an output of `sampleRate`.
+  static int rateFor(int sampleRate);
 
   // The clip of that name; null for a name the game has no sound for.
   const std::vector<float>* find(std::string_view name) const;
