@@ -5,8 +5,10 @@
 //  - the pick-up cut-scene, its passengers walking from the shelter to the bus door and in, started
 //    over every 7 seconds;
 //  - the driver walking on foot beside the bus, turned round every 2 seconds.
-// Counters: placings a frame (what every object listener is told: the people's joints, the walkers,
-// the physics writing back its bodies) and the physics world's bodies.
+// The pick-up also with 600 more static bodies standing about the level (the second arg), as colliders
+// on the scenery make them: every placing is told to the physics, which looks through its bodies for
+// those below what was placed. Counters: placings a frame (what every object listener is told: the
+// people's joints, the walkers, the physics writing back its bodies) and the physics world's bodies.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -65,6 +67,19 @@ class PeopleWorld {
     if (!found) throw std::runtime_error("HolderBus lacks " + path);
     return *found;
   }
+  // Static boxes in rows well off the road, each on its own under the level's scenery.
+  void addStaticBodies(int count) {
+    engine::SceneObject& scenery = object("Levels/Level2/Scenery");
+    for (int i = 0; i < count; ++i) {
+      auto post = std::make_unique<engine::SceneObject>(*engine_, "Post" + std::to_string(i));
+      post->setPosition(
+          {-400.0f + 4.0f * static_cast<float>(i % 50), 0.5f, -400.0f - 4.0f * static_cast<float>(i / 50)});
+      post->body = engine::RigidBody{};
+      post->body->mass = 0;
+      scenery.addChild(std::move(post));
+    }
+    engine_->runFrame();
+  }
 
  private:
   testsupport::TempFolder data_{"peoplebench"};
@@ -83,6 +98,7 @@ void count(benchmark::State& state, PeopleWorld& world, long long placingsBefore
 
 void BM_PeoplePickUpCutsceneFrame(benchmark::State& state) {
   PeopleWorld world;
+  world.addStaticBodies(static_cast<int>(state.range(1)));
   engine::SceneObject& cut = world.object("Canvas/PickCutscenes/Pick2");
   world.object("Canvas/PickCutscenes/Pick2/Boarding").setActive(state.range(0) != 0);
   world.object("Levels/Level2/Passengers").setActive(false);
@@ -101,7 +117,12 @@ void BM_PeoplePickUpCutsceneFrame(benchmark::State& state) {
   }
   count(state, world, before);
 }
-BENCHMARK(BM_PeoplePickUpCutsceneFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PeoplePickUpCutsceneFrame)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 600})
+    ->Args({0, 600})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PeopleDriverWalkingFrame(benchmark::State& state) {
   PeopleWorld world;

@@ -523,6 +523,7 @@ void PhysicsWorld::drop(SceneObject& object) {
     floorKnown_ = false;
   // The engine reports the exits this owes (it keeps the overlaps our reports made); nothing to tell.
   std::erase_if(touches_, [&](const Touch& t) { return t.volume == &object || t.body == &object; });
+  if (object.walker || object.body) holdersKnown_ = false;
 }
 
 void PhysicsWorld::compact() {
@@ -543,7 +544,22 @@ void PhysicsWorld::objectLeaving(SceneObject& object) {
   drop(object);
 }
 
+bool PhysicsWorld::holdsBelow(const SceneObject& object) {
+  if (!holdersKnown_) {
+    holders_.clear();
+    const auto hold = [this](const SceneObject* below) {
+      for (const SceneObject* o = below; o && holders_.insert(o).second; o = o->parent()) {
+      }
+    };
+    for (const auto& body : bodies_) hold(body->object);
+    for (const auto& c : characters_) hold(&c->object());
+    holdersKnown_ = true;
+  }
+  return holders_.contains(&object);
+}
+
 void PhysicsWorld::objectActivated(SceneObject& object) {
+  if (object.walker || object.body) holdersKnown_ = false;
   if (object.walker) {
     characters_.push_back(std::make_unique<CharacterController>(object, bullet_->world, kGravity));
   } else if (object.body) {
@@ -558,7 +574,7 @@ void PhysicsWorld::objectDeactivated(SceneObject& object) {
 }
 
 void PhysicsWorld::objectPlaced(SceneObject& object) {
-  if (writing_) return;
+  if (writing_ || !holdsBelow(object)) return;
   // The object and everything below it is where game code put it now, at rest. A place that is not
   // a number moves nothing: the next step writes the body's own place back over it.
   for (auto& body : bodies_) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/EngineListeners.h"
@@ -163,6 +164,8 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   void writeBack();
   void findTouches();
   bool tracked(const engine::SceneObject* object) const;
+  // Whether a body, walker or bus of the world lies at or below the object: what a placing can move.
+  bool holdsBelow(const engine::SceneObject& object);
   void driveVehicles();
   // What most of the bus's wheels touched in the step just run (engine::VehicleController::groundType).
   engine::GroundType groundOf(const BusVehicle& vehicle) const;
@@ -195,6 +198,11 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   std::int64_t stepsDue_ = -1;  // set from the game time at the first frame heard
   bool writing_ = false;
   bool attached_ = false;
+  // Every object with a body, walker or bus of the world at or below it, made again after any of them
+  // came or went: most placings are of objects with none (a person's limbs, the guide's arrow), which
+  // it turns away at once, however many bodies the level has.
+  std::unordered_set<const engine::SceneObject*> holders_;
+  bool holdersKnown_ = false;
 };
 
 }  // namespace physics

@@ -117,6 +117,39 @@ TEST_F(PhysicsWorldTest, APlacedBodyIsThereWithNoVelocity) {
   EXPECT_EQ(physics->angularVelocity(object("Box")), (Vec3{}));
 }
 
+// A placing moves the bodies at or below the placed object, however deep, and no other: placing a
+// part beside a falling body (a person's limb) leaves it falling; placing its group puts it there at
+// rest; a body that comes later, after a placing, under another group moves with that group.
+TEST_F(PhysicsWorldTest, APlacingMovesTheBodiesBelowWhatWasPlacedAndNoOther) {
+  load({R"({"name": "Group", "position": [0, 10, 0], "children": [{"name": "Arm", "children": [)" +
+            body("Box", {0, 0, 0}, kUnitBox) + R"(]}, {"name": "Limb", "children": [{"name": "Leaf"}]}]})",
+        R"({"name": "Other", "children": [)" + body("Late", {0, 50, 0}, kUnitBox, R"("active": false)") +
+            "]}"});
+  world->frames(30);
+  const float falling = object("Group/Arm/Box").body->velocity.y;
+  ASSERT_LT(falling, -4.0f);
+  object("Group/Limb/Leaf").setRotation({20, 0, 0});
+  object("Group/Limb").setPosition({1, 0, 0});
+  EXPECT_EQ(object("Group/Arm/Box").body->velocity.y, falling) << "a part beside it placed";
+  object("Group").setPosition({5, 20, 0});
+  EXPECT_EQ(object("Group/Arm/Box").body->velocity, (Vec3{})) << "its group placed";
+  world->frames(1);
+  EXPECT_NEAR(object("Group/Arm/Box").worldPosition().x, 5.0f, 1e-4f);
+
+  object("Group/Arm/Box").setActive(false);
+  object("Group").setPosition({0, 12, 0});
+  object("Other/Late").setActive(true);
+  world->frames(30);
+  ASSERT_LT(object("Other/Late").body->velocity.y, -4.0f);
+  object("Group").setPosition({0, 10, 0});
+  EXPECT_LT(object("Other/Late").body->velocity.y, -4.0f) << "placed with a group it is not in";
+  const float within = object("Other/Late").position().y;
+  object("Other").setPosition({0, 5, 0});
+  EXPECT_EQ(object("Other/Late").body->velocity, (Vec3{})) << "its group placed";
+  world->frames(1);
+  EXPECT_NEAR(object("Other/Late").worldPosition().y, 5.0f + within, 0.01f);
+}
+
 // v *= 1 / (1 + c * dt) after each step: the speed after one step from rest, for small and strong drags.
 TEST_F(PhysicsWorldTest, DragDividesTheVelocityEveryStep) {
   for (const float drag : {0.0f, 1.0f, 49.0f, 60.0f}) {

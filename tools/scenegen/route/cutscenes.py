@@ -51,7 +51,7 @@ CUTSCENE = 8.0  # seconds a stop's cut-scene shows, from the moment the waiting 
 # z along it, y above the ground: on its platform or off it), and how each then stands: the first
 # onto the platform facing the road, the last two on past the sign and back along the bus.
 ARRIVALS = [((-0.9, PLATFORM, -1.6), -90), ((-0.5, PLATFORM, 0.6), -110), ((-1.3, PLATFORM, 2.2), -70),
-            ((-2.3, 0, 4.8), 10), ((-2.0, 0, -6.0), 170)]
+            ((-1.6, 0, 4.8), 10), ((-1.5, 0, -5.5), 170)]
 
 
 def camera(keys, frame, anchor, anchor_path):
