@@ -41,7 +41,7 @@ std::string place(std::size_t byte) {
   return byte == 0 ? std::string() : "byte " + std::to_string(byte);
 }
 
-json parse(const std::string& text, const std::string& name) {
+json parseText(const std::string& text, const std::string& name) {
   try {
     return base::parseBoundedJson(text);
   } catch (const base::JsonTextError& e) {
@@ -60,9 +60,12 @@ const char* kindOf(const json& value) {
 
 }  // namespace
 
-std::optional<json> JsonFile::readIfPresent(const std::filesystem::path& file, const std::string& name,
-                                            Shape shape, std::size_t maxBytes) {
-  const base::FileRead got = base::readRegularFile(file, maxBytes);
+namespace {
+
+// The file's bytes; nullopt for a missing file.
+std::optional<std::string> textIfPresent(const std::filesystem::path& file, const std::string& name,
+                                         std::size_t maxBytes) {
+  base::FileRead got = base::readRegularFile(file, maxBytes);
   switch (got.status) {
     case base::FileRead::Status::Missing:
       return std::nullopt;
@@ -74,12 +77,32 @@ std::optional<json> JsonFile::readIfPresent(const std::filesystem::path& file, c
     case base::FileRead::Status::Read:
       break;
   }
-  json data = parse(got.bytes, name);
+  return std::move(got.bytes);
+}
+
+}  // namespace
+
+json JsonFile::parse(const std::string& text, const std::string& name, Shape shape) {
+  json data = parseText(text, name);
   if (shape == Shape::Object && !data.is_object()) {
     throw SceneDataError(
         name, "", std::string("expected an object, found ") + kindOf(data) + " " + base::excerptOf(data));
   }
   return data;
+}
+
+std::optional<json> JsonFile::readIfPresent(const std::filesystem::path& file, const std::string& name,
+                                            Shape shape, std::size_t maxBytes) {
+  const std::optional<std::string> text = textIfPresent(file, name, maxBytes);
+  if (!text) return std::nullopt;
+  return parse(*text, name, shape);
+}
+
+std::string JsonFile::readText(const std::filesystem::path& file, const std::string& name,
+                               std::size_t maxBytes) {
+  std::optional<std::string> text = textIfPresent(file, name, maxBytes);
+  if (!text) throw SceneDataError(name, "", "cannot open the file: no such file");
+  return std::move(*text);
 }
 
 json JsonFile::read(const std::filesystem::path& file, const std::string& name, Shape shape,

@@ -28,6 +28,11 @@ class JsonFile {
   static std::optional<nlohmann::json> readIfPresent(const std::filesystem::path& file,
                                                      const std::string& name, Shape shape = Shape::Any,
                                                      std::size_t maxBytes = kMaxBytes);
+  // The two halves of `read`, for a caller that keeps what it parsed: the file's text, refused as
+  // `read` refuses a file; and that text parsed, refused as `read` refuses what it reads.
+  static std::string readText(const std::filesystem::path& file, const std::string& name,
+                              std::size_t maxBytes = kMaxBytes);
+  static nlohmann::json parse(const std::string& text, const std::string& name, Shape shape = Shape::Any);
 };
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
+#include <deque>
 #include <exception>
 #include <map>
 #include <optional>
@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/ParallelFor.h"
 #include "engine/CameraReader.h"
 #include "engine/ClassRegistry.h"
 #include "engine/Engine.h"
@@ -22,6 +23,7 @@
 #include "engine/RouteReader.h"
 #include "engine/SceneDataError.h"
 #include "engine/SceneDataReader.h"
+#include "engine/SceneFiles.h"
 #include "engine/SceneObject.h"
 #include "engine/ShapeReader.h"
 #include "engine/SoundSourceReader.h"
@@ -42,6 +44,12 @@ constexpr NumberRange kObjectRanges[] = {
     {"rotation", -3600, 3600, "degrees", "ten turns either way; past that an angle is a slip of the pen"},
 };
 
+// A route's land and the road's mesh over it.
+void buildLandOf(Route& route) {
+  route.terrain = buildTerrain(route);
+  route.mesh = buildRoadMesh(route);
+}
+
 // `v` turned back by `q`: from the world's axes into those of an object turned by q.
 Vec3 inverseRotate(const Quat& q, Vec3 v) {
   return Quat{q.w, -q.x, -q.y, -q.z}.rotate(v);
@@ -51,8 +59,12 @@ Vec3 inverseRotate(const Quat& q, Vec3 v) {
 
 // One load's state beside its context: the prefabs read so far and the objects made.
 struct SceneLoader::Build {
+  Build(LoadContext& context, PrefabLibrary& library) : ctx(context), prefabs(library) {}
+  Build(const Build&) = delete;
+  Build& operator=(const Build&) = delete;
+
   LoadContext& ctx;
-  PrefabLibrary prefabs;
+  PrefabLibrary& prefabs;
   std::size_t objects = 0;
 
   // Whether a child of `parent` is named `name`. Scenery puts thousands of siblings side by side, so
@@ -72,8 +84,46 @@ struct SceneLoader::Build {
   static constexpr std::size_t kIndexedFrom = 16;
   std::unordered_map<const SceneObject*, std::unordered_set<std::string_view>> siblings;
 
-  // The objects with a route, whose land and mesh are built once every object is read.
+  // The objects with a route. A live load builds each one's land and mesh on a thread of its own as
+  // soon as the route is read, while the rest of the scene is read; those left over (past a thread per
+  // core, or in the browser, whose few workers are the SDK's) once every object is read.
   std::vector<SceneObject*> routes;
+  std::vector<SceneObject*> routesLeft;
+  struct LandWorker {
+    std::thread thread;
+    std::exception_ptr failure;
+  };
+  std::deque<LandWorker> landWorkers;  // a deque: a worker's place stays put as more are added
+  void buildLand(SceneObject& object) {
+    if (landWorkers.size() + 1 >= base::parallelWorkers()) {
+      routesLeft.push_back(&object);
+      return;
+    }
+    LandWorker& worker = landWorkers.emplace_back();
+    Route& route = *object.route;
+    worker.thread = std::thread([&route, &worker] {
+      try {
+        buildLandOf(route);
+      } catch (...) {
+        worker.failure = std::current_exception();
+      }
+    });
+  }
+  // Waits for the land being built; the first failure, in the order the routes were read, is thrown.
+  void landBuilt() {
+    for (LandWorker& worker : landWorkers) {
+      if (worker.thread.joinable()) worker.thread.join();
+    }
+    for (const LandWorker& worker : landWorkers) {
+      if (worker.failure) std::rethrow_exception(worker.failure);
+    }
+  }
+  ~Build() {
+    // Bad data refused while land was being built: the threads end before the routes they build go.
+    for (LandWorker& worker : landWorkers) {
+      if (worker.thread.joinable()) worker.thread.join();
+    }
+  }
   // The objects set on the ground, placed once the routes are built: each with where "onGround" was
   // written.
   struct OnGround {
@@ -94,11 +144,12 @@ struct SceneLoader::InstanceRoot {
   const InstanceRoot* outer;
 };
 
-SceneLoader::SceneLoader(Engine& engine) : engine_(engine) {}
+SceneLoader::SceneLoader(Engine& engine, SceneFiles* files) : engine_(engine), files_(files) {}
 
 void SceneLoader::build(const std::filesystem::path& file, SceneObject& root, bool live) {
   const std::string fileName = file.string();
-  const json data = JsonFile::read(file, fileName);
+  json owned;
+  const json& data = files_ ? files_->document(file, fileName) : (owned = JsonFile::read(file, fileName));
 
   LoadContext ctx(
       fileName, [&root](std::string_view path) { return root.find(path); }, live);
@@ -117,12 +168,19 @@ void SceneLoader::build(const std::filesystem::path& file, SceneObject& root, bo
   }
   auto objects = data.find("objects");
   if (objects == data.end() || !objects->is_array()) ctx.fail("/objects", "expected an array of objects");
-  Build b{ctx, PrefabLibrary(engine_.settings().assets / "scenes"), 0, {}, {}, {}};
+  const std::filesystem::path scenes = engine_.settings().assets / "scenes";
+  std::optional<PrefabLibrary> own;
+  // Checks may run side by side, each with its prefabs of its own.
+  PrefabLibrary& prefabs = files_ && live ? files_->prefabs(scenes) : own.emplace(scenes);
+  Build b(ctx, prefabs);
   for (std::size_t i = 0; i < objects->size(); ++i) {
     buildEntry((*objects)[i], root, b, {}, nullptr, "/objects/" + std::to_string(i));
   }
   // A check builds no land: what it could refuse of a route is refused as the route is read.
-  if (live) buildRoutes(b.routes);
+  if (live) {
+    b.landBuilt();
+    buildRoutes(b.routesLeft);
+  }
   placeOnGround(b);
   if (auto materials = data.find("materials"); materials != data.end()) {
     if (!materials->is_array()) ctx.fail("/materials", "expected an array");
@@ -271,6 +329,7 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, Build& b, c
   if (const json* route = obj.find("route")) {
     readRoute(*route, object, ctx, obj.at("route"));
     b.routes.push_back(&object);
+    if (ctx.live()) b.buildLand(object);
   }
   if (auto components = data.find("components"); components != data.end()) {
     if (!components->is_array()) ctx.fail(where + "/components", "expected an array");
@@ -300,37 +359,7 @@ void SceneLoader::buildObject(const json& data, SceneObject& parent, Build& b, c
 }
 
 void SceneLoader::buildRoutes(const std::vector<SceneObject*>& routes) {
-  auto build = [](Route& route) {
-    route.terrain = buildTerrain(route);
-    route.mesh = buildRoadMesh(route);
-  };
-  // The levels' land is built side by side, each on a thread of its own: a route scene holds five.
-  // Not in the browser, whose few workers are the SDK's.
-#ifdef __EMSCRIPTEN__
-  const std::size_t helpers = 0;
-#else
-  const std::size_t helpers =
-      routes.size() < 2
-          ? 0
-          : std::min<std::size_t>(routes.size() - 1, std::max(1u, std::thread::hardware_concurrency()) - 1);
-#endif
-  std::atomic<std::size_t> next{0};
-  std::vector<std::exception_ptr> failures(helpers + 1);
-  auto work = [&](std::size_t worker) {
-    try {
-      for (std::size_t i = next++; i < routes.size(); i = next++) build(*routes[i]->route);
-    } catch (...) {
-      failures[worker] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> threads;
-  threads.reserve(helpers);
-  for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work, t + 1);
-  work(0);
-  for (std::thread& thread : threads) thread.join();
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
+  base::parallelFor(routes.size(), [&routes](std::size_t i) { buildLandOf(*routes[i]->route); });
 }
 
 void SceneLoader::placeOnGround(Build& b) {

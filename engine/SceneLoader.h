@@ -11,6 +11,7 @@ namespace engine {
 
 class Engine;
 class LoadContext;
+class SceneFiles;
 class SceneObject;
 
 // Builds a scene's object tree from its data file. Everything is checked before anything runs:
@@ -26,7 +27,9 @@ class SceneLoader {
   static constexpr std::size_t kMaxObjects = 1u << 18;
   static constexpr std::size_t kMaxInstanceDepth = 16;
 
-  explicit SceneLoader(Engine& engine);
+  // With `files`, the scene's parsed document is kept there for the next load of the same text, and a
+  // live load instances the prefabs kept there.
+  explicit SceneLoader(Engine& engine, SceneFiles* files = nullptr);
   // `live` is false when the file is only checked: shared assets (materials) are then left alone.
   void build(const std::filesystem::path& file, SceneObject& root, bool live);
 
@@ -51,6 +54,7 @@ class SceneLoader {
   static void placeOnGround(Build& build);
 
   Engine& engine_;
+  SceneFiles* files_;
 };
 
 }  // namespace engine

@@ -1,8 +1,13 @@
 #include "engine/SceneManager.h"
 
+#include <exception>
+#include <vector>
+
+#include "base/ParallelFor.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SceneDataError.h"
+#include "engine/SceneFiles.h"
 #include "engine/SceneLoader.h"
 #include "engine/SceneObject.h"
 
@@ -28,7 +33,11 @@ void collectKept(SceneObject& object, std::vector<SceneObject*>& out) {
 }  // namespace
 
 SceneManager::SceneManager(Engine& engine, std::vector<SceneInfo> scenes)
-    : engine_(engine), scenes_(std::move(scenes)), sceneRoot_(makeRoot(engine)), keptRoot_(makeRoot(engine)) {
+    : engine_(engine),
+      scenes_(std::move(scenes)),
+      sceneRoot_(makeRoot(engine)),
+      keptRoot_(makeRoot(engine)),
+      files_(std::make_unique<SceneFiles>()) {
   for (SceneObject* root : {sceneRoot_.get(), keptRoot_.get()}) {
     root->inScene_ = true;
     root->activeInHierarchy_ = true;
@@ -98,9 +107,20 @@ SceneObject* SceneManager::findObject(std::string_view path) {
 }
 
 void SceneManager::checkAllScenes() const {
-  for (const auto& info : scenes_) {
-    SceneObject scratch(engine_, "");
-    SceneLoader(engine_).build(engine_.settings().assets / "scenes" / info.file, scratch, false);
+  // Each file is read on its own into a tree of its own, so they are read side by side; the refusal
+  // is still that of the first bad file in the list.
+  std::vector<std::exception_ptr> refusals(scenes_.size());
+  base::parallelFor(scenes_.size(), [&](std::size_t i) {
+    try {
+      SceneObject scratch(engine_, "");
+      SceneLoader(engine_, files_.get())
+          .build(engine_.settings().assets / "scenes" / scenes_[i].file, scratch, false);
+    } catch (...) {
+      refusals[i] = std::current_exception();
+    }
+  });
+  for (const std::exception_ptr& refusal : refusals) {
+    if (refusal) std::rethrow_exception(refusal);
   }
 }
 
@@ -133,7 +153,7 @@ void SceneManager::switchTo(int index) {
   const SceneInfo& info = scenes_[static_cast<std::size_t>(index)];
   auto next = makeRoot(engine_);
   try {
-    SceneLoader(engine_).build(engine_.settings().assets / "scenes" / info.file, *next, true);
+    SceneLoader(engine_, files_.get()).build(engine_.settings().assets / "scenes" / info.file, *next, true);
   } catch (const SceneDataError& e) {
     engine_.log().error(std::string("scene \"") + info.name + "\" refused: " + e.what());
     engine_.markFailed();

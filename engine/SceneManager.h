@@ -10,6 +10,7 @@
 namespace engine {
 
 class Engine;
+class SceneFiles;
 class SceneObject;
 
 // One entry of the scene list: the build index is its position in the list.
@@ -77,6 +78,8 @@ class SceneManager {
   std::vector<SceneInfo> scenes_;
   std::unique_ptr<SceneObject> sceneRoot_;
   std::unique_ptr<SceneObject> keptRoot_;
+  // The scene files and prefabs read so far, for the next loads (the start's check fills it).
+  std::unique_ptr<SceneFiles> files_;
   int activeIndex_ = -1;
   std::optional<int> pendingImmediate_;
   std::vector<std::shared_ptr<AsyncSceneLoad>> asyncLoads_;

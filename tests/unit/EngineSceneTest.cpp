@@ -206,5 +206,28 @@ TEST_F(SceneTest, SearchForAComponentOfAClass) {
   EXPECT_EQ(engine.findComponent<Probe>(), &world.probe("Ads"));
 }
 
+// A scene built again comes from its file as it is now: the parsed text is kept between loads, but a
+// rewritten file (here of the very same length) is read afresh, and a file that turned bad is refused.
+TEST_F(SceneTest, ASceneLoadedAgainReadsItsFileAsItIsNow) {
+  Engine& engine = world.engine();
+  auto loadOne = [&] {
+    engine.scenes().load("One");
+    world.frames(1);
+  };
+  loadOne();
+  ASSERT_NE(engine.scenes().findObject("C"), nullptr);
+  world.writeScene("One", sceneOf({probeObject("E")}));
+  loadOne();
+  EXPECT_EQ(engine.scenes().findObject("C"), nullptr);
+  EXPECT_NE(engine.scenes().findObject("E"), nullptr);
+
+  world.writeScene("One", R"({"objects": [{"name": "E", "colour": 1}]})");
+  loadOne();
+  EXPECT_TRUE(engine.failed());
+  ASSERT_FALSE(world.errors().empty());
+  EXPECT_NE(world.errors().back().find("One.json"), std::string::npos) << world.errors().back();
+  EXPECT_NE(world.errors().back().find("colour"), std::string::npos) << world.errors().back();
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/SceneObject.h"
+#include "window/rendering/MipChain.h"
 #include "window/rendering/Thumbnails.h"
 
 namespace window {
@@ -176,10 +177,7 @@ bool UiRenderer::init(std::string& problem) {
   if (!font_.load(BUSGAME_UI_FONT, problem)) return false;
   glGenTextures(1, &spriteTexture_);
   glBindTexture(GL_TEXTURE_2D, spriteTexture_);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SpriteAtlas::kSize, SpriteAtlas::kSize, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, sprites_.pixels().data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  uploadMipmapped(SpriteAtlas::kSize, SpriteAtlas::kSize, sprites_.pixels());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

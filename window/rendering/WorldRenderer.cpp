@@ -13,6 +13,7 @@
 #include "engine/SceneManager.h"
 #include "engine/SceneObject.h"
 #include "window/rendering/MeshBuilder.h"
+#include "window/rendering/MipChain.h"
 #include "window/rendering/TextureBuilder.h"
 
 namespace window {
@@ -411,9 +412,7 @@ const WorldRenderer::Texture& WorldRenderer::texture(const std::string& name, co
   if (!name.empty() && buildTexture(name, data, buses)) {
     glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, data.width, data.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 data.rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    uploadMipmapped(data.width, data.height, data.rgba);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     const GLint wrap = data.fit ? GL_CLAMP_TO_EDGE : GL_REPEAT;

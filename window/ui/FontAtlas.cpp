@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/ParallelFor.h"
+
 namespace window {
 
 namespace {
@@ -56,20 +58,42 @@ bool FontAtlas::load(const std::string& fontFile, std::string& problem) {
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 3; ++x)
       pixels[static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)] = 255;
-  int penX = 4, penY = 0, rowHeight = 4;
-  const float pixelDistScale = static_cast<float>(kOnEdge) / static_cast<float>(kPadding);
+  // Each glyph's distance field is the slow part and stands alone, so they are made side by side;
+  // then laid into the atlas in code point order, as one after another would.
+  struct Baked {
+    std::uint32_t cp = 0;
+    int index = 0;
+    unsigned char* sdf = nullptr;
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+  };
+  std::vector<Baked> baked;
   for (std::uint32_t cp = 32; cp < 256; ++cp) {
     if (cp >= 127 && cp < 160) continue;
     const int index = stbtt_FindGlyphIndex(&font, static_cast<int>(cp));
     if (index == 0 && cp != 32) continue;
+    baked.push_back({cp, index});
+  }
+  const float pixelDistScale = static_cast<float>(kOnEdge) / static_cast<float>(kPadding);
+  base::parallelFor(baked.size(), [&](std::size_t i) {
+    Baked& b = baked[i];
+    // A copy each: the reader's cursors into the font live in it.
+    stbtt_fontinfo own = font;
+    b.sdf = stbtt_GetGlyphSDF(&own, scale, b.index, kPadding, kOnEdge, pixelDistScale, &b.w, &b.h, &b.xoff,
+                              &b.yoff);
+  });
+  int penX = 4, penY = 0, rowHeight = 4;
+  bool full = false;
+  for (Baked& b : baked) {
+    if (full) {
+      stbtt_FreeSDF(b.sdf, nullptr);
+      continue;
+    }
     int advance = 0, bearing = 0;
-    stbtt_GetGlyphHMetrics(&font, index, &advance, &bearing);
+    stbtt_GetGlyphHMetrics(&font, b.index, &advance, &bearing);
     Glyph g{};
     g.advance = static_cast<float>(advance) * scale / kBakePx;
-    int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* sdf =
-        stbtt_GetGlyphSDF(&font, scale, index, kPadding, kOnEdge, pixelDistScale, &w, &h, &xoff, &yoff);
-    if (sdf) {
+    const int w = b.w, h = b.h;
+    if (unsigned char* sdf = b.sdf) {
       if (penX + w + 1 > kSize) {
         penX = 0;
         penY += rowHeight + 1;
@@ -77,7 +101,8 @@ bool FontAtlas::load(const std::string& fontFile, std::string& problem) {
       }
       if (penY + h > kSize) {
         stbtt_FreeSDF(sdf, nullptr);
-        break;
+        full = true;
+        continue;
       }
       for (int y = 0; y < h; ++y) {
         std::copy_n(sdf + static_cast<std::ptrdiff_t>(y) * w, w,
@@ -89,14 +114,14 @@ bool FontAtlas::load(const std::string& fontFile, std::string& problem) {
       g.v0 = static_cast<float>(penY) * inv;
       g.u1 = static_cast<float>(penX + w) * inv;
       g.v1 = static_cast<float>(penY + h) * inv;
-      g.xoff = static_cast<float>(xoff) / kBakePx;
-      g.yoff = static_cast<float>(yoff) / kBakePx;
+      g.xoff = static_cast<float>(b.xoff) / kBakePx;
+      g.yoff = static_cast<float>(b.yoff) / kBakePx;
       g.w = static_cast<float>(w) / kBakePx;
       g.h = static_cast<float>(h) / kBakePx;
       penX += w + 1;
       rowHeight = std::max(rowHeight, h);
     }
-    glyphs_[cp] = g;
+    glyphs_[b.cp] = g;
   }
 
   glGenTextures(1, &texture_);

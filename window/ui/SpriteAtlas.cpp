@@ -7,6 +7,10 @@
 #include <iterator>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "base/ParallelFor.h"
 
 namespace window {
 
@@ -292,8 +296,10 @@ std::map<std::string, Icon, std::less<>> icons() {
 }  // namespace
 
 SpriteAtlas::SpriteAtlas() : pixels_(static_cast<std::size_t>(kSize) * kSize * 4, 0) {
+  const auto all = icons();
+  std::vector<std::pair<const Icon*, Cell>> painted;
   int index = 0;
-  for (const auto& [name, layers] : icons()) {
+  for (const auto& [name, layers] : all) {
     const int column = index % kColumns, row = index / kColumns;
     ++index;
     Cell cell{column, row, {}};
@@ -303,30 +309,35 @@ SpriteAtlas::SpriteAtlas() : pixels_(static_cast<std::size_t>(kSize) * kSize * 4
                    static_cast<float>(row * kCell) / kSize + inset,
                    static_cast<float>((column + 1) * kCell) / kSize - inset,
                    static_cast<float>((row + 1) * kCell) / kSize - inset};
-    for (int y = 0; y < kCell; ++y) {
-      for (int x = 0; x < kCell; ++x) {
-        const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-        // Transparent texels take the first layer's colour: filtering then blends no dark fringe in.
-        Rgba out = layers.front().colour;
-        out.a = 0;
-        for (const Layer& layer : layers) {
-          const float cover = std::clamp(0.5f - layer.shape(px, py), 0.0f, 1.0f) * layer.colour.a;
-          if (cover <= 0) continue;
-          const float a = cover + out.a * (1 - cover);
-          auto mix = [&](float top, float under) { return (top * cover + under * out.a * (1 - cover)) / a; };
-          out = {mix(layer.colour.r, out.r), mix(layer.colour.g, out.g), mix(layer.colour.b, out.b), a};
-        }
-        std::uint8_t* p = &pixels_[(static_cast<std::size_t>(row * kCell + y) * kSize +
-                                    static_cast<std::size_t>(column * kCell + x)) *
-                                   4];
-        p[0] = static_cast<std::uint8_t>(std::lround(out.r * 255));
-        p[1] = static_cast<std::uint8_t>(std::lround(out.g * 255));
-        p[2] = static_cast<std::uint8_t>(std::lround(out.b * 255));
-        p[3] = static_cast<std::uint8_t>(std::lround(out.a * 255));
-      }
-    }
     cells_.emplace(name, cell);
+    painted.emplace_back(&layers, cell);
   }
+  // Every texel stands alone: the rows of all the cells are painted side by side.
+  base::parallelFor(painted.size() * kCell, [&](std::size_t job) {
+    const auto& [icon, cell] = painted[job / kCell];
+    const Icon& layers = *icon;
+    const int y = static_cast<int>(job % kCell);
+    for (int x = 0; x < kCell; ++x) {
+      const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+      // Transparent texels take the first layer's colour: filtering then blends no dark fringe in.
+      Rgba out = layers.front().colour;
+      out.a = 0;
+      for (const Layer& layer : layers) {
+        const float cover = std::clamp(0.5f - layer.shape(px, py), 0.0f, 1.0f) * layer.colour.a;
+        if (cover <= 0) continue;
+        const float a = cover + out.a * (1 - cover);
+        auto mix = [&](float top, float under) { return (top * cover + under * out.a * (1 - cover)) / a; };
+        out = {mix(layer.colour.r, out.r), mix(layer.colour.g, out.g), mix(layer.colour.b, out.b), a};
+      }
+      std::uint8_t* p = &pixels_[(static_cast<std::size_t>(cell.row * kCell + y) * kSize +
+                                  static_cast<std::size_t>(cell.column * kCell + x)) *
+                                 4];
+      p[0] = static_cast<std::uint8_t>(std::lround(out.r * 255));
+      p[1] = static_cast<std::uint8_t>(std::lround(out.g * 255));
+      p[2] = static_cast<std::uint8_t>(std::lround(out.b * 255));
+      p[3] = static_cast<std::uint8_t>(std::lround(out.a * 255));
+    }
+  });
 }
 
 const SpriteAtlas::Cell* SpriteAtlas::cellOf(std::string_view sprite) const {
