@@ -14,7 +14,7 @@ endforeach()
 add_compile_options(-pthread -fexceptions)
 add_link_options(-pthread -fexceptions)
 # Optimised whole at the link: the program is most of the page's download.
-set(BUSGAME_WEB_OPTIMIZE "-O2 -flto" CACHE STRING "How the browser build optimises its hot code")
+set(BUSGAME_WEB_OPTIMIZE "-O2 -flto" CACHE STRING "How the browser build optimises its code")
 set(CMAKE_CXX_FLAGS_RELEASE "${BUSGAME_WEB_OPTIMIZE} -DNDEBUG")
 
 add_library(Threads::Threads INTERFACE IMPORTED)
