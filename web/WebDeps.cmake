@@ -13,6 +13,9 @@ endforeach()
 # object is built for shared memory, and C++ exceptions are caught as on the desktop.
 add_compile_options(-pthread -fexceptions)
 add_link_options(-pthread -fexceptions)
+# Optimised whole at the link: the program is most of the page's download.
+set(BUSGAME_WEB_OPTIMIZE "-O2 -flto" CACHE STRING "How the browser build optimises its code")
+set(CMAKE_CXX_FLAGS_RELEASE "${BUSGAME_WEB_OPTIMIZE} -DNDEBUG")
 
 add_library(Threads::Threads INTERFACE IMPORTED)
 

@@ -1146,12 +1146,16 @@ async function figures(url, runs) {
       fresh.bytes.push(bytes);
 
       // The player answers the form and comes back another day, to a browser that kept the save only.
+      const syncs = await page.evaluate(() => Module.busgameSave.syncs);
       await answerConsentForm(page, 'Consent', 10000);
       if (i === 0) {
         // The busiest level open, for the drive below.
         await page.evaluate(() => Module.ccall('busgame_web_write_progress', null, ['string', 'number'], ['UnlockOffRoadMode', 2]));
       }
-      await page.waitForFunction(() => Module.busgameSave.settled() && Module.busgameSave.syncs > 0, { timeout: 10000, polling: 100 });
+      // Written back after the frames that wrote them.
+      await sleep(500);
+      await page.waitForFunction((n) => Module.busgameSave.settled() && Module.busgameSave.syncs > n,
+        { timeout: 10000, polling: 100 }, syncs);
       await client.send('Storage.clearDataForOrigin', { origin: new URL(url).origin, storageTypes: 'service_workers,cache_storage' });
       await client.send('Network.clearBrowserCache');
       bytes = 0;
