@@ -6,7 +6,8 @@
 // step cheap: the standing cases wake every body before each step, so that they measure the bridge and
 // the bus at work (the counter `awake` tells how many were, 31: the bus and the 30 planks, and the
 // cars). The other counters tell how far the bridge sags, that it stays together and how fast the bus
-// goes.
+// goes. The level's scenery is in the world too, each tree, rock and house a static collider
+// (`bodies` counts them with the rest).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -250,6 +251,27 @@ BENCHMARK(BM_PhysicsStepRouteLevelTraffic)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
+
+// What a level's start and end cost the physics: the longest city level (the most scenery, each
+// piece's collider a static body) made active, so that its ground and colliders go into the world,
+// and inactive again, out of it.
+void BM_PhysicsLevelInAndOut(benchmark::State& state) {
+  RouteWorld world;
+  engine::SceneObject* levels = world.engine().scenes().findObject("Levels");
+  engine::SceneObject* level = world.engine().scenes().findObject("Levels/Level4");
+  if (!levels || !level) throw std::runtime_error("HolderBus lacks its last level");
+  for (const auto& child : levels->children()) child->setActive(false);
+  const std::size_t before = world.physics().bodyCount();
+  std::size_t inside = 0;
+  for (auto _ : state) {
+    level->setActive(true);
+    inside = world.physics().bodyCount();
+    level->setActive(false);
+    world.physics().step();
+  }
+  state.counters["level_bodies"] = static_cast<double>(inside - before);
+}
+BENCHMARK(BM_PhysicsLevelInAndOut)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 void BM_PhysicsStepBusCrossingBridge(benchmark::State& state) {
   RouteWorld world;

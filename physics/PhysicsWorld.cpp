@@ -217,6 +217,10 @@ struct PhysicsWorld::Report {
 
 PhysicsWorld::PhysicsWorld(engine::Engine& engine) : engine_(engine), bullet_(std::make_unique<Bullet>()) {
   bullet_->world.setGravity(btVector3(0, -kGravity, 0));
+  // Only what moves has its bounds found again each step: a static is placed once (or by game code,
+  // which wakes it for the step that moves it), so the hundreds of a level's scenery rest in the
+  // broadphase's tree of fixed things and cost a step nothing until something comes near them.
+  bullet_->world.setForceUpdateAllAabbs(false);
   // Six passes of the solver hold the longest bridge together under the bus as well as Bullet's ten.
   bullet_->world.getSolverInfo().m_numIterations = 6;
 }
@@ -264,31 +268,29 @@ const CharacterController* PhysicsWorld::characterOf(const SceneObject& object) 
 }
 
 void PhysicsWorld::wakeAll() {
-  for (auto& body : bodies_) {
-    if (body->object && body->dynamic && !body->frozen) body->rigid->activate(true);
+  for (Body* body : moving_) {
+    if (body->object && !body->frozen) body->rigid->activate(true);
   }
 }
 
 std::size_t PhysicsWorld::awakeCount() const {
-  return static_cast<std::size_t>(std::count_if(bodies_.begin(), bodies_.end(), [](const auto& b) {
-    return b->object != nullptr && b->dynamic && b->rigid->isActive();
+  return static_cast<std::size_t>(std::count_if(moving_.begin(), moving_.end(), [](const Body* b) {
+    return b->object != nullptr && b->rigid->isActive();
   }));
 }
 
 Vec3 PhysicsWorld::angularVelocity(const SceneObject& object) const {
-  for (const auto& body : bodies_) {
-    if (body->object == &object) return toVec3(body->rigid->getAngularVelocity());
-  }
-  return {};
+  const auto it = bodyByObject_.find(&object);
+  return it == bodyByObject_.end() ? Vec3{} : toVec3(it->second->rigid->getAngularVelocity());
 }
 
 void PhysicsWorld::setVelocity(const SceneObject& object, Vec3 linear, Vec3 angular) {
-  for (auto& body : bodies_) {
-    if (body->object != &object || !body->dynamic) continue;
-    body->rigid->setLinearVelocity(btVector3(linear.x, linear.y, linear.z));
-    body->rigid->setAngularVelocity(btVector3(angular.x, angular.y, angular.z));
-    body->rigid->activate(true);
-  }
+  const auto it = bodyByObject_.find(&object);
+  if (it == bodyByObject_.end() || !it->second->dynamic) return;
+  btRigidBody& rigid = *it->second->rigid;
+  rigid.setLinearVelocity(btVector3(linear.x, linear.y, linear.z));
+  rigid.setAngularVelocity(btVector3(angular.x, angular.y, angular.z));
+  rigid.activate(true);
 }
 
 float PhysicsWorld::floorHeight() {
@@ -342,6 +344,9 @@ void PhysicsWorld::addBody(SceneObject& object) {
   }
   body->traffic = traffic;
   bullet_->world.addRigidBody(body->rigid.get());
+  if (body->dynamic) moving_.push_back(body.get());
+  if (!data.joints.empty()) jointed_.push_back(body.get());
+  bodyByObject_[&object] = body.get();
   bodies_.push_back(std::move(body));
   linkJoints(*bodies_.back());
   if (traffic) {
@@ -349,8 +354,8 @@ void PhysicsWorld::addBody(SceneObject& object) {
     cars_.push_back(std::make_unique<TrafficCar>(*added.rigid, object));
     // It rides over the ground and a bridge's planks rather than on them.
     setOffGround(added, true);
-    for (auto& other : bodies_) {
-      if (other->object && other->offGround && !other->traffic && other.get() != &added)
+    for (Body* other : moving_) {
+      if (other->object && other->offGround && !other->traffic && other != &added)
         added.rigid->setIgnoreCollisionCheck(other->rigid.get(), true);
     }
   }
@@ -375,19 +380,16 @@ const BusVehicle* PhysicsWorld::vehicleOf(const SceneObject& object) const {
 }
 
 PhysicsWorld::Body* PhysicsWorld::bodyOf(const SceneObject* object) {
-  if (!object) return nullptr;
-  for (auto& body : bodies_) {
-    if (body->object == object) return body.get();
-  }
-  return nullptr;
+  const auto it = bodyByObject_.find(object);
+  return it == bodyByObject_.end() ? nullptr : it->second;
 }
 
 void PhysicsWorld::linkJoints(Body& added) {
   for (const engine::Joint& joint : added.object->body->joints) {
     if (Body* other = bodyOf(joint.to)) link(added, joint, *other);
   }
-  for (auto& body : bodies_) {
-    if (!body->object || body.get() == &added) continue;
+  for (Body* body : jointed_) {
+    if (!body->object || body == &added) continue;
     for (const engine::Joint& joint : body->object->body->joints) {
       if (joint.to == added.object) link(*body, joint, added);
     }
@@ -455,7 +457,7 @@ void PhysicsWorld::addRoute(SceneObject& object) {
   for (const std::string& problem : ground->problems())
     engine_.log().error(fmt::format("physics: the route of \"{}\" is left without part of its ground: {}",
                                     object.path(), problem));
-  for (auto& body : bodies_) {
+  for (Body* body : moving_) {
     if (!body->object || !body->offGround) continue;
     for (const btCollisionObject* part : {ground->terrain(), ground->road()}) {
       if (part) body->rigid->setIgnoreCollisionCheck(part, true);
@@ -466,11 +468,14 @@ void PhysicsWorld::addRoute(SceneObject& object) {
 }
 
 void PhysicsWorld::drop(SceneObject& object) {
+  // Nothing of the world is about an object with no physics data: most of a scene's objects leave
+  // with nothing to look up.
+  if (!object.body && !object.trigger && !object.walker && !object.route) return;
   // A bus's wheels act on its body: they go before it; so does a traffic car's drive.
   std::erase_if(vehicles_, [&](const auto& vehicle) { return &vehicle->object() == &object; });
   std::erase_if(cars_, [&](const auto& car) { return &car->object() == &object; });
-  // The cars that ride over a leaving plank forget it.
-  if (Body* leaving = bodyOf(&object)) {
+  // The cars that ride over a leaving plank forget it (they ride over none of the statics).
+  if (Body* leaving = bodyOf(&object); leaving && leaving->dynamic) {
     for (const auto& car : cars_) {
       if (Body* carBody = bodyOf(&car->object()))
         carBody->rigid->setIgnoreCollisionCheck(leaving->rigid.get(), false);
@@ -499,24 +504,28 @@ void PhysicsWorld::drop(SceneObject& object) {
   // The bodies that ignore a route's ground forget it before it goes.
   for (const auto& ground : grounds_) {
     if (&ground->object() != &object) continue;
-    for (auto& body : bodies_) {
+    for (Body* body : moving_) {
       if (!body->object || !body->offGround) continue;
       for (const btCollisionObject* part : {ground->terrain(), ground->road()}) {
         if (part) body->rigid->setIgnoreCollisionCheck(part, false);
       }
     }
   }
-  for (auto& body : bodies_) {
-    if (body->object == &object) {
-      bullet_->world.removeRigidBody(body->rigid.get());
-      body->object = nullptr;
-      if (!body->dynamic) floorKnown_ = false;
-    }
+  if (const auto it = bodyByObject_.find(&object); it != bodyByObject_.end()) {
+    Body& body = *it->second;
+    bullet_->world.removeRigidBody(body.rigid.get());
+    body.object = nullptr;
+    if (!body.dynamic) floorKnown_ = false;
+    bodyByObject_.erase(it);
+    dropped_ = true;
   }
   std::erase_if(quiet_, [&](const Quiet& q) { return q.object == &object; });
   std::erase(fallen_, &object);
   for (auto& volume : volumes_) {
-    if (volume->object == &object) volume->object = nullptr;
+    if (volume->object == &object) {
+      volume->object = nullptr;
+      dropped_ = true;
+    }
   }
   std::erase_if(characters_, [&](const auto& c) { return &c->object() == &object; });
   if (std::erase_if(grounds_, [&](const auto& g) { return &g->object() == &object; }) > 0)
@@ -527,6 +536,11 @@ void PhysicsWorld::drop(SceneObject& object) {
 }
 
 void PhysicsWorld::compact() {
+  if (!dropped_) return;
+  dropped_ = false;
+  const auto gone = [](const Body* b) { return b->object == nullptr; };
+  std::erase_if(moving_, gone);
+  std::erase_if(jointed_, gone);
   std::erase_if(bodies_, [](const auto& b) { return b->object == nullptr; });
   std::erase_if(volumes_, [](const auto& v) { return v->object == nullptr; });
 }
@@ -534,8 +548,7 @@ void PhysicsWorld::compact() {
 bool PhysicsWorld::tracked(const SceneObject* object) const {
   if (!object || !object->activeInHierarchy()) return false;
   const auto has = [object](const auto& entry) { return entry->object == object; };
-  return std::any_of(bodies_.begin(), bodies_.end(), has) ||
-         std::any_of(volumes_.begin(), volumes_.end(), has) ||
+  return bodyByObject_.count(object) > 0 || std::any_of(volumes_.begin(), volumes_.end(), has) ||
          std::any_of(characters_.begin(), characters_.end(),
                      [object](const auto& c) { return &c->object() == object; });
 }
@@ -575,10 +588,22 @@ void PhysicsWorld::objectDeactivated(SceneObject& object) {
 
 void PhysicsWorld::objectPlaced(SceneObject& object) {
   if (writing_ || !holdsBelow(object)) return;
+  placeBodies(object);
+  for (auto& c : characters_) {
+    if (isBelow(c->object(), object) && !c->placed())
+      reportNonFinite(c->object(), "was placed at a non-finite place");
+  }
+  for (auto& vehicle : vehicles_) {
+    if (isBelow(vehicle->object(), object)) vehicle->placed();
+  }
+}
+
+void PhysicsWorld::placeBodies(SceneObject& object) {
   // The object and everything below it is where game code put it now, at rest. A place that is not
-  // a number moves nothing: the next step writes the body's own place back over it.
-  for (auto& body : bodies_) {
-    if (!body->object || !isBelow(*body->object, object)) continue;
+  // a number moves nothing: the next step writes the body's own place back over it. Found from the
+  // object down, as game code places a few small things (a figure's limbs, a car) every frame.
+  if (const auto it = bodyByObject_.find(&object); it != bodyByObject_.end()) {
+    Body* body = it->second;
     const Pose pose = worldPose(*body->object);
     if (finite(pose)) {
       body->rigid->setWorldTransform(toBullet(pose));
@@ -594,13 +619,7 @@ void PhysicsWorld::objectPlaced(SceneObject& object) {
     body->object->body->velocity = {};
     body->fallen = false;
   }
-  for (auto& c : characters_) {
-    if (isBelow(c->object(), object) && !c->placed())
-      reportNonFinite(c->object(), "was placed at a non-finite place");
-  }
-  for (auto& vehicle : vehicles_) {
-    if (isBelow(vehicle->object(), object)) vehicle->placed();
-  }
+  for (const auto& child : object.children()) placeBodies(*child);
 }
 
 void PhysicsWorld::beforeFrame(engine::Engine& engine) {
@@ -613,8 +632,8 @@ void PhysicsWorld::beforeFrame(engine::Engine& engine) {
 }
 
 void PhysicsWorld::syncBodies() {
-  for (auto& body : bodies_) {
-    if (!body->object || !body->dynamic) continue;
+  for (Body* body : moving_) {
+    if (!body->object) continue;
     const engine::RigidBody& data = *body->object->body;
     const bool frozen = data.constraints == engine::BodyConstraints::FreezeAll || body->fallen;
     btRigidBody& rigid = *body->rigid;
@@ -674,8 +693,8 @@ void PhysicsWorld::writeBack() {
   const auto dt = static_cast<btScalar>(kStep);
   ParentPoses parents;
   writing_ = true;
-  for (auto& body : bodies_) {
-    if (!body->object || !body->dynamic) continue;
+  for (Body* body : moving_) {
+    if (!body->object) continue;
     btRigidBody& rigid = *body->rigid;
     engine::RigidBody& data = *body->object->body;
     const bool restored = keepFinite(*body);
@@ -744,8 +763,8 @@ void PhysicsWorld::findTouches() {
   ParentPoses parents;
   // What volumes hear: the moving bodies, then the walkers.
   std::vector<std::pair<SceneObject*, const btCollisionObject*>> movers;
-  for (auto& body : bodies_) {
-    if (body->object && body->dynamic && !body->traffic) movers.emplace_back(body->object, body->rigid.get());
+  for (Body* body : moving_) {
+    if (body->object && !body->traffic) movers.emplace_back(body->object, body->rigid.get());
   }
   for (auto& c : characters_) movers.emplace_back(&c->object(), &c->collider());
   for (auto& volume : volumes_) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -155,6 +156,7 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
   void addVolume(engine::SceneObject& object);
   void addRoute(engine::SceneObject& object);
   void drop(engine::SceneObject& object);
+  void placeBodies(engine::SceneObject& object);
   Body* bodyOf(const engine::SceneObject* object);
   void linkJoints(Body& added);
   void link(Body& a, const engine::Joint& joint, Body& b);
@@ -178,7 +180,14 @@ class PhysicsWorld final : public engine::ObjectListener, public engine::FrameLi
 
   engine::Engine& engine_;
   std::unique_ptr<Bullet> bullet_;
+  // Every body, in the order the bodies became active; a dropped one stays (its object null) until the
+  // next compact. A level's scenery adds hundreds of statics, which no step has to visit: the steps go
+  // through the dynamic ones alone (in the same order), and an object's body is found by its object.
   std::vector<std::unique_ptr<Body>> bodies_;
+  std::vector<Body*> moving_;
+  std::vector<Body*> jointed_;  // the bodies whose data holds joints
+  std::unordered_map<const engine::SceneObject*, Body*> bodyByObject_;
+  bool dropped_ = false;  // something was dropped since the last compact
   std::vector<std::unique_ptr<Volume>> volumes_;
   std::vector<std::unique_ptr<Link>> joints_;
   std::vector<std::unique_ptr<CharacterController>> characters_;

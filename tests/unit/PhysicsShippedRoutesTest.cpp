@@ -1,7 +1,7 @@
 // The shipped route levels' ground in the physics world, as the game runs it: along every level's road
 // of both modes the bus stands on its four wheels on the road's triangles, never on the land laid in
 // under them (which would hold it back as off the road), and off the road, beside it, on the land,
-// not on the road.
+// not on the road (where no solid scenery stands to carry it instead).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +26,19 @@ namespace {
 
 using engine::SceneObject;
 using engine::Vec3;
+
+// Where the level's static colliders stand (the solid scenery): x, z and the radius round them.
+struct Standing {
+  float x, z, radius;
+};
+
+void collectStanding(const SceneObject& object, std::vector<Standing>& out) {
+  if (object.body && object.body->mass <= 0) {
+    const Vec3 at = object.worldPosition();
+    out.push_back({at.x, at.z, std::hypot(object.body->size.x, object.body->size.z) / 2});
+  }
+  for (const auto& child : object.children()) collectStanding(*child, out);
+}
 
 // A route scene running with the physics world, the driver aboard (its on-foot object off).
 class RouteScene {
@@ -86,6 +99,13 @@ TEST(ShippedRoutes, TheBusStandsOnTheRoadAllAlongEveryLevelAndOnTheLandBesideIt)
       ASSERT_NE(ground->terrain(), nullptr);
       // The bus stands its height and clearance above the road.
       const float above = 1.6f + bus.vehicle->drive.groundClearance;
+      std::vector<Standing> standing;
+      collectStanding(*level, standing);
+      // Whether a bus set down at (x, z), turned any way, may come to rest on something solid.
+      const auto onScenery = [&standing](float x, float z) {
+        return std::any_of(standing.begin(), standing.end(),
+                           [&](const Standing& s) { return std::hypot(s.x - x, s.z - z) < s.radius + 6.5f; });
+      };
       int onLand = 0, places = 0;
       for (float d = 15; d + 15 < route.length(); d += 20) {
         // Off the planks of a bridge: they are no part of the route's ground.
@@ -119,7 +139,8 @@ TEST(ShippedRoutes, TheBusStandsOnTheRoadAllAlongEveryLevelAndOnTheLandBesideIt)
           // near): on the land, no wheel on the road; on rough land a wheel may hang in the air.
           float offset = 0;
           route.distanceOf(at, &offset);
-          if (across != 0 && std::abs(offset) > 20 && !route.roadHeightAt(at.x, at.z)) {
+          if (across != 0 && std::abs(offset) > 20 && !route.roadHeightAt(at.x, at.z) &&
+              !onScenery(at.x, at.z)) {
             EXPECT_NE(std::count(under.begin(), under.end(), ground->terrain()), 0) << "beside " << d << " m";
             EXPECT_EQ(std::count(under.begin(), under.end(), ground->road()), 0) << "beside " << d << " m";
           }

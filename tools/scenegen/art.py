@@ -7,7 +7,7 @@ piece (0 always; 1 and 2 only on the higher levels), so the far scenery thins ou
 """
 import random
 
-from .nodes import part, prefab, vis, with_detail
+from .nodes import part, prefab, solid, vis, with_detail
 
 SHIRTS = ["#d9534f", "#3b7dd8", "#f0ad4e", "#5cb85c", "#8e44ad", "#e67e22", "#16a085", "#ecf0f1"]
 SKINS = ["#f1c27d", "#e0ac69", "#c68642", "#8d5524", "#ffdbac"]
@@ -91,21 +91,33 @@ def _look(kind, variant, detail):
     return f"{kind}{variant}" + (f"-{detail}" if detail else "")
 
 
+# The quality level from which scenery is drawn only on the richest settings (the far rows of trees):
+# what is not drawn at the start level is not solid either, or the bus would stop at nothing seen.
+FAR_DETAIL = 2
+
+
 def tree(name, position, fir=False, height=0, green=0, snow=False, detail=0):
     """A leafy tree or a fir of the given places in TREE_HEIGHTS and its greens; a fir in the snow
     wears a white top. A tree is round about its trunk, so turning it would change nothing: its
-    instances give no rotation."""
+    instances give no rotation. One nearer than the far rows is solid."""
     h = TREE_HEIGHTS[height]
+    solid_if_near = solid if detail < FAR_DETAIL else (lambda o, *_: o)
     if fir:
+        # A fir's branches reach down to a metre off the ground: what stops the bus is the crown's dense
+        # core, as wide as the cone a third of the way up, from the branches' lowest to its top.
+        core = h * 0.42 * 2 / 3
         kids = [part("Trunk", [0, 0.6, 0], vis("cylinder", [0.35, 1.2, 0.35], TRUNK, "bark")),
-                part("Crown", [0, 1.0 + h * 0.4, 0],
-                     vis("cylinder", [h * 0.42, h * 0.8, h * 0.42], FIR_GREENS[green], "leaves", taper=1))]
+                solid_if_near(part("Crown", [0, 1.0 + h * 0.4, 0],
+                                   vis("cylinder", [h * 0.42, h * 0.8, h * 0.42], FIR_GREENS[green], "leaves", taper=1)),
+                              "cylinder", [core, h * 0.8, core])]
         if snow:
             kids.append(part("Snow", [0, 1.0 + h * 0.62, 0],
                              vis("cylinder", [h * 0.24, h * 0.36, h * 0.24], "#f4f8fb", "snow", taper=1)))
     else:
         crown = h * 0.55
-        kids = [part("Trunk", [0, h * 0.25, 0], vis("cylinder", [0.4, h * 0.5, 0.4], TRUNK, "bark")),
+        # The trunk stops the bus; the crown above it is leaves.
+        kids = [solid_if_near(part("Trunk", [0, h * 0.25, 0], vis("cylinder", [0.4, h * 0.5, 0.4], TRUNK, "bark")),
+                              "cylinder", [0.4, h * 0.5, 0.4]),
                 part("Crown", [0, h * 0.5 + crown * 0.35, 0],
                      vis("sphere", [crown, crown * 0.9, crown], LEAF_GREENS[green], "leaves"))]
     o = with_detail(part(name, position, children=kids), detail)
@@ -124,7 +136,7 @@ def building(name, position, look=0, detail=1, facing=0):
     """A town house of HOUSES[look], its door on its -z side."""
     w, d, h, walls, roof = HOUSES[look]
     return prefab(with_detail(part(name, position, rotation=[0, facing, 0], children=[
-        part("Walls", [0, h / 2, 0], vis("box", [w, h, d], walls, "facade")),
+        solid(part("Walls", [0, h / 2, 0], vis("box", [w, h, d], walls, "facade")), "box", [w, h, d]),
         part("Roof", [0, h + 0.3, 0], vis("box", [w + 0.6, 0.6, d + 0.6], roof, "concrete")),
         part("Door", [0, 1.1, -d / 2 - 0.03], vis("box", [1.4, 2.2, 0.06], "#5a3d28")),
     ]), detail), _look("House", look, detail), "House")
@@ -134,7 +146,7 @@ def cabin(name, position, look=0, detail=1, facing=0):
     """A log cabin of CABINS[look] under a snowy roof, its window on its -z side."""
     w, d = CABINS[look]
     return prefab(with_detail(part(name, position, rotation=[0, facing, 0], children=[
-        part("Walls", [0, 1.6, 0], vis("box", [w, 3.2, d], "#8a5a34", "planks")),
+        solid(part("Walls", [0, 1.6, 0], vis("box", [w, 3.2, d], "#8a5a34", "planks")), "box", [w, 3.2, d]),
         part("RoofL", [-w / 4, 3.9, 0], vis("box", [w / 2 + 0.6, 0.3, d + 0.6], "#f4f8fb", "snow"), rotation=[0, 0, 25]),
         part("RoofR", [w / 4, 3.9, 0], vis("box", [w / 2 + 0.6, 0.3, d + 0.6], "#f4f8fb", "snow"), rotation=[0, 0, -25]),
         part("Window", [0, 1.8, -d / 2 - 0.03], vis("box", [1.4, 1.0, 0.06], "#ffd98a")),
@@ -144,7 +156,10 @@ def cabin(name, position, look=0, detail=1, facing=0):
 def rock(name, position, facing=0, size=0, grey=0, snow=False, detail=1):
     """A boulder of ROCK_SIZES[size] and ROCK_GREYS[grey]; in the snow it wears a white cap."""
     s = ROCK_SIZES[size]
-    kids = [part("Stone", [0, s * 0.3, 0], vis("sphere", [s * 1.3, s * 0.8, s], ROCK_GREYS[grey], "rock"))]
+    # A box that stays inside the boulder's round sides at its middle and reaches from its buried foot to
+    # near its top.
+    kids = [solid(part("Stone", [0, s * 0.3, 0], vis("sphere", [s * 1.3, s * 0.8, s], ROCK_GREYS[grey], "rock")),
+                  "box", [s * 1.3 * 0.7, s * 0.7, s * 0.7])]
     if snow:
         kids.append(part("Snow", [0, s * 0.62, 0], vis("sphere", [s * 1.0, s * 0.3, s * 0.8], "#f4f8fb", "snow")))
     o = with_detail(part(name, position, rotation=[0, facing, 0], children=kids), detail)
@@ -183,7 +198,7 @@ def lamp(name, position, side, lit=False):
     if lit:
         light["glow"] = 1
     return prefab(part(name, position, children=[
-        part("Pole", [0, 3, 0], vis("cylinder", [0.16, 6, 0.16], "#55595e")),
+        solid(part("Pole", [0, 3, 0], vis("cylinder", [0.16, 6, 0.16], "#55595e")), "cylinder", [0.16, 6, 0.16]),
         part("Arm", [-side * 0.7, 5.9, 0], vis("box", [1.5, 0.1, 0.1], "#55595e")),
         part("Light", [-side * 1.35, 5.8, 0], light),
     ]), "StreetLamp" + ("Left" if side < 0 else "Right") + ("Lit" if lit else ""), "Lamp")
@@ -191,26 +206,36 @@ def lamp(name, position, side, lit=False):
 
 def shelter(colour):
     """The parts of a bus stop whose origin is on the ground at the kerb of a road on its left: a
-    platform, a glass back, a roof in the stop's colour, a bench and the stop's sign."""
+    platform, a glass back, a roof in the stop's colour, a bench and the stop's sign. The walls, posts and
+    the sign's pole are solid; the platform is a kerb the bus may roll onto."""
+    def standing(name, position, visual):
+        return solid(part(name, position, visual), visual["shape"], visual["size"])
+
     return [
         part("Platform", [0, 0.1, 0], vis("box", [4, 0.2, 6], "#b9b6ae", "concrete")),
-        part("Back", [1.7, 1.4, 0], vis("box", [0.06, 2.2, 4.2], "#bfe0f2b0", "glass")),
-        part("SideF", [0.9, 1.4, 2.1], vis("box", [1.6, 2.2, 0.06], "#bfe0f2b0", "glass")),
-        part("PostF", [1.7, 1.4, 2.1], vis("cylinder", [0.1, 2.4, 0.1], "#4a4d52")),
-        part("PostB", [1.7, 1.4, -2.1], vis("cylinder", [0.1, 2.4, 0.1], "#4a4d52")),
+        standing("Back", [1.7, 1.4, 0], vis("box", [0.06, 2.2, 4.2], "#bfe0f2b0", "glass")),
+        standing("SideF", [0.9, 1.4, 2.1], vis("box", [1.6, 2.2, 0.06], "#bfe0f2b0", "glass")),
+        standing("PostF", [1.7, 1.4, 2.1], vis("cylinder", [0.1, 2.4, 0.1], "#4a4d52")),
+        standing("PostB", [1.7, 1.4, -2.1], vis("cylinder", [0.1, 2.4, 0.1], "#4a4d52")),
         part("Roof", [1.0, 2.6, 0], vis("box", [2.0, 0.14, 4.6], colour)),
         part("Bench", [1.3, 0.65, 0], vis("box", [0.5, 0.1, 2.6], "#8b5a2b", "planks")),
-        part("SignPole", [-1.6, 1.4, 2.8], vis("cylinder", [0.08, 2.8, 0.08], "#4a4d52")),
+        standing("SignPole", [-1.6, 1.4, 2.8], vis("cylinder", [0.08, 2.8, 0.08], "#4a4d52")),
         part("Sign", [-1.6, 2.7, 2.8], vis("box", [0.06, 0.6, 0.6], colour)),
         part("SignMark", [-1.64, 2.7, 2.8], vis("box", [0.02, 0.3, 0.36], "#ffffff")),
     ]
 
 
+# Metres from a checkpoint's middle to the middle of each of its solid posts: clear of the widest road
+# (9 m) and its shoulders.
+ARCH_HALF = 5.2
+
+
 def arch(colour):
-    """A checkpoint's gate over an 8 m road, around the marker's centre 2 m up."""
+    """A checkpoint's gate over the road, around the marker's centre 2 m up."""
+    post = vis("cylinder", [0.35, 4, 0.35], "#f4f4f4")
     return [
-        part("PostL", [-4.6, 0, 0], vis("cylinder", [0.35, 4, 0.35], "#f4f4f4")),
-        part("PostR", [4.6, 0, 0], vis("cylinder", [0.35, 4, 0.35], "#f4f4f4")),
-        part("Banner", [0, 2.2, 0], vis("box", [9.6, 0.9, 0.2], colour)),
-        part("Stripe", [0, 2.2, -0.11], vis("box", [8.0, 0.25, 0.02], "#ffffff")),
+        solid(part("PostL", [-ARCH_HALF, 0, 0], post), "cylinder", post["size"]),
+        solid(part("PostR", [ARCH_HALF, 0, 0], dict(post)), "cylinder", post["size"]),
+        part("Banner", [0, 2.2, 0], vis("box", [2 * ARCH_HALF + 0.4, 0.9, 0.2], colour)),
+        part("Stripe", [0, 2.2, -0.11], vis("box", [2 * ARCH_HALF - 1.2, 0.25, 0.02], "#ffffff")),
     ]

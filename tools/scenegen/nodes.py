@@ -54,6 +54,14 @@ def part(name, position, visual=None, rotation=None, active=True, children=None)
     return o
 
 
+def solid(o, shape, size):
+    """Makes the piece `o` a static collider (mass 0) of `shape` and `size` about its own origin: what the
+    bus stops against and the driver walks round. Its parts' visuals are what is seen; this is the
+    simple shape that stands for them."""
+    o["body"] = {"shape": shape, "size": [round(s, 3) for s in size], "mass": 0}
+    return o
+
+
 def with_detail(o, detail):
     """Sets the quality level a piece and all its parts need."""
     if detail:

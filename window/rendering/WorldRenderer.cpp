@@ -508,17 +508,22 @@ void WorldRenderer::collect(const engine::SceneObject& object, const glm::mat4& 
     addVisual(object, drawn, lamp);
   }
   if (object.camera) cameras_.push_back(&object);
+  if (object.body && object.body->mass <= 0 && !ownFlags)
+    obstacles_.push_back({object.body->shape, model, vec(object.body->size)});
   if (object.route && !ownFlags) routes_.push_back(&*object.route);
   if ((object.vehicle || object.tag == "Traffic") && !ownFlags) effects_.note(object, model);
   for (const auto& child : object.children()) collect(*child, model, vehicle, ownFlags, lamp);
 }
 
-ViewPoint WorldRenderer::chooseView() const {
+ViewPoint WorldRenderer::chooseView() {
   ViewPoint v;
   const engine::SceneObject* best = nullptr;
   for (const engine::SceneObject* c : cameras_) {
     if (!best || c->camera->priority > best->camera->priority) best = c;
   }
+  // Another kind of camera (a cut-scene's path, a fixed one) between two follow shots: the next one
+  // starts at its place.
+  if (!best || best->camera->kind != engine::CameraKind::Follow) rig_.reset();
   if (best) {
     const engine::Camera& cam = *best->camera;
     v.camera = best;
@@ -533,17 +538,23 @@ ViewPoint WorldRenderer::chooseView() const {
       }
       case engine::CameraKind::Follow: {
         if (!cam.targetObject || cam.views.empty()) break;
-        // By the target's heading alone: the view stays level while the bus pitches on a bridge or
-        // rolls in the mud.
-        const glm::mat4 m = worldOf(*cam.targetObject);
-        const glm::vec3 ahead(m[2]);
-        const float heading = std::atan2(ahead.x, ahead.z);
-        const engine::Quat turn = engine::Quat::fromEuler({0, glm::degrees(heading), 0});
-        const engine::CameraView& view = cam.views[static_cast<std::size_t>(engine::followViewIndex(cam))];
-        const glm::vec3 at(m[3]);
-        const engine::CameraPose pose = engine::followPose(view, {at.x, at.y, at.z}, turn);
-        v.eye = vec(pose.eye);
-        v.forward = glm::normalize(vec(pose.lookAt) - v.eye);
+        // By the target's heading (the view stays level while the bus pitches on a bridge or rolls in
+        // the mud), sprung toward its place by the rig.
+        const engine::SceneObject& target = *cam.targetObject;
+        FollowTarget follow;
+        follow.world = worldOf(target);
+        if (target.body) {
+          follow.velocity = vec(target.body->velocity);
+          follow.half = vec(target.body->size) * 0.5f;
+        }
+        if (target.vehicle) follow.steer = target.vehicle->steerAngle;
+        const int index = engine::followViewIndex(cam);
+        const FollowShot shot =
+            rig_.update(best, index, cam.activatedAt, best->engine().clock().gameTime(),
+                        cam.views[static_cast<std::size_t>(index)], follow, routes_, obstacles_);
+        v.eye = shot.eye;
+        v.forward = glm::normalize(shot.lookAt - v.eye);
+        v.up = shot.up;
         return v;
       }
       case engine::CameraKind::Path: {
@@ -844,6 +855,7 @@ void WorldRenderer::draw(engine::SceneManager& scenes, int width, int height) {
   scenes_ = &scenes;
   items_.clear();
   cameras_.clear();
+  obstacles_.clear();
   routes_.clear();
   lamps_.clear();
   vehicles_.clear();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/Shape.h"
+#include "window/rendering/FollowCameraRig.h"
 #include "window/rendering/GlProgram.h"
 #include "window/rendering/LandRenderer.h"
 #include "window/rendering/ParticleRenderer.h"
@@ -71,7 +72,8 @@ struct WorldStats {
 // in the evening, as tail lights).
 //
 // The camera is the active camera part (engine/Camera.h) of the highest priority; without one, a
-// view of the whole scene. Needs the GL context current.
+// view of the whole scene. A follow camera is moved by its rig (FollowCameraRig), which keeps it out
+// of the active static colliders and above the routes' land. Needs the GL context current.
 class WorldRenderer {
  public:
   WorldRenderer() = default;
@@ -162,7 +164,7 @@ class WorldRenderer {
   const VehicleSeen* focus() const;
   // The casters round the bus into the shadow map; false when the frame has none to cast.
   bool drawShadows();
-  ViewPoint chooseView() const;
+  ViewPoint chooseView();
   // `world`: the frame's world, with the sky and the routes' land; else a picture of parts alone.
   void drawBatches(std::vector<Item>& items, bool world = true);
   LandTextures landTextures();
@@ -196,6 +198,8 @@ class WorldRenderer {
   engine::SceneManager* scenes_ = nullptr;
   std::vector<Item> items_;
   std::vector<const engine::SceneObject*> cameras_;
+  std::vector<CameraObstacle> obstacles_;  // the active static colliders, this frame
+  FollowCameraRig rig_;
   glm::vec3 boundsMin_{0}, boundsMax_{0};
   bool anyBounds_ = false;
   glm::vec3 groundColour_{0.47f, 0.55f, 0.42f};

@@ -5,7 +5,7 @@ by a hanging bridge. Everything on the road is turned to face along it."""
 import math
 
 from .. import art
-from ..nodes import box, marker, obj, part, prefab, vis
+from ..nodes import box, marker, obj, part, prefab, solid, vis
 
 # Soft ground, while the bus's body touches the zone: extra rolling resistance as a fraction of its
 # weight, the speed (m/s) the engine drives it no faster than, and what its wheels roll on there.
@@ -296,7 +296,8 @@ def islands(lv):
         out.append(on_ground(obj(f"Island{i}", position=[round(x, 2), 0, round(z, 2)], children=[
             part("Kerb", [0, 0.1, 0], vis("cylinder", [2 * r, 0.2, 2 * r], "#b9b6ae", "concrete")),
             part("Lawn", [0, 0.22, 0], vis("cylinder", [2 * r - 1, 0.06, 2 * r - 1], "#5f9a45", "grass")),
-            part("Pillar", [0, 2.2, 0], vis("cylinder", [0.6, 4.4, 0.6], "#6f7378", "concrete")),
+            solid(part("Pillar", [0, 2.2, 0], vis("cylinder", [0.6, 4.4, 0.6], "#6f7378", "concrete")),
+                  "cylinder", [0.6, 4.4, 0.6]),
             part("Clock", [0, 4.8, 0], vis("box", [1.2, 1.2, 1.2], "#f2efe6")),
         ])))
     return out
