@@ -164,21 +164,23 @@ TEST_F(WorldLightTest, TheSunsShadowMapFromHighUpAndTheBlobBelow) {
 
 TEST_F(WorldLightTest, HeadlightsAndLampsGlowInTheEveningAndTheBrakeLightsWhileBraking) {
   struct Case {
-    int level;  // city 1 is at noon, city 2 in the evening
-    bool braking;
-    bool beams;
-    int glowingAtLeast, glowingAtMost;
+    int level;        // city 1 is at noon, city 2 in the evening
+    bool beams;       // the bus's headlights lit, throwing beams
+    int brakeLights;  // more lights glowing while the bus brakes than while it rolls (traffic aside)
+    int glowingAtLeast;
   };
-  for (const Case& c : {Case{1, false, false, 0, 0}, Case{1, true, false, 2, 2},
-                        Case{2, false, true, 4, 1000}, Case{2, true, true, 4, 1000}}) {
+  // In the evening the tail lights glow dimly already: the brake makes them brighter, not more.
+  for (const Case& c : {Case{1, false, 2, 2}, Case{2, true, 0, 4}}) {
     SCOPED_TRACE(c.level);
-    SCOPED_TRACE(c.braking);
     cityLevel(c.level);
-    bus().braking = c.braking;
-    const WorldStats stats = draw(2);
-    EXPECT_EQ(stats.beams, c.beams);
-    EXPECT_GE(stats.glowing, c.glowingAtLeast);
-    EXPECT_LE(stats.glowing, c.glowingAtMost);
+    bus().braking = false;
+    const WorldStats rolling = draw(2);
+    bus().braking = true;
+    const WorldStats braking = draw(2);
+    EXPECT_EQ(rolling.beams, c.beams);
+    EXPECT_EQ(braking.beams, c.beams);
+    EXPECT_EQ(braking.glowing - rolling.glowing, c.brakeLights);
+    EXPECT_GE(braking.glowing, c.glowingAtLeast);
   }
 }
 
