@@ -1167,9 +1167,10 @@ async function figures(url, runs) {
       back.bytes.push(bytes);
       await sleep(4000);
       s = await stats(page);
-      // The menu's frames after its first second.
-      intervals.push(median(s.intervals.slice(60)));
-      works.push(median(s.work.slice(60)));
+      // The menu's frames after its first second (after its first half on a machine too busy for 60).
+      const settled = Math.min(60, s.intervals.length >> 1);
+      intervals.push(median(s.intervals.slice(settled)));
+      works.push(median(s.work.slice(settled)));
       if (i === 0) level = await busiestLevel(browser, page, client);
     } finally {
       await browser.close();

@@ -30,7 +30,8 @@ class WheelTracks {
   std::size_t capacity() const { return ring_.size(); }
   // Pieces in the ring now (at most the capacity), and all ever laid: the ring's slot of the n-th
   // piece laid is n % capacity.
-  std::size_t size() const { return std::min(laid_, ring_.size()); }
+  // (Compared as 64-bit counts: the browser's std::size_t is 32 bits.)
+  std::size_t size() const { return static_cast<std::size_t>(std::min<std::uint64_t>(laid_, ring_.size())); }
   std::uint64_t laid() const { return laid_; }
   const std::vector<TrackSegment>& ring() const { return ring_; }
   // 1 as laid to 0 once faded, at game time `now`.
