@@ -77,9 +77,18 @@ void CutsceneWalk::onActivate() {
   restart();
 }
 
+bool CutsceneWalk::stillHere(const Walker& w) const {
+  // One taken away (destroyed) is no longer among the children, and is not touched again.
+  for (const auto& child : object().children()) {
+    if (child.get() == w.object) return !child->destroyed();
+  }
+  return false;
+}
+
 void CutsceneWalk::restart() {
   elapsed_ = 0;
   for (Walker& w : walkers_) {
+    if (!stillHere(w)) continue;
     w.done = false;
     w.heading = w.facing;
     // Boarding, they wait at their places; getting off, no one is out before it steps out.
@@ -103,7 +112,7 @@ void CutsceneWalk::onFrame() {
   if (dt <= 0) return;
   elapsed_ += dt;
   for (Walker& w : walkers_) {
-    if (!w.done && w.object && !w.object->destroyed()) advance(w, dt);
+    if (!w.done && stillHere(w)) advance(w, dt);
   }
 }
 

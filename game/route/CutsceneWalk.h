@@ -53,6 +53,7 @@ class CutsceneWalk : public engine::Component {
     bool done = false;
   };
   void gather();
+  bool stillHere(const Walker& w) const;
   void restart();
   void advance(Walker& w, float dt);
   // A point of this object's frame with its height above the ground, set on the ground.
