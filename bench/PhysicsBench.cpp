@@ -168,7 +168,7 @@ BENCHMARK(BM_PhysicsStepRouteLevel)
 // The same step with the level's road full of traffic: the twelve vehicles of the scene's pool (the
 // most a level holds) driving both ways beyond the bridge at 10 m/s, each steering for its lane as the
 // traffic controller has it (its aim and speed set every half second of steps, outside the timing;
-// one that reaches the far end, or the bridge coming back, starts again where it began).
+// one that reaches the far end, or the bridge coming back, starts that way again behind the others).
 class TrafficOnTheRoad {
  public:
   explicit TrafficOnTheRoad(RouteWorld& world) : world_(world), planner_(world.route()) {
@@ -181,7 +181,6 @@ class TrafficOnTheRoad {
     }
     for (Car& car : cars_) {
       car.object->traffic.emplace();
-      car.start = car.along;
       place(car);
       car.object->setActive(true);
     }
@@ -197,8 +196,12 @@ class TrafficOnTheRoad {
     for (Car& car : cars_) {
       car.along = planner_.alongNear(car.object->worldPosition(), car.along - 15, car.along + 15);
       // None meets the bus on the bridge: in play they stop short of it.
-      if (car.along > world_.route().length() - 40 || (car.way < 0 && car.along < world_.gapTo() + 15)) {
-        car.along = car.start;
+      // Taken back to the start of its way, behind the last of those driving it: the spacing stays.
+      if (car.way > 0 && car.along > world_.route().length() - 40) {
+        car.along = world_.gapTo() + 40;
+        place(car);
+      } else if (car.way < 0 && car.along < world_.gapTo() + 15) {
+        car.along = world_.route().length() - 60;
         place(car);
       }
       const float width = car.object->body->size.x;
@@ -213,7 +216,6 @@ class TrafficOnTheRoad {
     engine::SceneObject* object;
     float along;
     int way;
-    float start = 0;
   };
   void place(Car& car) {
     const engine::Vec3 at = planner_.lanePoint(car.along, car.way, car.object->body->size.x);

@@ -327,8 +327,7 @@ void PhysicsWorld::addBody(SceneObject& object) {
   const bool traffic = body->dynamic && object.traffic && !object.vehicle;
   if (traffic) {
     // Floated on the road by its drive: the world's gravity would only press it into a ground it
-    // never touches.
-    // Its turn is set every step, so Bullet's gyroscopic terms would only cost.
+    // never touches; and its turn is set every step, so Bullet's gyroscopic terms would only cost.
     body->rigid->setFlags((body->rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY) &
                           ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     body->rigid->setGravity(btVector3(0, 0, 0));
