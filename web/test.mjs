@@ -812,9 +812,10 @@ async function play(url) {
       check(moved > 8, `the world moves past the bus (picture difference ${moved.toFixed(1)})`);
 
       // On to the drop-off as a player steers by what the screen shows: the gas held, and the arrow
-      // toward the guide's chevron over the road ahead (it stands on the road's middle, some way on
-      // along it); the gas let go, or the brake put down, while the chevron lies far to one side, as
-      // a player slows for a bend. The pick-up and the drop-off hold the bus still (its controls go)
+      // toward the road's middle a few lengths of the bus ahead (as a driver keeps to the road round
+      // a town's corners; the guide's chevron, further on, would cut through the houses there); the
+      // gas let go, or the brake put down, while that point lies far to one side, as a player slows
+      // for a bend. The pick-up and the drop-off hold the bus still (its controls go)
       // on the way. The fingers are lifted and put down again whenever the controls change: a finger
       // keeps the control it went down on.
       const pose = async (path) => {
@@ -823,11 +824,17 @@ async function play(url) {
         const [x, , z, heading] = text.split(' ').map(Number);
         return { x, z, heading };
       };
+      const roadAhead = async (metres) => {
+        const text = await page.evaluate((n) => Module.ccall('busgame_web_find', 'string', ['string'], [n]), `road:${metres}`);
+        if (!text) return null;
+        const [x, , z] = text.split(' ').map(Number);
+        return { x, z };
+      };
       let last = await pose('Bus'), lastTime = Date.now(), done = null, holding = 'none';
       const until = Date.now() + 180000;
       while (!done && Date.now() < until) {
         const pedal = await find(page, 'gas');
-        const at = await pose('Bus'), mark = await pose('Guide/RoadArrow');
+        const at = await pose('Bus'), mark = await roadAhead(14);
         if (!pedal || !at) {
           if (holding !== 'none') await fingers(client, []);
           holding = 'none';

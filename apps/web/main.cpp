@@ -6,6 +6,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -15,6 +16,8 @@
 
 #include "engine/Engine.h"
 #include "engine/ProgressStore.h"
+#include "engine/Route.h"
+#include "engine/RouteLookup.h"
 #include "engine/SceneDataError.h"
 #include "engine/SceneObject.h"
 #include "host/FrameLoop.h"
@@ -128,6 +131,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* busgame_web_find(const char* name) {
     const engine::Vec3 p = object->worldPosition();
     found = std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) + " " +
             std::to_string(engine::headingOf(object->worldRotation()));
+    return found.c_str();
+  }
+  // "road:METRES": the centreline of the level being played that many metres along the road past the
+  // point nearest the bus, "x y z"; "" outside a level. A test steers toward it as a driver keeps to
+  // the road round a town's corners, which the guide's arrow, further ahead, cuts through the houses.
+  if (std::string_view(name).starts_with("road:")) {
+    const engine::SceneObject* holder = engine::activeRouteObject(engine.scenes());
+    const engine::SceneObject* bus = engine.scenes().findObject("Bus");
+    if (!holder || !bus) return found.c_str();
+    const engine::Route& route = *holder->route;
+    const float ahead = std::strtof(name + 5, nullptr);
+    const engine::Vec3 p = route.at(route.distanceOf(bus->worldPosition()) + ahead).centre;
+    found = std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z);
     return found.c_str();
   }
   // "form", "form:title", "form:text" or "form:TEXT" of one of its buttons or switches: where the
