@@ -15,6 +15,7 @@
 //   frames without them.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -474,11 +475,20 @@ void BM_WindowWholeFrameBridgeLevelLand(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowWholeFrameBridgeLevelLand)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The CPU time of every thread of the process (the rasterizer's among them), in milliseconds: less
+// swayed than the wall clock by other work on the machine.
+double processCpuMillis() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // The whole frame at the highest quality with the effects busy, and the same frames without them
-// (`without_ms`): the city's first level driven from the dirt before its mud into it (mud thrown up,
-// tracks, dust, exhaust), and the snow's driven along its snowy road (snowfall, tracks, powder). The
-// frames alternate, each with the effects on then off, so the two medians see the same stretch of
-// road; `particles`, `track_segments` and `snowflakes` are what the last frame with them drew.
+// (`without_ms`), with the drawing's own share and its CPU time over all threads (`draw_cpu_ms`): the city's
+// first level driven from the dirt before its mud into it (mud thrown up, tracks, dust, exhaust), and the
+// snow's driven along its snowy road (snowfall, tracks, powder). The frames alternate, each with the effects
+// on then off, so the two medians see the same stretch of road; `particles`, `track_segments` and
+// `snowflakes` are what the last frame with them drew.
 void wholeFrameWithEffects(benchmark::State& state, const char* modeKey, int scene, const char* controller,
                            const char* marker, float back) {
   Screen screen;
@@ -486,7 +496,7 @@ void wholeFrameWithEffects(benchmark::State& state, const char* modeKey, int sce
   engine::Graphics& graphics = level.host().engine().graphics();
   graphics.setQualityLevel(static_cast<int>(graphics.qualityLevels().size()) - 1);
   window::ParticleRenderer& effects = screen.renderer->world().effects();
-  std::vector<double> with, without, drawWith, drawWithout;
+  std::vector<double> with, without, drawWith, drawWithout, cpuWith, cpuWithout;
   window::EffectsStats drawn;
   for (auto _ : state) {
     level.setDown(back);
@@ -496,10 +506,12 @@ void wholeFrameWithEffects(benchmark::State& state, const char* modeKey, int sce
       const auto start = Clock::now();
       level.frames(1);
       const auto game = Clock::now();
+      const double cpu = processCpuMillis();
       screen.draw(level.host().engine());
       const auto end = Clock::now();
       (on ? with : without).push_back(millis(end - start));
       (on ? drawWith : drawWithout).push_back(millis(end - game));
+      (on ? cpuWith : cpuWithout).push_back(processCpuMillis() - cpu);
       if (on) drawn = effects.lastStats();
     }
   }
@@ -508,6 +520,8 @@ void wholeFrameWithEffects(benchmark::State& state, const char* modeKey, int sce
   state.counters["without_ms"] = bench::median(without);
   state.counters["draw_ms"] = bench::median(drawWith);
   state.counters["draw_without_ms"] = bench::median(drawWithout);
+  state.counters["draw_cpu_ms"] = bench::median(cpuWith);
+  state.counters["draw_cpu_without_ms"] = bench::median(cpuWithout);
   state.counters["particles"] = drawn.particles;
   state.counters["track_segments"] = drawn.trackSegments;
   state.counters["snowflakes"] = drawn.snowflakes;

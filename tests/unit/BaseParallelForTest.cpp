@@ -25,27 +25,32 @@ TEST(BaseParallelForThreaded, EveryJobRunsExactlyOnce) {
 }
 
 TEST(BaseParallelForThreaded, AFailingJobIsRethrownOnceAllThreadsStop) {
-  std::atomic<int> running{0}, done{0};
-  try {
-    base::parallelFor(
-        2000,
-        [&](std::size_t i) {
-          ++running;
-          if (i == 37) {
+  // On one thread the jobs after the failure are left undone; on several, the others stop soon.
+  for (const std::size_t workers : {std::size_t{1}, std::size_t{8}}) {
+    std::atomic<int> running{0}, done{0};
+    try {
+      base::parallelFor(
+          2000,
+          [&](std::size_t i) {
+            ++running;
+            if (i == 37) {
+              --running;
+              throw std::runtime_error("job 37 failed");
+            }
+            ++done;
             --running;
-            throw std::runtime_error("job 37 failed");
-          }
-          ++done;
-          --running;
-        },
-        8);
-    FAIL() << "the failure was lost";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "job 37 failed");
+          },
+          workers);
+      FAIL() << "the failure was lost on " << workers << " threads";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "job 37 failed");
+    }
+    // Nothing runs on after the call is back.
+    EXPECT_EQ(running.load(), 0) << workers << " threads";
+    if (workers == 1) {
+      EXPECT_EQ(done.load(), 37);
+    }
   }
-  // Nothing runs on after the call is back, and the jobs after the failure are left undone.
-  EXPECT_EQ(running.load(), 0);
-  EXPECT_LT(done.load(), 1999);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <tuple>
 #include <utility>
 
+#include "base/ParallelFor.h"
+
 namespace window {
 
 namespace {
@@ -144,7 +146,10 @@ void addTerrain(const engine::Route& route, LandMesh& out) {
   const std::uint32_t seed = route.terrainSettings.seed;
   out.vertices.reserve(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) * 9 / 8);
   constexpr int kHollowReach = 3;  // samples to each side the ground round about is taken over
-  for (int r = 0; r < rows; ++r) {
+  // Each sample's corner stands alone (the slow part of the land's meshes): rows side by side.
+  out.vertices.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+  base::parallelFor(static_cast<std::size_t>(rows), [&](std::size_t row) {
+    const int r = static_cast<int>(row);
     for (int c = 0; c < columns; ++c) {
       const float x = field.origin.x + static_cast<float>(c) * field.cell;
       const float z = field.origin.z + static_cast<float>(r) * field.cell;
@@ -163,16 +168,16 @@ void addTerrain(const engine::Route& route, LandMesh& out) {
             std::abs((x - river.centre.x) * river.direction.z - (z - river.centre.z) * river.direction.x);
         if (across < river.width / 2 + 8.0f) g.aboveWater = std::min(g.aboveWater, h - river.water);
       }
-      const Kerb& k =
-          kerb[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(c)];
+      const std::size_t sample = row * static_cast<std::size_t>(columns) + static_cast<std::size_t>(c);
+      const Kerb& k = kerb[sample];
       g.beyondKerb = k.beyond;
       g.road = k.surface;
       g.patch = std::clamp(
           valueNoise(x / 90.0f, z / 90.0f, seed) * 0.7f + valueNoise(x / 23.0f, z / 23.0f, seed + 1) * 0.3f,
           0.0f, 1.0f);
-      out.vertices.push_back(vertex({x, h, z}, n, terrainShade(snow, g), 0, x, z));
+      out.vertices[sample] = vertex({x, h, z}, n, terrainShade(snow, g), 0, x, z);
     }
-  }
+  });
 
   // Squares of kChunkCells samples a side, each with its triangles at every step and a skirt below
   // its edges as deep as the coarsest step can miss the ground by.

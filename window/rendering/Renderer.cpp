@@ -43,6 +43,9 @@ std::unique_ptr<Renderer> Renderer::create(std::string& problem) {
 }
 
 void Renderer::draw(engine::SceneManager& scenes, int width, int height, const UiExtras& extras) {
+  // Off the first frame's path: the window shows its first picture without waiting for it.
+  if (drawnOnce_) world_.warmUp();
+  drawnOnce_ = true;
   width = std::max(width, 1);
   height = std::max(height, 1);
   const float scale = WorldRenderer::qualityOf(scenes).renderScale;

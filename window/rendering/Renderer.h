@@ -64,8 +64,9 @@ class Renderer {
   Thumbnails thumbnails_;  // the UI's pictures of the scene's parts
   AdOverlayRenderer ads_;
   FormOverlayRenderer form_;
-  Target capture_;  // what a screenshot is drawn into
-  Target scaled_;   // the world below the full render scale
+  bool drawnOnce_ = false;  // the first frame is out: the world's warm-up may come
+  Target capture_;          // what a screenshot is drawn into
+  Target scaled_;           // the world below the full render scale
 };
 
 }  // namespace window

@@ -105,8 +105,13 @@ void RoadEffects::update(double now, const std::vector<VehicleSample>& vehicles,
     const auto step = static_cast<float>(dt);
     emit(now, step, 0, vehicles, movers, true);
     particles_.step(step);
+  } else {
+    // Paused: everything stays as it is, the wheels' open tracks too.
+    routes_ = nullptr;
+    return;
   }
   last_ = now;
+  routes_ = nullptr;
   tracks_.endFrame();
   for (auto* list : {&vehicles_, &movers_}) {
     for (Followed& f : *list) {
@@ -283,7 +288,7 @@ void RoadEffects::emitVehicle(const VehicleSample& v, const glm::mat4& pose, flo
     p.grow = 0.8f;
     p.gravity = -0.5f;
     p.drag = 1.6f;
-    p.color = {0.42f, 0.43f, 0.45f, 0.22f + 0.25f * v.engineLoad};
+    p.color = {0.40f, 0.41f, 0.43f, 0.3f + 0.3f * v.engineLoad};
     particles_.spawn(p);
   }
 }

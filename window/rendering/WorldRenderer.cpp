@@ -277,15 +277,16 @@ bool WorldRenderer::init(std::string& problem) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   // What a level's land needs made ready before a level starts: its textures (no bus's livery among
-  // them) and the rasterizer's code for the ways it is drawn.
+  // them), and the rasterizer's code for the ways it is drawn (warmUp, after the first frame).
   const engine::BusTable none;
   for (const char* name : {"ground", "water", "road_asphalt", "road_gravel", "road_dirt", "road_snow"})
     texture(name, none);
-  warmUp();
   return true;
 }
 
 void WorldRenderer::warmUp() {
+  if (warmedUp_) return;
+  warmedUp_ = true;
   // The rasterizer makes its code for a program the first time it draws with it in a given state, a
   // pause long enough to be felt when a level starts; so each way the world is drawn is drawn once
   // now, with nothing in it: the shadow map's depth, then each lit program on the land and on an

@@ -82,6 +82,10 @@ class WorldRenderer {
   WorldRenderer& operator=(const WorldRenderer&) = delete;
 
   bool init(std::string& problem);
+  // Draws nothing, once, in every way the world is drawn, so that the rasterizer makes its code now
+  // rather than in the frame a level starts. Most of a tenth of a second on the software rasterizer,
+  // so the renderer asks for it after the first frame is out, not before it.
+  void warmUp();
   void draw(engine::SceneManager& scenes, int width, int height);
   // The objects of `view` alone, on a see-through background, with no sky and no haze, into the
   // framebuffer `target` binds; the frame's view and figures are left as the last world draw had
@@ -144,8 +148,6 @@ class WorldRenderer {
   };
   using MeshKey = std::tuple<int, float, float, float, float, bool>;
 
-  // Draws nothing in every way the world is drawn, so that the rasterizer's code is made at start.
-  void warmUp();
   // Whether a visual is drawn as a unit mesh scaled to its size rather than a mesh of its own size.
   static bool stretches(const engine::Visual& visual);
   const Mesh& mesh(const engine::Visual& visual, bool fit);
@@ -191,6 +193,7 @@ class WorldRenderer {
   glm::vec3 beamDirection_{0, 0, 1};
   LandRenderer land_;
   ParticleRenderer effects_;
+  bool warmedUp_ = false;
   std::vector<const engine::Route*> routes_;  // of the active levels, this frame
   std::array<glm::vec4, 6> planes_{};         // the frame's view frustum
   std::map<MeshKey, Mesh> meshes_;
