@@ -60,6 +60,8 @@ class GameWindow {
   LayoutReport layoutReport(engine::Engine& engine, int width, int height);
   // What the world of the last frame drawn cost: draw calls, visuals drawn and left out.
   const WorldStats& worldStats() const { return renderer_->world().lastStats(); }
+  // Where the world was last drawn from.
+  const ViewPoint& worldView() const { return renderer_->world().lastView(); }
   // Whether the world's effects (the wheels' dirt, the exhaust, the tracks, the snowfall) are drawn:
   // on, unless a picture is to be weighed without them.
   void showEffects(bool on) { renderer_->world().effects().setEnabled(on); }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -440,6 +441,86 @@ TEST_F(Screens, SnowFallsInTheSnowLevels) {
   EXPECT_LT(brighter / area, 0.1) << "a white-out, not flakes";
   EXPECT_GT(white, brighter * 8 / 10) << "the flakes are not white";
   EXPECT_LT(darker, brighter / 10) << "something dark was drawn too";
+}
+
+// The third snow level is played in the evening on the mountain road's traffic: an oncoming car's
+// headlights shine where they are on the picture, and the same frame with them switched off is darker
+// there.
+TEST_F(Screens, EveningTrafficWithItsHeadlightsLit) {
+  until("Menu");
+  engine().store().write("SnowMode", 2);
+  engine().scenes().load(3);
+  frames(2);
+  // The level's opening shot played through, and its instruction read as it comes up after it.
+  const engine::SceneObject& instruction = object("Canvas/Instructions/Instruction2");
+  for (int i = 0; i < 30 * 60 && !instruction.activeInHierarchy(); ++i) frames(1);
+  tap("Canvas/Instructions/Instruction2/Okay");
+  frames(1);
+  engine::SceneObject& driver = object("ThirdPerson");
+  engine::SceneObject& zone = object("Bus/BoardingZone");
+  engine().reportTrigger(zone, engine::TriggerPhase::Enter, {&driver, driver.tag});
+  engine().reportTrigger(zone, engine::TriggerPhase::Stay, {&driver, driver.tag});
+  frames(1);
+  tap("Canvas/HUD/Door");
+  frames(1);
+  ASSERT_FALSE(object("Canvas/HUD/Door").activeInHierarchy()) << "the driver has not boarded";
+  const auto dot = [](engine::Vec3 a, engine::Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+  const auto cross = [](engine::Vec3 a, engine::Vec3 b) {
+    return engine::Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+  };
+  const auto vec = [](const glm::vec3& v) { return engine::Vec3{v.x, v.y, v.z}; };
+  // Where a point lies on the picture as the last frame saw it; nothing behind the eye or off it.
+  const auto onScreen = [&](engine::Vec3 p) -> std::optional<std::pair<float, float>> {
+    const window::ViewPoint& view = window_->worldView();
+    const engine::Vec3 forward = vec(glm::normalize(view.forward));
+    const engine::Vec3 right = vec(glm::normalize(glm::cross(view.up, view.forward))),
+                       up = cross(forward, right);
+    const engine::Vec3 d = p - vec(view.eye);
+    const float depth = dot(d, forward);
+    if (depth < 1) return std::nullopt;
+    const float focal = (kHeight / 2.0f) / std::tan(view.fieldOfView * 3.14159265f / 360.0f);
+    const float x = kWidth / 2.0f + focal * dot(d, right) / depth,
+                y = kHeight / 2.0f - focal * dot(d, up) / depth;
+    if (x < 20 || y < 20 || x > kWidth - 20 || y > kHeight - 20) return std::nullopt;
+    return std::pair{x, y};
+  };
+  // The bus waits on its lane, seen from its cab, for a car coming the other way to draw near in
+  // sight: both its headlights in the picture, 15 to 50 metres off, turned toward the eye.
+  object("Bus").vehicle->cameraView = 2;
+  seconds(0.5);
+  shoot("snow-evening-waiting");  // where the waiting bus's cab sees from
+  engine::SceneObject* car = nullptr;
+  std::vector<window::ScreenRect> spots;
+  for (int i = 0; i < 480 && !car; ++i) {
+    seconds(0.25);
+    const engine::Vec3 eye = vec(window_->worldView().eye);
+    for (const auto& c : object("Traffic").children()) {
+      if (!c->activeInHierarchy() || !c->name().starts_with("Car")) continue;
+      const engine::Vec3 to = eye - c->worldPosition();
+      const float metres = std::sqrt(dot(to, to));
+      if (metres < 15 || metres > 50 || dot(c->worldRotation().rotate({0, 0, 1}), to) < 0.8f * metres)
+        continue;
+      spots.clear();
+      for (const auto& lamp : c->find("Headlights")->children()) {
+        if (const auto s = onScreen(lamp->worldPosition()))
+          spots.push_back({s->first - 6, s->second - 6, 12, 12});
+      }
+      if (spots.size() == 2) car = c.get();
+    }
+  }
+  ASSERT_NE(car, nullptr) << "no car came the other way in sight";
+  const ScreenImage lit = shoot("snow-evening-traffic");
+  engine::SceneObject& lamps = *car->find("Headlights");
+  lamps.setActive(false);
+  const ScreenImage dark = shoot("snow-evening-traffic-headlights-off");
+  lamps.setActive(true);
+  for (const window::ScreenRect& spot : spots) {
+    // A lamp is a few pixels across at that distance: some of the spot shines, and less of it unlit.
+    const auto shining = [](Rgb p) { return std::min({p.r, p.g, p.b}) > 190; };
+    EXPECT_GT(lit.shareWhere(spot, shining), 0.02)
+        << "a headlight not shining at " << spot.x << ", " << spot.y;
+    EXPECT_LT(dark.shareWhere(spot, shining), lit.shareWhere(spot, shining) / 2) << "as bright unlit";
+  }
 }
 
 // A straight road along +z, from z = -100 to 700.
