@@ -795,10 +795,14 @@ async function play(url) {
       await heldUpright(page, client);
       const standing = await shoot(page, 'level-aboard.png');
       const from = await where('Bus');
+      // The arrow held only a moment, and the bus on with the gas alone, so that it stays on the road
+      // between the town's houses for the drive below.
       await fingers(client, [gas]);
       await fingers(client, [gas, left]);
-      await sleep(3000);
+      await sleep(1000);
       const driving = await shoot(page, 'level-driving.png');
+      await fingers(client, [gas]);
+      await sleep(2000);
       const to = await where('Bus');
       await fingers(client, []);
       // A held control is drawn lit (blue); both fingers are on theirs at once.
