@@ -206,6 +206,17 @@ class Screens : public ::testing::Test {
 
   // A route scene's level (0 unless said) past its intro and instruction, the driver boarded and the
   // bus driven for a while.
+  // The driver, standing in the bus's boarding zone, gets in by the door button.
+  void board() {
+    engine::SceneObject& driver = object("ThirdPerson");
+    engine::SceneObject& zone = object("Bus/BoardingZone");
+    engine().reportTrigger(zone, engine::TriggerPhase::Enter, {&driver, driver.tag});
+    engine().reportTrigger(zone, engine::TriggerPhase::Stay, {&driver, driver.tag});
+    frames(1);
+    tap("Canvas/HUD/Door");
+    frames(1);
+  }
+
   void boardAndDrive(const char* modeKey, int scene, const char* controller, int level = 0) {
     engine().store().write(modeKey, level);
     engine().scenes().load(scene);
@@ -214,13 +225,7 @@ class Screens : public ::testing::Test {
     frames(1);
     tap("Canvas/Instructions/Instruction" + std::to_string(level) + "/Okay");
     frames(1);
-    engine::SceneObject& driver = object("ThirdPerson");
-    engine::SceneObject& zone = object("Bus/BoardingZone");
-    engine().reportTrigger(zone, engine::TriggerPhase::Enter, {&driver, driver.tag});
-    engine().reportTrigger(zone, engine::TriggerPhase::Stay, {&driver, driver.tag});
-    frames(1);
-    tap("Canvas/HUD/Door");
-    frames(1);
+    board();
     engine().input().driving().gas = true;
     seconds(2);
     engine().input().driving().gas = false;
@@ -456,13 +461,7 @@ TEST_F(Screens, EveningTrafficWithItsHeadlightsLit) {
   for (int i = 0; i < 30 * 60 && !instruction.activeInHierarchy(); ++i) frames(1);
   tap("Canvas/Instructions/Instruction2/Okay");
   frames(1);
-  engine::SceneObject& driver = object("ThirdPerson");
-  engine::SceneObject& zone = object("Bus/BoardingZone");
-  engine().reportTrigger(zone, engine::TriggerPhase::Enter, {&driver, driver.tag});
-  engine().reportTrigger(zone, engine::TriggerPhase::Stay, {&driver, driver.tag});
-  frames(1);
-  tap("Canvas/HUD/Door");
-  frames(1);
+  board();
   ASSERT_FALSE(object("Canvas/HUD/Door").activeInHierarchy()) << "the driver has not boarded";
   const auto dot = [](engine::Vec3 a, engine::Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
   const auto cross = [](engine::Vec3 a, engine::Vec3 b) {
