@@ -799,8 +799,9 @@ async function play(url) {
       // between the town's houses for the drive below.
       await fingers(client, [gas]);
       await fingers(client, [gas, left]);
-      await sleep(1000);
+      await sleep(700);
       const driving = await shoot(page, 'level-driving.png');
+      await fingers(client, []);
       await fingers(client, [gas]);
       await sleep(2000);
       const to = await where('Bus');
