@@ -836,6 +836,7 @@ async function play(url) {
         return { x, z };
       };
       let last = await pose('Bus'), lastTime = Date.now(), done = null, holding = 'none';
+      let stuckSince = null;
       const until = Date.now() + 180000;
       while (!done && Date.now() < until) {
         const pedal = await find(page, 'gas');
@@ -849,7 +850,7 @@ async function play(url) {
           const speed = last ? Math.hypot(at.x - last.x, at.z - last.z) / Math.max((now - lastTime) / 1000, 0.05) : 0;
           last = at;
           lastTime = now;
-          // How far the chevron lies off the bus's heading, in degrees, right positive (the bus's
+          // How far that point lies off the bus's heading, in degrees, right positive (the bus's
           // right is +x when it heads along +z).
           let off = 0;
           if (mark) {
@@ -860,7 +861,20 @@ async function play(url) {
           const side = off > 4 ? 'right' : off < -4 ? 'left' : 'gas';
           const foot = Math.abs(off) > 40 && speed > 5 ? 'brake' : Math.abs(off) > 20 && speed > 4 ? 'coast' : 'gas';
           const pull = `${side} ${foot}`;
-          if (pull !== holding) {
+          // Held against a wall, a post or a tree with the gas down, a player backs off with the
+          // other arrow, which swings the bus's nose toward the road, and goes on.
+          stuckSince = foot === 'gas' && speed < 0.3 ? stuckSince ?? now : null;
+          if (stuckSince !== null && now - stuckSince > 1500) {
+            const back = await find(page, side === 'right' ? 'left' : 'right');
+            await fingers(client, []);
+            await fingers(client, [await find(page, 'brake'), ...(side !== 'gas' && back ? [back] : [])].filter(Boolean));
+            await sleep(1800);
+            await fingers(client, []);
+            holding = 'none';
+            stuckSince = null;
+            last = await pose('Bus');
+            lastTime = Date.now();
+          } else if (pull !== holding) {
             const arrow = side !== 'gas' && (await find(page, side));
             const pedals = foot === 'gas' ? [pedal] : foot === 'brake' ? [await find(page, 'brake')] : [];
             if (holding !== 'none') await fingers(client, []);
