@@ -109,7 +109,6 @@ class FollowCameraRig {
   glm::vec3 lastVelocity_{0};
   Spring yaw_, height_, reach_;
   Spring tilt_[3], lean_[3];
-  bool fresh_ = true;  // this update starts at its place
 };
 
 }  // namespace window
