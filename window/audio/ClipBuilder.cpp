@@ -65,7 +65,7 @@ ClipBuilder::Filter ClipBuilder::Filter::highPass(double rate, double frequency,
 }
 
 ClipBuilder::Filter ClipBuilder::Filter::bandPass(double rate, double frequency, double q) {
-  // Unity gain at the centre.
+  // A gain of one at the centre.
   const double w = kTau * std::min(frequency, rate * 0.45) / rate, alpha = std::sin(w) / (2 * q),
                c = std::cos(w);
   const double a0 = 1 + alpha;
